@@ -1,0 +1,172 @@
+#pragma once
+
+// The automation surface: everything of a spreadsheet application that the engine
+// may reach. Back-ends implement these classes; the engine sees nothing else.
+//
+// Every member may fail by throwing padwell::Error, whose description is what the
+// error report shows. Row and column numbers are absolute sheet coordinates from 1.
+
+#include "error.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace padwell {
+
+// One rectangle of cells, inclusive on all sides.
+struct CellArea {
+    int top = 1;
+    int left = 1;
+    int bottom = 1;
+    int right = 1;
+
+    int rowCount() const { return bottom - top + 1; }
+    int columnCount() const { return right - left + 1; }
+    qint64 cellCount() const { return qint64(rowCount()) * columnCount(); }
+    bool operator==(const CellArea&) const = default;
+};
+
+// A cell's content as the application gives it.
+struct CellValue {
+    enum class Type { Empty, Number, Text, Boolean, Error, Date };
+
+    Type type = Type::Empty;
+    double number = 0;  // Number, Date (serial day number), Boolean (0 or 1)
+    // The plain conversion to text: a number in its shortest plain form (up to 15
+    // significant digits, no display format), a text unchanged, TRUE/FALSE, the
+    // error's code (#N/A), a date in the back-end's short date form; empty for Empty.
+    QString text;
+
+    bool isText() const { return type == Type::Text; }
+};
+
+class Worksheet {
+public:
+    virtual ~Worksheet() = default;
+
+    virtual QString name() const = 0;
+
+    // The span of every stored cell, formatted empty cells included. An empty sheet
+    // reports A1.
+    virtual CellArea usedRange() = 0;
+
+    // The displayed text: the value rendered through the cell's number format.
+    virtual QString text(int row, int column) = 0;
+    virtual CellValue value(int row, int column) = 0;
+
+    // Whether the value, or a formula's cached result, is text. Decides how a
+    // changed text is written back (see Cell::setLiteralText).
+    virtual bool holdsText(int row, int column) = 0;
+
+    // "@" gives the cell the text format, in force for what is read or written next.
+    virtual void setNumberFormat(int row, int column, const QString& format) = 0;
+
+    // Writes a string as typed input: the cell's format and the application's
+    // input rules decide whether it becomes a number, a date, a Boolean or text.
+    // A string starting with "=" is stored as text, never as a formula.
+    virtual void setValue(int row, int column, const QString& typed) = 0;
+
+    // Writes a string as text, literally, whatever the cell's format.
+    virtual void setLiteralText(int row, int column, const QString& text) = 0;
+};
+
+// One cell of a worksheet, addressed through Cells(row, column).
+class Cell {
+public:
+    Cell(Worksheet& sheet, int row, int column) : m_sheet(&sheet), m_row(row), m_column(column) {}
+
+    int row() const { return m_row; }
+    int column() const { return m_column; }
+    QString text() const { return m_sheet->text(m_row, m_column); }
+    CellValue value() const { return m_sheet->value(m_row, m_column); }
+    bool holdsText() const { return m_sheet->holdsText(m_row, m_column); }
+    void setNumberFormat(const QString& format) const { m_sheet->setNumberFormat(m_row, m_column, format); }
+    void setValue(const QString& typed) const { m_sheet->setValue(m_row, m_column, typed); }
+    void setLiteralText(const QString& text) const { m_sheet->setLiteralText(m_row, m_column, text); }
+
+private:
+    Worksheet* m_sheet;
+    int m_row;
+    int m_column;
+};
+
+// One or more rectangular areas of one worksheet: a used range, or a block the user
+// selected. The first area gives Row, Column, Rows and Columns, as in the application.
+class Range {
+public:
+    Range(std::shared_ptr<Worksheet> sheet, QList<CellArea> areas)
+        : m_sheet(std::move(sheet)), m_areas(std::move(areas))
+    {
+    }
+
+    Worksheet& worksheet() const { return *m_sheet; }
+    const std::shared_ptr<Worksheet>& sheetPointer() const { return m_sheet; }
+    const QList<CellArea>& areas() const { return m_areas; }
+    int areaCount() const { return int(m_areas.size()); }
+    // Areas are numbered from 1.
+    Range area(int k) const { return Range(m_sheet, {m_areas.at(k - 1)}); }
+
+    int row() const { return m_areas.first().top; }
+    int column() const { return m_areas.first().left; }
+    int rowCount() const { return m_areas.first().rowCount(); }
+    int columnCount() const { return m_areas.first().columnCount(); }
+    // Absolute number of the n-th row or column of the first area, n from 1.
+    int rowAt(int n) const { return row() + n - 1; }
+    int columnAt(int n) const { return column() + n - 1; }
+    Cell cell(int row, int column) const { return Cell(*m_sheet, row, column); }
+
+private:
+    std::shared_ptr<Worksheet> m_sheet;
+    QList<CellArea> m_areas;
+};
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+
+    virtual QString name() const = 0;
+    // Every worksheet in collection order. Chart and dialog sheets are not worksheets.
+    virtual QList<std::shared_ptr<Worksheet>> worksheets() = 0;
+    // The active sheet; fails when it is not a worksheet (a chart sheet, say).
+    virtual std::shared_ptr<Worksheet> activeSheet() = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+
+    // The application's default property: its name ("Microsoft Excel" for Excel).
+    virtual QString name() const = 0;
+
+    // Opens a workbook, which becomes the last item. Fails when the file cannot be opened.
+    virtual void openWorkbook(const QString& path) = 0;
+    virtual int workbookCount() const = 0;
+    // Workbooks are numbered from 1.
+    virtual std::shared_ptr<Workbook> workbook(int n) = 0;
+
+    // Shows the instance. Once shown it stays open after every reference is dropped,
+    // and belongs to the user.
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+
+    // The application's input box for a cell reference: blocks until the user answers,
+    // returns the selected block, or nothing (or a failure) on Cancel.
+    virtual std::optional<Range> inputRange(const QString& prompt) = 0;
+};
+
+// Reaches the spreadsheet application.
+class AutomationServer {
+public:
+    virtual ~AutomationServer() = default;
+
+    // A new, hidden instance each time; fails when none can be started.
+    virtual std::shared_ptr<Application> createInstance() = 0;
+
+    // An instance already running that the user started; fails when none runs.
+    virtual std::shared_ptr<Application> attachRunning() = 0;
+};
+
+} // namespace padwell
