@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+namespace padwell {
+
+// The rows of ListView1: one path text per row, positions 1 to count(), duplicates
+// allowed, never sorted. Every filler appends at the end; the change run reads the
+// rows from the first to the last.
+class FileList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void append(const QString& path);
+    int count() const { return int(m_rows.size()); }
+    // Positions are numbered from 1.
+    QString rowText(int position) const { return m_rows.at(position - 1); }
+    void setRowText(int position, const QString& text);
+    void remove(int position);
+    void clear();
+    bool contains(const QString& text) const;  // exact, letter case counts
+    const QStringList& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role) override;
+
+private:
+    QStringList m_rows;
+    QString m_header;
+};
+
+// Path clean-up for built paths: "\\" becomes "\" (scanning left to right, no
+// overlap); a path that begins with any run of backslashes keeps exactly two.
+QString NormalizeBackslashes(const QString& path);
+
+} // namespace padwell

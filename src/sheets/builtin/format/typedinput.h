@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace padwell::builtin {
+
+// What the application makes of a string typed into a cell that is not text-formatted.
+struct TypedInput {
+    enum class Kind { Text, Number, Boolean };
+
+    Kind kind = Kind::Text;
+    double number = 0;  // Number (dates as serial day numbers), Boolean (0 or 1)
+    QString text;       // Text: the string as typed
+    // The format a General cell takes on with this input ("0%", "#,##0", "m/d/yyyy",
+    // "0.00E+00"...), or empty when the cell keeps its format.
+    QString impliedFormat;
+};
+
+// Numbers (sign, digits, thousands separators in groups of three, decimal point,
+// exponent), percentages, TRUE/FALSE in any letter case, and common date forms become
+// values; everything else, and every string starting with "=", is text.
+TypedInput parseTypedInput(const QString& typed, bool date1904 = false);
+
+} // namespace padwell::builtin
