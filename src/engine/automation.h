@@ -167,6 +167,10 @@ public:
 
     // An instance already running that the user started; fails when none runs.
     virtual std::shared_ptr<Application> attachRunning() = 0;
+
+    // The name a genuine instance of this back-end reports, as Application::name()
+    // does. An attached instance answering anything else is not one of ours.
+    virtual QString applicationName() const = 0;
 };
 
 } // namespace padwell
