@@ -1,0 +1,198 @@
+#include "changerun.h"
+
+#include "applicationtitle.h"
+#include "cellblock.h"
+#include "countanswer.h"
+#include "errorreport.h"
+#include "instance.h"
+
+namespace padwell {
+
+QString RunText::CountPrompt(ZeroOperation operation)
+{
+    switch (operation) {
+    case ZeroOperation::AddLeading:
+        return QStringLiteral("Enter number of leading zeros to add:");
+    case ZeroOperation::RemoveLeading:
+        return QStringLiteral("Enter number of leading zeros to remove:");
+    case ZeroOperation::AddEnding:
+        return QStringLiteral("Enter number of ending zeros to add:");
+    case ZeroOperation::RemoveEnding:
+        return QStringLiteral("Enter number of ending zeros to remove:");
+    }
+    return {};
+}
+
+namespace {
+
+// The step numbers are the line numbers the error report names.
+int countPromptStep(ZeroOperation operation)
+{
+    switch (operation) {
+    case ZeroOperation::AddLeading:
+        return 112;
+    case ZeroOperation::RemoveLeading:
+        return 116;
+    case ZeroOperation::AddEnding:
+        return 120;
+    case ZeroOperation::RemoveEnding:
+        return 124;
+    }
+    return 110;
+}
+
+class Run {
+public:
+    Run(ZeroOperation operation, std::optional<ChangeScope> scope, Dialogs& dialogs,
+        AutomationServer& server, PointerHost& pointer, ErrorTrap& trap)
+        : m_operation(operation), m_scope(scope), m_dialogs(dialogs), m_server(server),
+          m_pointer(pointer), m_trap(trap)
+    {
+    }
+
+    void askCount();
+    void changeRow(const QString& listedPath);
+    bool lastBlockCancelled() const { return m_blockCancelled; }
+
+private:
+    void busy(int step)
+    {
+        m_trap.step(step, [&] { m_pointer.setMousePointer(MousePointer::Busy); });
+    }
+    void tell(const QString& text) const
+    {
+        m_dialogs.message(text, MessageButtons::Ok, MessageIcon::None, ApplicationTitle());
+    }
+    // The remove count is read afresh at every call, so an answer too large for it
+    // fails at each row's walk and nowhere else.
+    ZeroCount removeCount() const
+    {
+        return ZeroCount::removing(RoundToInt32(*NumericAnswer(m_answer)));
+    }
+    ZeroCount count(bool addKind) const
+    {
+        return addKind ? ZeroCount::adding(m_zerosText) : removeCount();
+    }
+    void changeBlock(Application& instance, bool addKind);
+
+    const ZeroOperation m_operation;
+    const std::optional<ChangeScope> m_scope;
+    Dialogs& m_dialogs;
+    AutomationServer& m_server;
+    PointerHost& m_pointer;
+    ErrorTrap& m_trap;
+
+    QString m_answer;
+    QString m_zerosText;
+    bool m_blockCancelled = false;
+};
+
+void Run::askCount()
+{
+    const QString prompt = RunText::CountPrompt(m_operation);
+    const bool addKind = IsAddKind(m_operation);
+    int zeros = 0;
+    for (;;) {
+        m_trap.step(countPromptStep(m_operation),
+                    [&] { m_answer = m_dialogs.input(prompt, {}, ApplicationTitle()); });
+        if (!IsNumericAnswer(m_answer))
+            continue;
+        if (!addKind)
+            break;
+        // Any count of zero or less adds nothing, however large its magnitude.
+        const double wanted = RoundHalfEven(LeadingNumber(m_answer));
+        if (wanted <= MaxZerosToAdd) {
+            zeros = wanted > 0 ? int(wanted) : 0;
+            break;
+        }
+        tell(RunText::TooManyZeros);
+    }
+    m_trap.step(128, [&] { m_zerosText = QString(zeros, u'0'); });
+}
+
+void Run::changeRow(const QString& listedPath)
+{
+    QString path;
+    std::shared_ptr<Application> instance;
+    std::shared_ptr<Workbook> workbook;
+
+    m_trap.step(138, [&] { path = listedPath; });
+    busy(140);
+    m_trap.step(142, [&] { instance = OpenWorkbookInNewExcel(m_server, path); });
+    if (!instance)
+        return;  // reported once at 142; there is nothing to change or show
+    busy(144);
+    m_trap.step(146, [&] {
+        workbook = instance->workbook(instance->workbookCount());
+        if (!workbook)
+            throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("The workbook did not open."));
+    });
+    busy(148);
+
+    const bool addKind = IsAddKind(m_operation);
+    if (workbook && m_scope == ChangeScope::EntireWorkbook) {
+        m_trap.step(addKind ? 154 : 158,
+                    [&] { ChangeWorkbookCells(*workbook, m_operation, count(addKind)); });
+    } else if (workbook && m_scope == ChangeScope::ActiveSheet) {
+        busy(162);
+        m_trap.step(addKind ? 166 : 170,
+                    [&] { ChangeActiveSheetCells(*workbook, m_operation, count(addKind)); });
+    } else if (workbook && m_scope == ChangeScope::CellBlock) {
+        changeBlock(*instance, addKind);
+    }
+    // A hidden instance would be left behind unseen; every opened one is shown.
+    m_trap.step(196, [&] { instance->setVisible(true); });
+}
+
+void Run::changeBlock(Application& instance, bool addKind)
+{
+    busy(174);
+    // Shown first, so the user can pick cells in it.
+    m_trap.step(176, [&] { instance.setVisible(true); });
+    std::optional<Range> block;
+    m_trap.step(178, [&] { block = SelectCellBlock(instance); });
+    if (!block) {
+        m_blockCancelled = true;
+        m_trap.step(194, [&] { tell(RunText::NoBlockSelected); });
+        return;
+    }
+    m_blockCancelled = false;
+    m_trap.step(addKind ? 186 : 190,
+                [&] { ChangeBlockCells(*block, m_operation, count(addKind)); });
+}
+
+} // namespace
+
+void ChangeRun(const QStringList& rows, std::optional<ZeroOperation> operation,
+               std::optional<ChangeScope> scope, Dialogs& dialogs, AutomationServer& server,
+               PointerHost& pointer)
+{
+    ErrorTrap trap(dialogs, Location::StartChanging);
+    if (rows.isEmpty()) {
+        trap.step(212, [&] {
+            dialogs.message(RunText::NoFilesAdded, MessageButtons::Ok, MessageIcon::None,
+                            ApplicationTitle());
+        });
+        return;
+    }
+    trap.step(104, [&] { pointer.setMousePointer(MousePointer::Busy); });
+
+    // A failing check goes on as if the user had chosen to proceed.
+    bool stop = false;
+    trap.step(106, [&] { stop = ConfirmExcelClosed(server, dialogs); });
+
+    if (!stop && operation) {
+        Run run(*operation, scope, dialogs, server, pointer, trap);
+        run.askCount();
+        for (const QString& path : rows)
+            run.changeRow(path);
+        if (!run.lastBlockCancelled())
+            trap.step(208, [&] {
+                dialogs.message(RunText::Done, MessageButtons::Ok, MessageIcon::None,
+                                ApplicationTitle());
+            });
+    }
+    trap.step(210, [&] { pointer.setMousePointer(MousePointer::Default); });
+}
+
+} // namespace padwell

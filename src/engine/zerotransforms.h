@@ -1,0 +1,49 @@
+#pragma once
+
+// The zero rules and the three walks that apply one rule to every non-empty cell of
+// a scope. Every cell is reached through the automation surface.
+
+#include "automation.h"
+
+#include <QString>
+
+namespace padwell {
+
+enum class ZeroOperation { AddLeading, AddEnding, RemoveLeading, RemoveEnding };
+
+enum class ChangeScope { EntireWorkbook, ActiveSheet, CellBlock };
+
+bool IsAddKind(ZeroOperation operation);
+
+// What an operation receives: the add kind attaches `zerosText`, the remove kind
+// drops up to `n` zeros. The operation decides which member is read.
+struct ZeroCount {
+    QString zerosText;
+    qint32 n = 0;
+
+    static ZeroCount adding(QString zerosText) { return {std::move(zerosText), 0}; }
+    static ZeroCount removing(qint32 n) { return {QString(), n}; }
+};
+
+// The longest text the remove rules take; a longer one fails with Overflow.
+inline constexpr qsizetype MaxRuleTextLength = 32767;
+
+// Drops up to n zeros from the run of "0" that starts the text. Any other character
+// (a sign, a space, a letter) ends the run. n of 0 or less leaves the text alone.
+QString RemoveLeadingZeros(const QString& text, qint32 n);
+// The mirror image, at the end of the text.
+QString RemoveEndingZeros(const QString& text, qint32 n);
+
+// Rewrites one cell: an empty cell is left alone, format included; every other cell
+// is written back, also when its text did not change.
+void ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
+                ChangeScope scope);
+
+// Every worksheet in collection order, each from A1 to the bottom-right corner of its
+// used range, row by row. A failure ends the walk at that cell and propagates.
+void ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count);
+void ChangeActiveSheetCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count);
+// Every area of the block in turn, each row by row.
+void ChangeBlockCells(const Range& block, ZeroOperation operation, const ZeroCount& count);
+
+} // namespace padwell
