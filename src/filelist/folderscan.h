@@ -1,0 +1,51 @@
+#pragma once
+
+#include "filelist.h"
+#include "filesystem.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace padwell {
+
+class Dialogs;
+class Settings;
+class PointerHost;
+
+// "Add All Excel Files In Folder" (PushButton5_Click): asks for an extension and a
+// folder, then appends every matching file of the folder and of all folders below
+// it, level by level. Guarded by its own error trap.
+void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings,
+                         PointerHost& pointer,
+                         const FileSystem& fileSystem = PlatformFileSystem());
+
+// Extends `folders` (each entry ending with the separator) with every folder below
+// them, breadth first. Guarded by its own error trap; folders that cannot be read are
+// dropped from `folders`. A folder already met in this call is not collected again,
+// so links that lead back up the tree end there.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           const FileSystem& fileSystem = PlatformFileSystem());
+
+// Names of the openable files directly in `folder` whose names match the wildcard
+// pattern ("*" any run, "?" one character, letter case ignored; a trailing ".*" also
+// matches names without a dot). In the file system's order.
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern,
+                              const FileSystem& fileSystem = PlatformFileSystem());
+
+bool MatchesWildcard(const QString& name, const QString& pattern);
+
+bool IsExistingFile(const QString& path, const FileSystem& fileSystem = PlatformFileSystem());
+bool IsFolder(const QString& path, const FileSystem& fileSystem = PlatformFileSystem());
+
+// True when the name holds a character the scan refuses: a control character, "?",
+// codes 127 to 159 of the Western (Windows-1252) code page, or a character that code
+// page lacks.
+bool HasSpecialCharacters(const QString& name);
+
+// The folder browser, opening on `startFolder`; empty text on Cancel.
+QString BrowseForFolder(Dialogs& dialogs, const QString& prompt, const QString& startFolder);
+
+// The first entry of a folder collection: the folder followed by one separator.
+QString FolderEntry(const QString& folder);
+
+} // namespace padwell
