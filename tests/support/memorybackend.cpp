@@ -1,0 +1,273 @@
+#include "memorybackend.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace padwell::test {
+
+namespace {
+
+Error refused(int row, int column)
+{
+    return Error(ErrorNumber::ApplicationDefined,
+                 QStringLiteral("Application-defined or object-defined error"),
+                 QStringLiteral("cell R%1C%2 refuses writes").arg(row).arg(column));
+}
+
+bool isZeroPadFormat(const QString& format)
+{
+    return !format.isEmpty() && format.count(u'0') == format.size();
+}
+
+// "@" and General show the value's text; a format of n zeros pads a whole number.
+QString render(const MemoryCell& cell)
+{
+    if (cell.shown)
+        return *cell.shown;
+    const CellValue& v = cell.value;
+    if (v.type == CellValue::Type::Number && isZeroPadFormat(cell.format)
+        && v.number == std::trunc(v.number)) {
+        const QString digits = QString::number(qint64(std::fabs(v.number)))
+                                   .rightJustified(cell.format.size(), u'0');
+        return v.number < 0 ? u'-' + digits : digits;
+    }
+    return v.text;
+}
+
+// Typed input into a cell that is not text-formatted: a plain number becomes a
+// number, anything else text.
+CellValue typedValue(const QString& typed)
+{
+    static const QRegularExpression plainNumber(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (plainNumber.match(typed).hasMatch())
+        return NumberValue(typed.toDouble());
+    return TextValue(typed);
+}
+
+} // namespace
+
+CellValue NumberValue(double number)
+{
+    return {CellValue::Type::Number, number, QString::number(number, 'g', 15)};
+}
+
+CellValue TextValue(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return {CellValue::Type::Text, 0, text};
+}
+
+MemoryCell MemoryCell::number(double number, const QString& format)
+{
+    return {NumberValue(number), format, std::nullopt};
+}
+
+MemoryCell MemoryCell::text(const QString& text, const QString& format)
+{
+    return {TextValue(text), format, std::nullopt};
+}
+
+MemoryCell MemoryCell::formula(const CellValue& result, const QString& shown)
+{
+    return {result, {}, shown};
+}
+
+MemoryCell MemoryCell::formattedEmpty(const QString& format)
+{
+    return {{}, format, std::nullopt};
+}
+
+SheetData& SheetData::set(int row, int column, MemoryCell cell)
+{
+    cells[{row, column}] = std::move(cell);
+    return *this;
+}
+
+SheetData& WorkbookData::addSheet(const QString& name)
+{
+    sheets.append(SheetData{name, {}});
+    return sheets.last();
+}
+
+// --- MemorySheet
+
+const MemoryCell* MemorySheet::find(int row, int column) const
+{
+    if (row < 1 || column < 1)
+        throw Error(ErrorNumber::ApplicationDefined,
+                    QStringLiteral("Application-defined or object-defined error"),
+                    QStringLiteral("no cell R%1C%2").arg(row).arg(column));
+    const auto it = m_data.cells.find({row, column});
+    return it == m_data.cells.end() ? nullptr : &it->second;
+}
+
+MemoryCell& MemorySheet::writable(int row, int column)
+{
+    find(row, column);
+    return m_data.cells[{row, column}];
+}
+
+const MemoryCell* MemorySheet::cell(int row, int column) const
+{
+    return find(row, column);
+}
+
+QString MemorySheet::shownText(int row, int column) const
+{
+    const MemoryCell* c = find(row, column);
+    return c ? render(*c) : QString();
+}
+
+int MemorySheet::totalWrites() const
+{
+    int writes = 0;
+    for (const auto& [position, cell] : m_data.cells)
+        writes += cell.writes;
+    return writes;
+}
+
+CellArea MemorySheet::usedRange()
+{
+    if (m_data.cells.empty())
+        return {};
+    CellArea used{m_data.cells.begin()->first.first, m_data.cells.begin()->first.second, 1, 1};
+    for (const auto& [position, cell] : m_data.cells) {
+        used.top = std::min(used.top, position.first);
+        used.bottom = std::max(used.bottom, position.first);
+        used.left = std::min(used.left, position.second);
+        used.right = std::max(used.right, position.second);
+    }
+    return used;
+}
+
+QString MemorySheet::text(int row, int column)
+{
+    return shownText(row, column);
+}
+
+CellValue MemorySheet::value(int row, int column)
+{
+    const MemoryCell* c = find(row, column);
+    return c ? c->value : CellValue();
+}
+
+bool MemorySheet::holdsText(int row, int column)
+{
+    const MemoryCell* c = find(row, column);
+    return c && c->value.isText();
+}
+
+void MemorySheet::setNumberFormat(int row, int column, const QString& format)
+{
+    writable(row, column).format = format;
+}
+
+void MemorySheet::setValue(int row, int column, const QString& typed)
+{
+    MemoryCell& c = writable(row, column);
+    if (c.refusesWrites)
+        throw refused(row, column);
+    ++c.writes;
+    c.shown.reset();
+    c.value = c.format == QLatin1String("@") ? TextValue(typed) : typedValue(typed);
+}
+
+void MemorySheet::setLiteralText(int row, int column, const QString& text)
+{
+    MemoryCell& c = writable(row, column);
+    if (c.refusesWrites)
+        throw refused(row, column);
+    ++c.writes;
+    c.shown.reset();
+    c.value = TextValue(text);
+}
+
+// --- MemoryWorkbook
+
+MemoryWorkbook::MemoryWorkbook(QString name, const WorkbookData& data)
+    : m_name(std::move(name)), m_active(data.activeSheet)
+{
+    for (const SheetData& sheet : data.sheets)
+        m_sheets.append(std::make_shared<MemorySheet>(sheet));
+}
+
+QList<std::shared_ptr<Worksheet>> MemoryWorkbook::worksheets()
+{
+    return {m_sheets.begin(), m_sheets.end()};
+}
+
+std::shared_ptr<Worksheet> MemoryWorkbook::activeSheet()
+{
+    if (m_active < 0 || m_active >= m_sheets.size())
+        throw Error(ErrorNumber::ObjectNotSupported,
+                    QStringLiteral("Object doesn't support this property or method"),
+                    QStringLiteral("the active sheet is not a worksheet"));
+    return m_sheets.at(m_active);
+}
+
+std::shared_ptr<MemorySheet> MemoryWorkbook::sheet(const QString& name) const
+{
+    for (const auto& sheet : m_sheets)
+        if (sheet->name() == name)
+            return sheet;
+    return nullptr;
+}
+
+// --- MemoryApplication
+
+void MemoryApplication::openWorkbook(const QString& path)
+{
+    const auto file = m_server.files.constFind(path);
+    if (file == m_server.files.cend())
+        throw Error(ErrorNumber::ApplicationDefined,
+                    QStringLiteral("Cannot find '%1'. Check the spelling of the file name, and "
+                                   "verify that the file location is correct.")
+                        .arg(path));
+    m_workbooks.append(std::make_shared<MemoryWorkbook>(QFileInfo(path).fileName(), *file));
+    m_paths.append(path);
+}
+
+std::shared_ptr<Workbook> MemoryApplication::workbook(int n)
+{
+    if (n < 1 || n > m_workbooks.size())
+        throw Error(9, QStringLiteral("Subscript out of range"));
+    return m_workbooks.at(n - 1);
+}
+
+std::optional<Range> MemoryApplication::inputRange(const QString& prompt)
+{
+    m_server.prompts.append({prompt, m_visible});
+    if (m_server.blockAnswers.isEmpty())
+        throw Error(ErrorNumber::ApplicationDefined, QStringLiteral("No answer to the block prompt"));
+    const std::optional<BlockAnswer> answer = m_server.blockAnswers.dequeue();
+    if (!answer)
+        return std::nullopt;
+    const std::shared_ptr<MemorySheet> sheet =
+        m_workbooks.isEmpty() ? nullptr : lastWorkbook().sheet(answer->sheet);
+    if (!sheet)
+        throw Error(ErrorNumber::ApplicationDefined, QStringLiteral("No sheet ") + answer->sheet);
+    return Range(sheet, answer->areas);
+}
+
+// --- MemoryServer
+
+std::shared_ptr<Application> MemoryServer::createInstance()
+{
+    if (createFails)
+        throw Error(429, QStringLiteral("ActiveX component can't create object"));
+    instances.append(std::make_shared<MemoryApplication>(*this, genuineName()));
+    return instances.last();
+}
+
+std::shared_ptr<Application> MemoryServer::attachRunning()
+{
+    if (!running || attachFails)
+        throw Error(429, QStringLiteral("ActiveX component can't create object"));
+    return std::make_shared<MemoryApplication>(*this, runningName);
+}
+
+} // namespace padwell::test

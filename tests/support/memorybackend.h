@@ -1,0 +1,156 @@
+#pragma once
+
+// An in-memory spreadsheet back-end for tests. A MemoryServer holds "files" (path ->
+// workbook content); every instance it creates opens its own copy, so tests can see
+// what each instance changed. Failures are switched on per server, per path, per cell.
+
+#include "automation.h"
+
+#include <QList>
+#include <QMap>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace padwell::test {
+
+CellValue NumberValue(double number);
+CellValue TextValue(const QString& text);
+
+struct MemoryCell {
+    CellValue value;
+    QString format;               // empty: General
+    std::optional<QString> shown; // a displayed text given outright, as a formula's
+    bool refusesWrites = false;   // setValue and setLiteralText fail
+    int writes = 0;               // setValue and setLiteralText calls so far
+
+    static MemoryCell number(double number, const QString& format = {});
+    static MemoryCell text(const QString& text, const QString& format = {});
+    // A formula: its cached result and the text it displays.
+    static MemoryCell formula(const CellValue& result, const QString& shown);
+    static MemoryCell formattedEmpty(const QString& format);
+};
+
+struct SheetData {
+    QString name;
+    std::map<std::pair<int, int>, MemoryCell> cells; // (row, column) -> cell
+
+    SheetData& set(int row, int column, MemoryCell cell);
+};
+
+struct WorkbookData {
+    QList<SheetData> sheets;  // the worksheets, in collection order
+    QStringList chartSheets;  // never among the worksheets
+    int activeSheet = 0;      // index into sheets; -1 when a chart sheet is active
+
+    SheetData& addSheet(const QString& name);
+};
+
+class MemorySheet : public Worksheet {
+public:
+    explicit MemorySheet(SheetData data) : m_data(std::move(data)) {}
+
+    QString name() const override { return m_data.name; }
+    CellArea usedRange() override;
+    QString text(int row, int column) override;
+    CellValue value(int row, int column) override;
+    bool holdsText(int row, int column) override;
+    void setNumberFormat(int row, int column, const QString& format) override;
+    void setValue(int row, int column, const QString& typed) override;
+    void setLiteralText(int row, int column, const QString& text) override;
+
+    // The stored cell, or nullptr when nothing was ever stored there.
+    const MemoryCell* cell(int row, int column) const;
+    QString shownText(int row, int column) const;
+    int totalWrites() const;
+
+private:
+    const MemoryCell* find(int row, int column) const;
+    MemoryCell& writable(int row, int column);
+
+    SheetData m_data;
+};
+
+class MemoryWorkbook : public Workbook {
+public:
+    MemoryWorkbook(QString name, const WorkbookData& data);
+
+    QString name() const override { return m_name; }
+    QList<std::shared_ptr<Worksheet>> worksheets() override;
+    std::shared_ptr<Worksheet> activeSheet() override;
+
+    std::shared_ptr<MemorySheet> sheet(const QString& name) const;
+    MemorySheet& sheet(int index) const { return *m_sheets.at(index); }
+
+private:
+    QString m_name;
+    QList<std::shared_ptr<MemorySheet>> m_sheets;
+    int m_active;
+};
+
+class MemoryServer;
+
+class MemoryApplication : public Application {
+public:
+    MemoryApplication(MemoryServer& server, QString name) : m_server(server), m_name(std::move(name)) {}
+
+    QString name() const override { return m_name; }
+    void openWorkbook(const QString& path) override;
+    int workbookCount() const override { return int(m_workbooks.size()); }
+    std::shared_ptr<Workbook> workbook(int n) override;
+    void setVisible(bool visible) override { m_visible = visible; }
+    bool isVisible() const override { return m_visible; }
+    std::optional<Range> inputRange(const QString& prompt) override;
+
+    QStringList openedPaths() const { return m_paths; }
+    MemoryWorkbook& lastWorkbook() const { return *m_workbooks.last(); }
+
+private:
+    MemoryServer& m_server;
+    QString m_name;
+    QList<std::shared_ptr<MemoryWorkbook>> m_workbooks;
+    QStringList m_paths;
+    bool m_visible = false;
+};
+
+// One scripted answer to the block prompt: areas of the named sheet of the last workbook.
+struct BlockAnswer {
+    QString sheet;
+    QList<CellArea> areas;
+};
+
+class MemoryServer : public AutomationServer {
+public:
+    static QString genuineName() { return QStringLiteral("Padwell Memory Sheets"); }
+
+    std::shared_ptr<Application> createInstance() override;
+    std::shared_ptr<Application> attachRunning() override;
+    QString applicationName() const override { return genuineName(); }
+
+    // Paths a new instance can open.
+    QMap<QString, WorkbookData> files;
+    bool createFails = false;
+
+    // An instance the user runs, answering attachRunning with this name.
+    bool running = false;
+    QString runningName = genuineName();
+    bool attachFails = false;
+
+    // Answers to the block prompt in order; nothing means Cancel. An unscripted prompt fails.
+    QQueue<std::optional<BlockAnswer>> blockAnswers;
+    struct Prompt {
+        QString text;
+        bool instanceVisible;
+    };
+    QList<Prompt> prompts;
+
+    // Every instance createInstance gave, in order.
+    QList<std::shared_ptr<MemoryApplication>> instances;
+};
+
+} // namespace padwell::test
