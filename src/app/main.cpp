@@ -1,12 +1,26 @@
+#include "backendchoice.h"
+#include "form1.h"
+#include "programfolder.h"
+#include "qtdialogs.h"
+#include "settings.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Padwell"));
-    window.setFixedSize(536, 411);
+    // Spreadsheet windows the user was handed stay open after the main window closes;
+    // the program ends with the last of them.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    padwell::QtDialogs dialogs;
+    padwell::Settings settings;
+    const std::unique_ptr<padwell::AutomationServer> server = padwell::CreateAutomationServer();
+
+    padwell::Form1 window({dialogs, settings, *server, padwell::ProgramFolder()});
+    dialogs.setParentWindow(&window);
+    if (!window.Form_Load())
+        return 0;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,96 @@
+#include "qtdialogs.h"
+
+#include "applicationtitle.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace padwell {
+
+namespace {
+
+QString captionOrTitle(const QString& caption)
+{
+    return caption.isEmpty() ? ApplicationTitle() : caption;
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                                 const QString& caption)
+{
+    const bool yesNo = buttons == MessageButtons::YesNo;
+    QMessageBox box(qtIcon(icon), captionOrTitle(caption), text,
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_parent);
+    // Closing a Yes/No box by its close box or Escape answers No.
+    if (yesNo)
+        box.setEscapeButton(QMessageBox::No);
+    const int answer = box.exec();
+    if (!yesNo)
+        return MessageAnswer::Ok;
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& defaultText, const QString& caption)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(m_parent, captionOrTitle(caption), prompt,
+                                                 QLineEdit::Normal, defaultText, &accepted);
+    return accepted ? answer : QString();
+}
+
+QStringList QtDialogs::openFiles(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(m_parent, title, QString(), QtFileFilter(filter));
+}
+
+QString QtDialogs::chooseFolder(const QString& prompt, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, prompt, startFolder);
+}
+
+void QtDialogs::openFolder(const QString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+QString QtFileFilter(const QString& pairedFilter)
+{
+    if (!pairedFilter.contains(u'|'))
+        return pairedFilter;
+    const QStringList parts = pairedFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts.at(i);
+        const QString patterns = QString(parts.at(i + 1)).replace(u';', u' ');
+        if (description.isEmpty() && patterns.isEmpty())
+            continue;
+        const QString inParentheses = u'(' + patterns + u')';
+        filters.append(description.endsWith(inParentheses)
+                           ? description
+                           : description + u' ' + inParentheses);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace padwell
