@@ -1,40 +1,345 @@
 #include "folderscan.h"
 
 #include "dialogs.h"
+#include "errorreport.h"
 #include "mousepointer.h"
 #include "settings.h"
 
+#include <QCoreApplication>
+#include <QSet>
+
 namespace padwell {
 
-void AddAllFilesInFolder(FileList&, Dialogs&, Settings&, PointerHost&, const FileSystem&) {}
-void GetSubDirectories2016(QStringList&, bool, Dialogs&, const FileSystem&) {}
-QStringList ListFilesInFolder(const QString&, const QString&, const FileSystem&)
+namespace {
+
+const QString ExtensionPrompt =
+    QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r")
+    + QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)");
+const QString DefaultExtension = QStringLiteral("xl*");
+const QString FolderPrompt = QStringLiteral("Please select folder:");
+
+constexpr QChar Separator = u'/';
+
+// Paths this long or longer were beyond what the folder routines could hold.
+constexpr int MaxPath = 260;
+
+// Directory + system + hidden, with and without the reparse-point bit: folders the
+// desktop keeps to itself.
+constexpr int ProtectedFolder = 22;
+constexpr int ProtectedLinkedFolder = 1046;
+
+// Hidden + archive and nothing else: a file not meant to be added.
+constexpr int HiddenArchiveFile = 34;
+
+void yieldToWindowSystem()
 {
-    return {};
+    QCoreApplication::processEvents();
 }
-bool MatchesWildcard(const QString&, const QString&)
+
+bool mayBeSearched(const QString& folder, const FileSystem& fileSystem)
 {
-    return false;
+    if (fileSystem.isRoot(folder))
+        return true;
+    const int bits = fileSystem.attributes(folder);
+    return bits != ProtectedFolder && bits != ProtectedLinkedFolder;
 }
-bool IsExistingFile(const QString&, const FileSystem&)
+
+bool isUnreadableFolder(const Error& failure)
 {
-    return false;
+    return failure.is(ErrorNumber::PermissionDenied) || failure.is(ErrorNumber::PathNotFound);
 }
-bool IsFolder(const QString&, const FileSystem&)
+
+void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           const FileSystem& fileSystem, QSet<QString>& met)
 {
-    return false;
+    ErrorTrap trap(dialogs, Location::SubDirectories);
+    QStringList newFolders;  // [104]
+
+    const QStringList passedIn = folders;  // entries may be dropped from `folders` below
+    for (const QString& f : passedIn) {    // [106]
+        if (!IsFolder(f, fileSystem))      // [108]
+            continue;
+        if (!trap.test(110, [&] { return f.size() < MaxPath; }))
+            continue;
+        bool searchable = true;
+        trap.step(112, [&] { searchable = mayBeSearched(f, fileSystem); });
+        yieldToWindowSystem();  // [114]
+        if (!searchable)        // [116]
+            continue;
+
+        QStringList names;
+        try {
+            names = fileSystem.subFolders(f);  // [118]
+        } catch (const Error& failure) {
+            // [138-148] A folder whose sub-folders cannot be read is dropped as a whole.
+            if (isUnreadableFolder(failure))
+                folders.removeOne(f);
+            else
+                trap.step(118, [failed = std::current_exception()] { std::rethrow_exception(failed); });
+            continue;
+        } catch (...) {
+            trap.step(118, [failed = std::current_exception()] { std::rethrow_exception(failed); });
+            continue;
+        }
+        for (const QString& n : names) {
+            yieldToWindowSystem();  // [120]
+            if (n.size() >= MaxPath || HasSpecialCharacters(n) || n.contains(u'?')
+                || n == QStringLiteral(".") || n == QStringLiteral(".."))  // [124-130]
+                continue;
+            const QString folder = f + n + Separator;  // [132]
+            // A link back up the tree, or a second way into a folder already collected,
+            // would list the same files again (or never end): each folder counts once.
+            bool firstMeeting = true;
+            trap.step(132, [&] {
+                const QString identity = fileSystem.identity(folder);
+                firstMeeting = !met.contains(identity);
+                met.insert(identity);
+            });
+            if (firstMeeting)
+                newFolders.append(folder);  // [134]
+        }
+    }
+
+    if (recurse && !newFolders.isEmpty())  // [150]
+        collectSubDirectories(newFolders, true, dialogs, fileSystem, met);
+
+    for (const QString& g : std::as_const(newFolders)) {  // [152]
+        if (!IsFolder(g, fileSystem))                     // [154]
+            continue;
+        yieldToWindowSystem();  // [156]
+        if (trap.test(158, [&] { return mayBeSearched(g, fileSystem); }))
+            folders.append(g);  // [160]
+    }
 }
-bool HasSpecialCharacters(const QString&)
+
+// Runs the steps of a handler that has no error trap: a failing step is skipped
+// without a word, and a failing test answers "no", so a file that cannot be examined
+// is left out rather than stopping the program.
+struct QuietSteps {
+    template <typename Statement>
+    bool step(int, Statement&& statement)
+    {
+        try {
+            statement();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    template <typename Condition>
+    bool test(int, Condition&& condition)
+    {
+        try {
+            return static_cast<bool>(condition());
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+// Appends the qualifying files of every collected folder; shared by the folder scan
+// and dropped folders.
+template <typename Steps>
+void appendFilesOfFolders(FileList& list, Steps& trap, const QStringList& folders,
+                          const QString& pattern, const FileSystem& fileSystem)
 {
-    return false;
+    for (QString entry : folders) {  // [116]
+        trap.step(118, [&] { entry.chop(1); });
+        QStringList names;
+        trap.step(120, [&] { names = ListFilesInFolder(entry, pattern, fileSystem); });
+        for (const QString& name : std::as_const(names)) {  // [122]
+            if (name.startsWith(u'~'))                      // [124]
+                continue;
+            const QString path = entry + Separator + name;  // [126]
+            if (trap.test(128, [&] {
+                    return IsExistingFile(path, fileSystem)
+                           && fileSystem.attributes(path) != HiddenArchiveFile;
+                }))
+                trap.step(128, [&] { list.append(NormalizeBackslashes(path)); });
+        }
+    }
 }
+
+// The Windows Western code page for the characters that differ from Latin-1:
+// U+0080..U+009F hold these at codes 0x80..0x9F (0 marks a code with no character).
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+// The code of the character in the Western code page; "?" (63) when it has none.
+int ansiCode(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i) {
+        if (Cp1252High[i] != 0 && Cp1252High[i] == u)
+            return 0x80 + i;
+    }
+    // The five codes without a character carry their C1 namesakes through.
+    if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
+        return u;
+    return u'?';
+}
+
+bool onlyStarsFrom(const QString& pattern, qsizetype from)
+{
+    for (qsizetype i = from; i < pattern.size(); ++i) {
+        if (pattern.at(i) != u'*')
+            return false;
+    }
+    return true;
+}
+
+bool matchesFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p)
+{
+    while (p < pattern.size()) {
+        const QChar wanted = pattern.at(p);
+        if (wanted == u'*') {
+            while (p < pattern.size() && pattern.at(p) == u'*')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (qsizetype from = n; from <= name.size(); ++from) {
+                if (matchesFrom(name, from, pattern, p))
+                    return true;
+            }
+            return false;
+        }
+        // A pattern ending in ".*" also takes names without that dot ("*.*" is every
+        // file, "Book.*" finds "Book"), as the desktop's wildcards do.
+        if (wanted == u'.' && n == name.size() && p + 1 < pattern.size()
+            && onlyStarsFrom(pattern, p + 1))
+            return true;
+        if (n == name.size())
+            return false;
+        if (wanted != u'?' && wanted.toCaseFolded() != name.at(n).toCaseFolded())
+            return false;
+        ++p;
+        ++n;
+    }
+    return n == name.size();
+}
+
+} // namespace
+
+QString FolderEntry(const QString& folder)
+{
+    // The root "/" already ends with the separator; doubling it would carry "//" into
+    // every row.
+    return folder.endsWith(Separator) ? folder : folder + Separator;
+}
+
 QString BrowseForFolder(Dialogs& dialogs, const QString& prompt, const QString& startFolder)
 {
     return dialogs.chooseFolder(prompt, startFolder);
 }
-QString FolderEntry(const QString& folder)
+
+void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings,
+                         PointerHost& pointer, const FileSystem& fileSystem)
 {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+    ErrorTrap trap(dialogs, Location::AddFolder);
+
+    QString extension;
+    trap.step(100, [&] {
+        extension = dialogs.input(ExtensionPrompt, settings.read(SettingKey::Extension,
+                                                                 DefaultExtension));
+    });
+    if (trap.test(102, [&] { return extension.isEmpty(); }))
+        return;
+    trap.step(104, [&] { settings.write(SettingKey::Extension, extension); });
+
+    QString lastFolder;
+    QString chosen;
+    trap.step(106, [&] {
+        lastFolder = settings.read(SettingKey::LastFolder, QString());
+        chosen = BrowseForFolder(dialogs, FolderPrompt, lastFolder);
+    });
+    if (trap.test(108, [&] { return chosen.isEmpty(); }))
+        return;
+    trap.step(333, [&] { lastFolder = chosen; });
+    trap.step(334, [&] { settings.write(SettingKey::LastFolder, lastFolder); });
+
+    trap.step(110, [&] { pointer.setMousePointer(MousePointer::Busy); });
+    QStringList folders;
+    trap.step(112, [&] { folders = {FolderEntry(chosen)}; });
+    trap.step(114, [&] { GetSubDirectories2016(folders, true, dialogs, fileSystem); });
+    appendFilesOfFolders(list, trap, folders, QStringLiteral("*.") + extension, fileSystem);
+    trap.step(132, [&] { pointer.setMousePointer(MousePointer::Default); });
+}
+
+void AppendFilesBelowFolder(FileList& list, Dialogs& dialogs, const QString& folder,
+                            const QString& pattern, const FileSystem& fileSystem)
+{
+    QuietSteps quiet;
+    QStringList folders;
+    quiet.step(0, [&] {
+        folders = {FolderEntry(folder)};
+        GetSubDirectories2016(folders, true, dialogs, fileSystem);
+    });
+    appendFilesOfFolders(list, quiet, folders, pattern, fileSystem);
+}
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           const FileSystem& fileSystem)
+{
+    QSet<QString> met;
+    for (const QString& folder : std::as_const(folders)) {
+        try {
+            met.insert(fileSystem.identity(folder));
+        } catch (...) {
+            // A folder that cannot be named is met as it comes.
+        }
+    }
+    collectSubDirectories(folders, recurse, dialogs, fileSystem, met);
+}
+
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern,
+                              const FileSystem& fileSystem)
+{
+    const QString entry = folder.endsWith(Separator) ? folder : folder + Separator;
+    QStringList names;
+    for (const QString& name : fileSystem.files(entry)) {
+        if (MatchesWildcard(name, pattern) && IsExistingFile(entry + name, fileSystem))
+            names.append(name);
+    }
+    return names;
+}
+
+bool MatchesWildcard(const QString& name, const QString& pattern)
+{
+    return matchesFrom(name, 0, pattern, 0);
+}
+
+bool IsExistingFile(const QString& path, const FileSystem& fileSystem)
+{
+    try {
+        return fileSystem.isOpenableFile(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsFolder(const QString& path, const FileSystem& fileSystem)
+{
+    try {
+        return (fileSystem.attributes(path) & FileAttribute::Directory) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool HasSpecialCharacters(const QString& name)
+{
+    for (const QChar c : name) {
+        const int code = ansiCode(c);
+        if (code < 32 || code == 63 || (code >= 127 && code <= 159))
+            return true;
+    }
+    return false;
 }
 
 } // namespace padwell

@@ -42,6 +42,14 @@ bool IsFolder(const QString& path, const FileSystem& fileSystem = PlatformFileSy
 // page lacks.
 bool HasSpecialCharacters(const QString& name);
 
+// Appends every file below `folder` (its own first, then level by level) whose name
+// matches `pattern`, leaving out names beginning with "~" and hidden archive files.
+// Reports nothing but what GetSubDirectories2016 reports; a file that cannot be
+// examined is left out.
+void AppendFilesBelowFolder(FileList& list, Dialogs& dialogs, const QString& folder,
+                            const QString& pattern,
+                            const FileSystem& fileSystem = PlatformFileSystem());
+
 // The folder browser, opening on `startFolder`; empty text on Cancel.
 QString BrowseForFolder(Dialogs& dialogs, const QString& prompt, const QString& startFolder);
 
