@@ -1,0 +1,328 @@
+#include "memorybackend.h"
+#include "zerotransforms.h"
+
+#include <QTest>
+
+using namespace padwell;
+using namespace padwell::test;
+
+Q_DECLARE_METATYPE(padwell::ZeroOperation)
+Q_DECLARE_METATYPE(padwell::ChangeScope)
+Q_DECLARE_METATYPE(padwell::CellValue::Type)
+Q_DECLARE_METATYPE(padwell::test::MemoryCell)
+
+namespace {
+
+ZeroCount countFor(ZeroOperation operation, const QString& zerosText, int n)
+{
+    return IsAddKind(operation) ? ZeroCount::adding(zerosText) : ZeroCount::removing(n);
+}
+
+// A sheet of rows x columns cells, each holding `text`.
+SheetData filledSheet(const QString& name, int rows, int columns, const QString& text)
+{
+    SheetData sheet{name, {}};
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            sheet.set(r, c, MemoryCell::text(text));
+    return sheet;
+}
+
+} // namespace
+
+class TestZeroTransforms : public QObject {
+    Q_OBJECT
+private slots:
+    void removeRules_data()
+    {
+        QTest::addColumn<bool>("leading");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("000123 N=2") << true << "000123" << 2 << "0123";
+        QTest::newRow("000123 N=3") << true << "000123" << 3 << "123";
+        QTest::newRow("000123 N=10") << true << "000123" << 10 << "123";
+        QTest::newRow("000123 N=0") << true << "000123" << 0 << "000123";
+        QTest::newRow("000123 N=-1") << true << "000123" << -1 << "000123";
+        QTest::newRow("12000 N=2") << false << "12000" << 2 << "120";
+        QTest::newRow("12000 N=5") << false << "12000" << 5 << "12";
+        QTest::newRow("12000 N=-1") << false << "12000" << -1 << "12000";
+        QTest::newRow("0000 leading N=10") << true << "0000" << 10 << "";
+        QTest::newRow("0000 ending N=10") << false << "0000" << 10 << "";
+        QTest::newRow("-0012") << true << "-0012" << 5 << "-0012";
+        QTest::newRow("A0012") << true << "A0012" << 5 << "A0012";
+        QTest::newRow("space 0012") << true << " 0012" << 5 << " 0012";
+        QTest::newRow("1200 space") << false << "1200 " << 5 << "1200 ";
+        QTest::newRow("0102 leading keeps inner zero") << true << "0102" << 5 << "102";
+        QTest::newRow("1020 ending keeps inner zero") << false << "1020" << 5 << "102";
+        QTest::newRow("leading leaves ending zeros") << true << "00100" << 9 << "100";
+        QTest::newRow("ending leaves leading zeros") << false << "00100" << 9 << "001";
+        QTest::newRow("empty text") << true << "" << 3 << "";
+        QTest::newRow("largest N") << false << "500" << std::numeric_limits<qint32>::max() << "5";
+    }
+
+    void removeRules()
+    {
+        QFETCH(bool, leading);
+        QFETCH(QString, text);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        QCOMPARE(leading ? RemoveLeadingZeros(text, n) : RemoveEndingZeros(text, n), expected);
+    }
+
+    void removeRulesTakeTextsUpTo32767Characters()
+    {
+        const QString longest(32767, u'0');
+        QCOMPARE(RemoveLeadingZeros(longest, 1).size(), 32766);
+        QCOMPARE(RemoveEndingZeros(longest, 1).size(), 32766);
+
+        const QString tooLong(32768, u'0');
+        for (auto rule : {&RemoveLeadingZeros, &RemoveEndingZeros}) {
+            try {
+                rule(tooLong, 1);
+                QFAIL("a text over 32,767 characters was accepted");
+            } catch (const Error& e) {
+                QVERIFY(e.is(ErrorNumber::Overflow));
+            }
+        }
+    }
+
+    void changeCell_data()
+    {
+        QTest::addColumn<ZeroOperation>("operation");
+        QTest::addColumn<ChangeScope>("scope");
+        QTest::addColumn<MemoryCell>("cell");
+        QTest::addColumn<QString>("zeros");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<CellValue::Type>("type");
+        QTest::addColumn<QString>("format");
+
+        using Op = ZeroOperation;
+        using Scope = ChangeScope;
+        const auto Number = CellValue::Type::Number;
+        const auto Text = CellValue::Type::Text;
+        const auto Empty = CellValue::Type::Empty;
+        const MemoryCell padded42 = MemoryCell::number(42, "00000");
+        // A number shown with a unit, as a format such as 0 "kg" would show it.
+        const MemoryCell shown1200 = MemoryCell::formula(NumberValue(1200), "1200 kg");
+
+        QTest::newRow("add leading, sheet: text format, then zeros + Text")
+            << Op::AddLeading << Scope::ActiveSheet << MemoryCell::number(45) << "00" << 0
+            << "0045" << Text << "@";
+        QTest::newRow("add leading, workbook: same as sheet")
+            << Op::AddLeading << Scope::EntireWorkbook << padded42 << "0" << 0
+            << "042" << Text << "@";
+        QTest::newRow("add leading, block: text format, then zeros + Text")
+            << Op::AddLeading << Scope::CellBlock << MemoryCell::number(45) << "00" << 0
+            << "0045" << Text << "@";
+        QTest::newRow("add ending, sheet: typed input decides, format kept")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::number(12) << "00" << 0
+            << "1200" << Number << "";
+        QTest::newRow("add ending, block: reads Text, not Value")
+            << Op::AddEnding << Scope::CellBlock << shown1200 << "0" << 0
+            << "1200 kg0" << Text << "";
+        QTest::newRow("add leading, no zeros: still rewritten as text")
+            << Op::AddLeading << Scope::ActiveSheet << MemoryCell::number(7) << "" << 0
+            << "7" << Text << "@";
+        QTest::newRow("remove leading, sheet: 00042 read after the text format")
+            << Op::RemoveLeading << Scope::ActiveSheet << padded42 << "" << 2
+            << "42" << Text << "@";
+        QTest::newRow("remove ending, sheet: 00042 read in its own format")
+            << Op::RemoveEnding << Scope::ActiveSheet << padded42 << "" << 2
+            << "00042" << Number << "00000";
+        QTest::newRow("remove leading, block: reads the value 42, format kept")
+            << Op::RemoveLeading << Scope::CellBlock << padded42 << "" << 2
+            << "00042" << Number << "00000";
+        QTest::newRow("remove ending, block: reads the value")
+            << Op::RemoveEnding << Scope::CellBlock << shown1200 << "" << 2
+            << "12" << Number << "";
+        QTest::newRow("remove ending, sheet: reads the display")
+            << Op::RemoveEnding << Scope::ActiveSheet << shown1200 << "" << 2
+            << "1200 kg" << Text << "";
+        QTest::newRow("text 000123 stays text, add ending none")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::text("000123") << "" << 0
+            << "000123" << Text << "";
+        QTest::newRow("text 000123 stays text, remove ending")
+            << Op::RemoveEnding << Scope::EntireWorkbook << MemoryCell::text("000123") << "" << 3
+            << "000123" << Text << "";
+        QTest::newRow("text 000123 stays text, remove leading in a block")
+            << Op::RemoveLeading << Scope::CellBlock << MemoryCell::text("000123") << "" << 1
+            << "00123" << Text << "";
+        QTest::newRow("formula with a text result becomes that text")
+            << Op::AddLeading << Scope::ActiveSheet << MemoryCell::formula(TextValue("007"), "007")
+            << "0" << 0 << "0007" << Text << "@";
+        QTest::newRow("formula with a number result becomes typed input")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
+            << "0" << 0 << "50%0" << Text << "";
+        QTest::newRow("all zeros removed: the empty text is written")
+            << Op::RemoveLeading << Scope::ActiveSheet << MemoryCell::text("0000") << "" << 10
+            << "" << Empty << "@";
+    }
+
+    void changeCell()
+    {
+        QFETCH(ZeroOperation, operation);
+        QFETCH(ChangeScope, scope);
+        QFETCH(MemoryCell, cell);
+        QFETCH(QString, zeros);
+        QFETCH(int, n);
+
+        MemorySheet sheet(SheetData{"Sheet1", {{{2, 3}, cell}}});
+        ChangeCell(Cell(sheet, 2, 3), operation, countFor(operation, zeros, n), scope);
+
+        const MemoryCell* changed = sheet.cell(2, 3);
+        QTEST(sheet.shownText(2, 3), "shown");
+        QTEST(changed->value.type, "type");
+        QTEST(changed->format, "format");
+        QVERIFY2(!changed->shown, "a formula must be replaced by its text");
+        QCOMPARE(changed->writes, 1);
+    }
+
+    void emptyCellIsLeftAlone_data()
+    {
+        QTest::addColumn<ChangeScope>("scope");
+        QTest::addColumn<MemoryCell>("cell");
+        QTest::addColumn<bool>("rewritten");
+
+        const MemoryCell formattedEmpty = MemoryCell::formattedEmpty("0.00");
+        // Shown as nothing, holding 5: only the block scope tests the value.
+        const MemoryCell hiddenNumber = MemoryCell::formula(NumberValue(5), "");
+        // Shown as a dash, holding nothing: only the whole-sheet scopes test the display.
+        const MemoryCell dashForEmpty = MemoryCell::formula(CellValue(), "-");
+
+        QTest::newRow("formatted empty, sheet") << ChangeScope::ActiveSheet << formattedEmpty << false;
+        QTest::newRow("formatted empty, block") << ChangeScope::CellBlock << formattedEmpty << false;
+        QTest::newRow("hidden number, sheet") << ChangeScope::ActiveSheet << hiddenNumber << false;
+        QTest::newRow("hidden number, block") << ChangeScope::CellBlock << hiddenNumber << true;
+        QTest::newRow("dash for empty, workbook") << ChangeScope::EntireWorkbook << dashForEmpty << true;
+        QTest::newRow("dash for empty, block") << ChangeScope::CellBlock << dashForEmpty << false;
+    }
+
+    void emptyCellIsLeftAlone()
+    {
+        QFETCH(ChangeScope, scope);
+        QFETCH(MemoryCell, cell);
+        QFETCH(bool, rewritten);
+
+        MemorySheet sheet(SheetData{"Sheet1", {{{1, 1}, cell}}});
+        ChangeCell(Cell(sheet, 1, 1), ZeroOperation::AddLeading, ZeroCount::adding("0"), scope);
+
+        QCOMPARE(sheet.cell(1, 1)->writes, rewritten ? 1 : 0);
+        QCOMPARE(sheet.cell(1, 1)->format, rewritten ? QString("@") : cell.format);
+    }
+
+    void workbookWalkGoesSheetBySheetRowByRow()
+    {
+        WorkbookData data;
+        data.addSheet("First") = filledSheet("First", 2, 2, "1");
+        data.chartSheets << "Chart1";
+        SheetData& second = data.addSheet("Second");
+        second.set(1, 1, MemoryCell::text("1")).set(1, 2, MemoryCell::text("1"));
+        second.set(2, 1, MemoryCell::text("1"));
+        second.cells[{1, 2}].refusesWrites = true;
+        MemoryWorkbook workbook("Book.xlsx", data);
+
+        try {
+            ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding("0"));
+            QFAIL("the refused write did not end the walk");
+        } catch (const Error& e) {
+            QVERIFY(e.is(ErrorNumber::ApplicationDefined));
+        }
+        QCOMPARE(workbook.sheet(0).totalWrites(), 4);
+        QCOMPARE(workbook.sheet(0).shownText(2, 2), QString("10"));
+        // Row by row: A1 changed, B1 refused, A2 never reached.
+        QCOMPARE(workbook.sheet(1).shownText(1, 1), QString("10"));
+        QCOMPARE(workbook.sheet(1).shownText(2, 1), QString("1"));
+    }
+
+    void sheetWalkReachesAUsedRangeStartingAtC5()
+    {
+        WorkbookData data;
+        SheetData& sheet = data.addSheet("Sheet1");
+        sheet.set(5, 3, MemoryCell::text("A")).set(7, 4, MemoryCell::number(12));
+        sheet.set(9, 6, MemoryCell::text("Z")).set(9, 5, MemoryCell::formattedEmpty("0.0"));
+        MemoryWorkbook workbook("Book.xlsx", data);
+
+        ChangeWorkbookCells(workbook, ZeroOperation::AddLeading, ZeroCount::adding("00"));
+
+        MemorySheet& changed = workbook.sheet(0);
+        QCOMPARE(changed.shownText(5, 3), QString("00A"));
+        QCOMPARE(changed.shownText(7, 4), QString("0012"));
+        QCOMPARE(changed.shownText(9, 6), QString("00Z"));
+        QCOMPARE(changed.cell(9, 5)->format, QString("0.0"));
+        QCOMPARE(changed.totalWrites(), 3);
+    }
+
+    void activeSheetWalkChangesOnlyTheActiveSheet()
+    {
+        WorkbookData data;
+        data.addSheet("One") = filledSheet("One", 2, 2, "500");
+        data.addSheet("Two") = filledSheet("Two", 2, 2, "500");
+        data.activeSheet = 1;
+        MemoryWorkbook workbook("Book.xlsx", data);
+
+        ChangeActiveSheetCells(workbook, ZeroOperation::RemoveEnding, ZeroCount::removing(1));
+
+        QCOMPARE(workbook.sheet(0).totalWrites(), 0);
+        QCOMPARE(workbook.sheet(1).totalWrites(), 4);
+        QCOMPARE(workbook.sheet(1).shownText(2, 2), QString("50"));
+    }
+
+    void activeChartSheetFailsTheWalk()
+    {
+        WorkbookData data;
+        data.addSheet("One") = filledSheet("One", 1, 1, "5");
+        data.chartSheets << "Chart1";
+        data.activeSheet = -1;
+        MemoryWorkbook workbook("Book.xlsx", data);
+
+        QVERIFY_THROWS_EXCEPTION(Error, ChangeActiveSheetCells(workbook, ZeroOperation::AddEnding,
+                                                               ZeroCount::adding("0")));
+        QCOMPARE(workbook.sheet(0).totalWrites(), 0);
+    }
+
+    void blockOfTwoAreasChangesExactlyItsCells()
+    {
+        auto sheet = std::make_shared<MemorySheet>(filledSheet("Sheet1", 8, 6, "7"));
+        const Range block(sheet, {CellArea{1, 1, 3, 1}, CellArea{5, 3, 6, 4}});
+
+        ChangeBlockCells(block, ZeroOperation::AddEnding, ZeroCount::adding("0"));
+
+        QCOMPARE(sheet->totalWrites(), 7);
+        for (auto [row, column] : {std::pair{1, 1}, {2, 1}, {3, 1}, {5, 3}, {5, 4}, {6, 3}, {6, 4}})
+            QCOMPARE(sheet->shownText(row, column), QString("70"));
+        QCOMPARE(sheet->shownText(4, 1), QString("7"));
+        QCOMPARE(sheet->shownText(5, 2), QString("7"));
+    }
+
+    void blockWalkStopsAtTheFirstRefusedCell()
+    {
+        SheetData data = filledSheet("Sheet1", 3, 3, "7");
+        data.cells[{3, 2}].refusesWrites = true;
+        auto sheet = std::make_shared<MemorySheet>(data);
+        const Range block(sheet, {CellArea{1, 1, 2, 3}, CellArea{3, 1, 3, 3}});
+
+        QVERIFY_THROWS_EXCEPTION(Error, ChangeBlockCells(block, ZeroOperation::AddEnding,
+                                                         ZeroCount::adding("0")));
+        QCOMPARE(sheet->totalWrites(), 7);  // the first area and A3
+        QCOMPARE(sheet->shownText(3, 3), QString("7"));
+    }
+
+    void largeBlockChangesFully()
+    {
+        // More cells than a 16-bit counter can number.
+        auto sheet = std::make_shared<MemorySheet>(filledSheet("Sheet1", 400, 100, "010"));
+        const Range block(sheet, {CellArea{1, 1, 400, 100}});
+        QVERIFY(block.areas().first().cellCount() > 32768);
+
+        ChangeBlockCells(block, ZeroOperation::RemoveLeading, ZeroCount::removing(1));
+
+        QCOMPARE(sheet->totalWrites(), 40000);
+        QCOMPARE(sheet->shownText(400, 100), QString("10"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestZeroTransforms)
+#include "tst_zerotransforms.moc"
