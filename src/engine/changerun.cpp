@@ -41,6 +41,11 @@ int countPromptStep(ZeroOperation operation)
     return 110;
 }
 
+void tell(Dialogs& dialogs, const QString& text)
+{
+    dialogs.message(text, MessageButtons::Ok, MessageIcon::None, ApplicationTitle());
+}
+
 class Run {
 public:
     Run(ZeroOperation operation, std::optional<ChangeScope> scope, Dialogs& dialogs,
@@ -59,19 +64,15 @@ private:
     {
         m_trap.step(step, [&] { m_pointer.setMousePointer(MousePointer::Busy); });
     }
-    void tell(const QString& text) const
-    {
-        m_dialogs.message(text, MessageButtons::Ok, MessageIcon::None, ApplicationTitle());
-    }
     // The remove count is read afresh at every call, so an answer too large for it
     // fails at each row's walk and nowhere else.
     ZeroCount removeCount() const
     {
         return ZeroCount::removing(RoundToInt32(*NumericAnswer(m_answer)));
     }
-    ZeroCount count(bool addKind) const
+    ZeroCount count() const
     {
-        return addKind ? ZeroCount::adding(m_zerosText) : removeCount();
+        return IsAddKind(m_operation) ? ZeroCount::adding(m_zerosText) : removeCount();
     }
     void changeBlock(Application& instance, bool addKind);
 
@@ -99,13 +100,15 @@ void Run::askCount()
             continue;
         if (!addKind)
             break;
-        // Any count of zero or less adds nothing, however large its magnitude.
+        // More zeros than a cell holds could never be written, and a count past 32
+        // bits could not even be built: ask again. Zero or less adds nothing,
+        // however large its magnitude.
         const double wanted = RoundHalfEven(LeadingNumber(m_answer));
         if (wanted <= MaxZerosToAdd) {
             zeros = wanted > 0 ? int(wanted) : 0;
             break;
         }
-        tell(RunText::TooManyZeros);
+        tell(m_dialogs, RunText::TooManyZeros);
     }
     m_trap.step(128, [&] { m_zerosText = QString(zeros, u'0'); });
 }
@@ -132,11 +135,11 @@ void Run::changeRow(const QString& listedPath)
     const bool addKind = IsAddKind(m_operation);
     if (workbook && m_scope == ChangeScope::EntireWorkbook) {
         m_trap.step(addKind ? 154 : 158,
-                    [&] { ChangeWorkbookCells(*workbook, m_operation, count(addKind)); });
+                    [&] { ChangeWorkbookCells(*workbook, m_operation, count()); });
     } else if (workbook && m_scope == ChangeScope::ActiveSheet) {
         busy(162);
         m_trap.step(addKind ? 166 : 170,
-                    [&] { ChangeActiveSheetCells(*workbook, m_operation, count(addKind)); });
+                    [&] { ChangeActiveSheetCells(*workbook, m_operation, count()); });
     } else if (workbook && m_scope == ChangeScope::CellBlock) {
         changeBlock(*instance, addKind);
     }
@@ -153,12 +156,12 @@ void Run::changeBlock(Application& instance, bool addKind)
     m_trap.step(178, [&] { block = SelectCellBlock(instance); });
     if (!block) {
         m_blockCancelled = true;
-        m_trap.step(194, [&] { tell(RunText::NoBlockSelected); });
+        m_trap.step(194, [&] { tell(m_dialogs, RunText::NoBlockSelected); });
         return;
     }
     m_blockCancelled = false;
     m_trap.step(addKind ? 186 : 190,
-                [&] { ChangeBlockCells(*block, m_operation, count(addKind)); });
+                [&] { ChangeBlockCells(*block, m_operation, count()); });
 }
 
 } // namespace
@@ -169,10 +172,7 @@ void ChangeRun(const QStringList& rows, std::optional<ZeroOperation> operation,
 {
     ErrorTrap trap(dialogs, Location::StartChanging);
     if (rows.isEmpty()) {
-        trap.step(212, [&] {
-            dialogs.message(RunText::NoFilesAdded, MessageButtons::Ok, MessageIcon::None,
-                            ApplicationTitle());
-        });
+        trap.step(212, [&] { tell(dialogs, RunText::NoFilesAdded); });
         return;
     }
     trap.step(104, [&] { pointer.setMousePointer(MousePointer::Busy); });
@@ -187,10 +187,7 @@ void ChangeRun(const QStringList& rows, std::optional<ZeroOperation> operation,
         for (const QString& path : rows)
             run.changeRow(path);
         if (!run.lastBlockCancelled())
-            trap.step(208, [&] {
-                dialogs.message(RunText::Done, MessageButtons::Ok, MessageIcon::None,
-                                ApplicationTitle());
-            });
+            trap.step(208, [&] { tell(dialogs, RunText::Done); });
     }
     trap.step(210, [&] { pointer.setMousePointer(MousePointer::Default); });
 }
