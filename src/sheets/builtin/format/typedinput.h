@@ -14,6 +14,9 @@ struct TypedInput {
     // The format a General cell takes on with this input ("0%", "#,##0", "m/d/yyyy",
     // "0.00E+00"...), or empty when the cell keeps its format.
     QString impliedFormat;
+    // Text typed with a leading apostrophe: `text` is what follows it, and the
+    // apostrophe is the cell's prefix character, not part of its content.
+    bool quotePrefix = false;
 };
 
 // Numbers (sign, digits, thousands separators in groups of three, decimal point,
