@@ -1,0 +1,126 @@
+#include "calcapplication.h"
+
+#include "rangeaddress.h"
+#include "rangeselection.h"
+#include "unoerror.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+namespace padwell::calc {
+
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
+
+CalcApplication::CalcApplication(std::shared_ptr<OfficeProcess> office, QString name)
+    : m_office(std::move(office)), m_name(std::move(name))
+{
+}
+
+void CalcApplication::openWorkbook(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path);
+    Guarded([&] {
+        uno::Sequence<beans::PropertyValue> arguments(1);
+        arguments.getArray()[0].Name = "Hidden";
+        arguments.getArray()[0].Value <<= true;
+        const rtl::OUString url = toOUString(QString::fromLatin1(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
+        const Reference<lang::XComponent> component =
+            m_office->desktop()->loadComponentFromURL(url, "_blank", 0, arguments);
+        const Reference<sheet::XSpreadsheetDocument> document(component, uno::UNO_QUERY);
+        if (!document.is()) {
+            // A text or drawing file opens in another module of the office; it is no workbook.
+            if (const Reference<util::XCloseable> other{component, uno::UNO_QUERY}; other.is())
+                other->close(true);
+            throw Error(ErrorNumber::ApplicationDefined,
+                        QStringLiteral("LibreOffice Calc cannot open '%1' as a workbook.").arg(file.fileName()));
+        }
+        m_workbooks.append(std::make_shared<CalcWorkbook>(
+            std::make_shared<CalcDocument>(m_office->context(), document), file.fileName()));
+    });
+}
+
+std::shared_ptr<Workbook> CalcApplication::workbook(int n)
+{
+    if (n < 1 || n > m_workbooks.size())
+        throw Error(9, QStringLiteral("Subscript out of range"));
+    return m_workbooks.at(n - 1);
+}
+
+void CalcApplication::setVisible(bool visible)
+{
+    Guarded([&] {
+        for (const std::shared_ptr<CalcWorkbook>& workbook : std::as_const(m_workbooks)) {
+            CalcDocument& document = workbook->document();
+            if (visible)
+                document.restoreView();
+            const Reference<frame::XFrame> frame = document.frame();
+            if (!frame.is())
+                continue;
+            const Reference<awt::XWindow> window = frame->getContainerWindow();
+            window->setVisible(visible);
+            if (const Reference<awt::XTopWindow> top{window, uno::UNO_QUERY}; visible && top.is())
+                top->toFront();
+        }
+    });
+    if (visible)
+        m_office->handOver();
+    m_visible = visible;
+}
+
+std::optional<Range> CalcApplication::inputRange(const QString& prompt)
+{
+    if (m_workbooks.isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<CalcWorkbook> workbook = m_workbooks.last();
+    const Reference<frame::XController> controller =
+        Guarded([&] { return workbook->document().model()->getCurrentController(); });
+    const std::optional<QString> address = RunRangeSelection(controller, prompt);
+    if (!address)
+        return std::nullopt;
+    const std::shared_ptr<Worksheet> active = workbook->activeSheet();
+    const std::optional<ParsedBlock> block = ParseRangeAddress(*address, active ? active->name() : QString());
+    if (!block)
+        return std::nullopt;
+    const std::shared_ptr<CalcWorksheet> sheet = workbook->worksheetNamed(block->sheet);
+    if (!sheet)
+        return std::nullopt;
+    return Range(sheet, block->areas);
+}
+
+void RunningCalcApplication::unreachable()
+{
+    throw Error(ErrorNumber::ObjectNotSupported,
+                QStringLiteral("The running LibreOffice was not started by Padwell and cannot be reached."));
+}
+
+void RunningCalcApplication::openWorkbook(const QString&)
+{
+    unreachable();
+}
+
+std::shared_ptr<Workbook> RunningCalcApplication::workbook(int)
+{
+    unreachable();
+}
+
+void RunningCalcApplication::setVisible(bool)
+{
+    unreachable();
+}
+
+std::optional<Range> RunningCalcApplication::inputRange(const QString&)
+{
+    unreachable();
+}
+
+} // namespace padwell::calc

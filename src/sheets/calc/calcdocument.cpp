@@ -1,0 +1,167 @@
+#include "calcdocument.h"
+
+#include "unostrings.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+
+#include <QRegularExpression>
+
+namespace padwell::calc {
+
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
+
+namespace {
+
+uno::Sequence<beans::PropertyValue> oneArgument(const char* name, const QString& value)
+{
+    uno::Sequence<beans::PropertyValue> arguments(1);
+    arguments.getArray()[0].Name = rtl::OUString::createFromAscii(name);
+    arguments.getArray()[0].Value <<= toOUString(value);
+    return arguments;
+}
+
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+// A text section (one holding "@" outside quotes, or a fourth section) decorates texts.
+bool hasTextSection(const QString& code)
+{
+    int sections = 1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'\\')
+            ++i;
+        else if (!quoted && c == u'@')
+            return true;
+        else if (!quoted && c == u';')
+            ++sections;
+    }
+    return sections >= 4;
+}
+
+} // namespace
+
+CalcDocument::CalcDocument(Reference<uno::XComponentContext> context,
+                           Reference<sheet::XSpreadsheetDocument> document)
+    : m_context(std::move(context)), m_document(std::move(document)),
+      m_formats(Reference<util::XNumberFormatsSupplier>(m_document, uno::UNO_QUERY_THROW)->getNumberFormats())
+{
+}
+
+Reference<frame::XModel> CalcDocument::model() const
+{
+    return Reference<frame::XModel>(m_document, uno::UNO_QUERY_THROW);
+}
+
+Reference<frame::XFrame> CalcDocument::frame() const
+{
+    const Reference<frame::XController> controller = model()->getCurrentController();
+    return controller.is() ? controller->getFrame() : Reference<frame::XFrame>();
+}
+
+const Reference<chart2::data::XDataProvider>& CalcDocument::dataProvider()
+{
+    if (!m_dataProvider.is())
+        m_dataProvider.set(Reference<lang::XMultiServiceFactory>(m_document, uno::UNO_QUERY_THROW)
+                               ->createInstance("com.sun.star.chart2.data.DataProvider"),
+                           uno::UNO_QUERY_THROW);
+    return m_dataProvider;
+}
+
+const FormatInfo& CalcDocument::formatInfo(sal_Int32 key)
+{
+    const auto known = m_formatInfo.constFind(key);
+    if (known != m_formatInfo.cend())
+        return *known;
+    const Reference<beans::XPropertySet> format = m_formats->getByKey(key);
+    sal_Int16 type = 0;
+    rtl::OUString code;
+    format->getPropertyValue("Type") >>= type;
+    format->getPropertyValue("FormatString") >>= code;
+    const QString formatCode = toQString(code);
+    const sal_Int16 kind = type & ~util::NumberFormat::DEFINED;
+    FormatInfo info;
+    info.isText = kind == util::NumberFormat::TEXT;
+    info.isDate = (kind & util::NumberFormat::DATE) != 0;
+    info.isLogical = kind == util::NumberFormat::LOGICAL;
+    info.isGeneral = kind == util::NumberFormat::NUMBER
+                     && formatCode.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0;
+    info.showsTextAsIs = formatCode == QStringLiteral("@") || !hasTextSection(formatCode);
+    return *m_formatInfo.insert(key, info);
+}
+
+sal_Int32 CalcDocument::formatKey(const QString& code)
+{
+    const auto known = m_formatKeys.constFind(code);
+    if (known != m_formatKeys.cend())
+        return *known;
+    // An empty locale means the document's own formats, where "@" always exists.
+    sal_Int32 key = m_formats->queryKey(toOUString(code), lang::Locale(), false);
+    if (key == -1)
+        key = m_formats->addNew(toOUString(code), lang::Locale());
+    m_formatKeys.insert(code, key);
+    return key;
+}
+
+void CalcDocument::typeInto(const QString& sheetName, int row, int column, const QString& input)
+{
+    const Reference<frame::XFrame> documentFrame = frame();
+    const Reference<frame::XDispatchProvider> provider(documentFrame, uno::UNO_QUERY_THROW);
+    if (!m_dispatcher.is())
+        m_dispatcher = frame::DispatchHelper::create(m_context);
+    if (!m_savedSelection) {
+        const Reference<frame::XController> controller = documentFrame->getController();
+        m_savedSelection = Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->getSelection();
+        m_savedActiveSheet = Reference<sheet::XSpreadsheetView>(controller, uno::UNO_QUERY_THROW)->getActiveSheet();
+    }
+    m_dispatcher->executeDispatch(provider, ".uno:GoToCell", "", 0,
+                                  oneArgument("ToPoint", CellAddressText(sheetName, row, column)));
+    m_dispatcher->executeDispatch(provider, ".uno:EnterString", "", 0, oneArgument("StringName", input));
+}
+
+void CalcDocument::restoreView()
+{
+    if (!m_savedSelection)
+        return;
+    const Reference<frame::XController> controller = model()->getCurrentController();
+    Reference<sheet::XSpreadsheetView>(controller, uno::UNO_QUERY_THROW)
+        ->setActiveSheet(Reference<sheet::XSpreadsheet>(m_savedActiveSheet, uno::UNO_QUERY_THROW));
+    Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->select(*m_savedSelection);
+    m_savedSelection.reset();
+}
+
+QString QuotedSheetName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    QString quoted = name;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString CellAddressText(const QString& sheetName, int row, int column)
+{
+    return QStringLiteral("$%1.$%2$%3").arg(QuotedSheetName(sheetName), columnLetters(column)).arg(row);
+}
+
+} // namespace padwell::calc

@@ -1,0 +1,74 @@
+#pragma once
+
+// One loaded spreadsheet document and what its sheets share: the number formats, the
+// frame for typed input, and the view's active sheet. Internal to the Calc back-end.
+
+#include <QHash>
+#include <QString>
+
+#include <com/sun/star/chart2/data/XDataProvider.hpp>
+#include <com/sun/star/frame/XDispatchHelper.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+
+#include <optional>
+
+namespace padwell::calc {
+
+// What the back-end needs to know of a number format.
+struct FormatInfo {
+    bool isText = false;     // the text format "@": typed input stays text
+    bool isDate = false;     // a date or date-time format: the value reads as a Date
+    bool isLogical = false;  // TRUE/FALSE: the value reads as a Boolean
+    bool isGeneral = false;  // the standard format, where a plain integer types as itself
+    bool showsTextAsIs = false;  // no text section that would decorate a text
+};
+
+class CalcDocument {
+public:
+    CalcDocument(com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> context,
+                 com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> document);
+
+    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument>& document() const
+    {
+        return m_document;
+    }
+    com::sun::star::uno::Reference<com::sun::star::frame::XModel> model() const;
+    // The document's frame, or null when it has none.
+    com::sun::star::uno::Reference<com::sun::star::frame::XFrame> frame() const;
+
+    // Reads many cells' displayed texts in one call (see SheetBand).
+    const com::sun::star::uno::Reference<com::sun::star::chart2::data::XDataProvider>& dataProvider();
+
+    const FormatInfo& formatInfo(sal_Int32 key);
+    // The key of a format code in this document, added when the document lacks it.
+    sal_Int32 formatKey(const QString& code);
+
+    // Types `input` into a cell as a user would, so the cell's format and Calc's input
+    // rules decide what it becomes. Moves the view's cursor, which restoreView() undoes.
+    void typeInto(const QString& sheetName, int row, int column, const QString& input);
+    // Puts back the active sheet and selection that typing moved away from.
+    void restoreView();
+
+private:
+    com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
+    com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> m_document;
+    com::sun::star::uno::Reference<com::sun::star::util::XNumberFormats> m_formats;
+    com::sun::star::uno::Reference<com::sun::star::frame::XDispatchHelper> m_dispatcher;
+    com::sun::star::uno::Reference<com::sun::star::chart2::data::XDataProvider> m_dataProvider;
+    QHash<sal_Int32, FormatInfo> m_formatInfo;
+    QHash<QString, sal_Int32> m_formatKeys;
+    std::optional<com::sun::star::uno::Any> m_savedSelection;
+    com::sun::star::uno::Reference<com::sun::star::uno::XInterface> m_savedActiveSheet;
+};
+
+// Quotes a sheet name for an address when Calc would: names other than letters,
+// digits and underscores go in single quotes, with quotes doubled.
+QString QuotedSheetName(const QString& name);
+// "$Sheet1.$B$5" for row 5, column 2.
+QString CellAddressText(const QString& sheetName, int row, int column);
+
+} // namespace padwell::calc

@@ -1,0 +1,49 @@
+#pragma once
+
+// The LibreOffice Calc back-end of the automation surface. Each instance is an office
+// process of its own, started invisible with a private profile; a shown instance
+// belongs to the user and outlives Padwell. This header is all the program includes.
+
+#include "automation.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace padwell::calc {
+
+class OfficeRegistry;
+
+struct CalcServerOptions {
+    // The office's start script; a missing one makes every creation fail.
+    QString soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+    // Holds the private profiles. Empty: a folder in the user's cache.
+    QString profileRoot;
+    int startTimeoutMs = 30000;
+};
+
+class CalcServer : public AutomationServer {
+public:
+    explicit CalcServer(CalcServerOptions options = {});
+    ~CalcServer() override;
+
+    // A new office per call; a running office of the user's is never reused. Fails when
+    // the office cannot be started or does not answer within the timeout.
+    std::shared_ptr<Application> createInstance() override;
+    // Answers for an office the user runs outside Padwell, found among the user's
+    // processes; it can only be asked its name. Fails when none runs.
+    std::shared_ptr<Application> attachRunning() override;
+    QString applicationName() const override;
+
+    // Ends every office this server started, shown ones included. For tests and
+    // benchmarks only: a shown office otherwise belongs to the user.
+    void closeAllInstances();
+
+private:
+    CalcServerOptions m_options;
+    std::unique_ptr<OfficeRegistry> m_registry;
+};
+
+std::unique_ptr<AutomationServer> CreateCalcServer();
+
+} // namespace padwell::calc

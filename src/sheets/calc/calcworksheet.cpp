@@ -1,0 +1,204 @@
+#include "calcworksheet.h"
+
+#include "unoerror.h"
+
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/util/CellProtection.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
+
+#include <QRegularExpression>
+
+namespace padwell::calc {
+
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
+
+namespace {
+
+// About this many cells are read per band: a few bulk calls, bounded memory.
+constexpr int BandCells = 65536;
+
+// Calc starts a formula at "=", and at "+" or "-" followed by something that is not a
+// number. Such a string typed into a cell would run as a formula; it is kept as text.
+bool startsFormula(const QString& typed)
+{
+    if (typed.startsWith(u'='))
+        return true;
+    if (typed.size() < 2 || (typed.at(0) != u'+' && typed.at(0) != u'-'))
+        return false;
+    const QChar next = typed.at(1);
+    return !next.isDigit() && next != u'.' && next != u',';
+}
+
+// Typed into a General cell, such a string becomes exactly this integer in any locale.
+std::optional<double> plainInteger(const QString& typed)
+{
+    static const QRegularExpression integer(QStringLiteral("^-?[0-9]{1,15}$"));
+    if (!integer.match(typed).hasMatch())
+        return std::nullopt;
+    return typed.toDouble() + 0.0;
+}
+
+} // namespace
+
+CalcWorksheet::CalcWorksheet(std::shared_ptr<CalcDocument> document, Reference<sheet::XSpreadsheet> sheet,
+                             QString name)
+    : m_document(std::move(document)), m_sheet(std::move(sheet)), m_name(std::move(name))
+{
+}
+
+CellArea CalcWorksheet::usedRange()
+{
+    return Guarded([&] {
+        const Reference<sheet::XSheetCellCursor> cursor = m_sheet->createCursor();
+        const Reference<sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
+        used->gotoStartOfUsedArea(false);
+        used->gotoEndOfUsedArea(true);
+        const table::CellRangeAddress a =
+            Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+        return CellArea{int(a.StartRow) + 1, int(a.StartColumn) + 1, int(a.EndRow) + 1, int(a.EndColumn) + 1};
+    });
+}
+
+CellEntry& CalcWorksheet::entry(int row, int column)
+{
+    return Guarded([&]() -> CellEntry& {
+        const qint64 key = CellKey(row, column);
+        if (m_written.contains(key)) {
+            auto known = m_reread.find(key);
+            if (known == m_reread.end())
+                known = m_reread.insert(key, ReadCell(*m_document, m_sheet, row, column));
+            return *known;
+        }
+        if (!m_usedAtFirstRead) {
+            m_usedAtFirstRead = usedRange();
+            m_formats = FormatMap::read(m_sheet);
+        }
+        const CellArea& used = *m_usedAtFirstRead;
+        // Nothing beyond the used range holds content, and what we wrote is in m_written.
+        if (row > used.bottom || column > used.right) {
+            m_empty = CellEntry();
+            m_empty.formatKey = m_formats->keyAt(row, column);
+            return m_empty;
+        }
+        if (!m_band || !m_band->contains(row, column)) {
+            const int rows = std::max(1, BandCells / used.right);
+            m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, row,
+                                     std::min(used.bottom, row + rows - 1), used.right);
+        }
+        return m_band->at(row, column);
+    });
+}
+
+QString CalcWorksheet::text(int row, int column)
+{
+    return entry(row, column).display;
+}
+
+CellValue CalcWorksheet::value(int row, int column)
+{
+    return entry(row, column).value;
+}
+
+bool CalcWorksheet::holdsText(int row, int column)
+{
+    return entry(row, column).holdsText;
+}
+
+void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
+{
+    Guarded([&] {
+        const sal_Int32 key = m_document->formatKey(format);
+        CellEntry& current = entry(row, column);
+        if (current.formatKey == key)
+            return;
+        refuseLockedCell(row, column);
+        heldProperties(row, column)->setPropertyValue("NumberFormat", uno::Any(key));
+        if (m_formats)
+            m_formats->changed.insert(CellKey(row, column), key);
+        SetEntryFormat(*m_document, current, key);
+        // A plain text looks the same in every format without a text section; anything
+        // else is shown anew by Calc.
+        const FormatInfo& info = m_document->formatInfo(key);
+        if (current.holdsText && info.showsTextAsIs)
+            current.display = current.value.text;
+        else
+            current.display = toQString(heldText(row, column)->getString());
+    });
+}
+
+void CalcWorksheet::setValue(int row, int column, const QString& typed)
+{
+    Guarded([&] {
+        const FormatInfo& format = m_document->formatInfo(entry(row, column).formatKey);
+        refuseLockedCell(row, column);
+        // Typed input into a text-formatted cell stays text, which is what setString
+        // stores; the dispatcher is needed only where Calc's input rules decide.
+        if (startsFormula(typed) || format.isText) {
+            heldText(row, column)->setString(toOUString(typed));
+        } else if (const std::optional<double> number = format.isGeneral ? plainInteger(typed) : std::nullopt) {
+            held(row, column).cell->setValue(*number);
+        } else {
+            m_document->typeInto(m_name, row, column, typed);
+        }
+        forget(row, column);
+    });
+}
+
+void CalcWorksheet::setLiteralText(int row, int column, const QString& text)
+{
+    Guarded([&] {
+        refuseLockedCell(row, column);
+        heldText(row, column)->setString(toOUString(text));
+        forget(row, column);
+    });
+}
+
+CalcWorksheet::HeldCell& CalcWorksheet::held(int row, int column)
+{
+    if (m_held.row != row || m_held.column != column || !m_held.cell.is())
+        m_held = HeldCell{row, column, m_sheet->getCellByPosition(column - 1, row - 1), {}, {}};
+    return m_held;
+}
+
+const Reference<text::XText>& CalcWorksheet::heldText(int row, int column)
+{
+    HeldCell& cell = held(row, column);
+    if (!cell.text.is())
+        cell.text.set(cell.cell, uno::UNO_QUERY_THROW);
+    return cell.text;
+}
+
+const Reference<beans::XPropertySet>& CalcWorksheet::heldProperties(int row, int column)
+{
+    HeldCell& cell = held(row, column);
+    if (!cell.properties.is())
+        cell.properties.set(cell.cell, uno::UNO_QUERY_THROW);
+    return cell.properties;
+}
+
+void CalcWorksheet::forget(int row, int column)
+{
+    const qint64 key = CellKey(row, column);
+    m_written.insert(key);
+    m_reread.remove(key);
+}
+
+// Calc's API leaves a locked cell of a protected sheet unchanged without a word, so the
+// refusal is raised here, as the application's own input would.
+void CalcWorksheet::refuseLockedCell(int row, int column)
+{
+    if (!m_protected)
+        m_protected = Reference<util::XProtectable>(m_sheet, uno::UNO_QUERY_THROW)->isProtected();
+    if (!*m_protected)
+        return;
+    util::CellProtection protection;
+    heldProperties(row, column)->getPropertyValue("CellProtection") >>= protection;
+    if (protection.IsLocked)
+        throw Error(ErrorNumber::ApplicationDefined,
+                    QStringLiteral("The cell you are trying to change is on a protected sheet."));
+}
+
+} // namespace padwell::calc

@@ -1,0 +1,245 @@
+#include "officeprocess.h"
+
+#include "error.h"
+#include "runningoffices.h"
+#include "unostrings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QUrl>
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace padwell::calc {
+
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
+
+namespace {
+
+Error startFailure(const QString& detail)
+{
+    return Error(ErrorNumber::ApplicationDefined,
+                 QStringLiteral("LibreOffice Calc could not be started."), detail);
+}
+
+// The client needs the office's type library to talk to it; without this variable
+// bootstrapping "succeeds" and the first remote call crashes.
+Reference<uno::XComponentContext> localContext()
+{
+    static const Reference<uno::XComponentContext> context = [] {
+        setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" LO_PROGRAM_DIR "/fundamentalrc", 0);
+        return cppu::defaultBootstrap_InitialComponentContext();
+    }();
+    return context;
+}
+
+QString uniquePipeName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("%1%2-%3").arg(QLatin1String(PadwellPipePrefix)).arg(getpid()).arg(++counter);
+}
+
+// Profiles are reused when no office runs on them: a used profile starts faster, and
+// the folder does not fill up with one profile per workbook ever changed.
+QString freeProfileDir(const QString& root)
+{
+    for (int n = 1;; ++n) {
+        const QString dir = QDir(root).filePath(QStringLiteral("profile-%1").arg(n));
+        if (!ProfileInUse(dir))
+            return dir;
+    }
+}
+
+std::shared_ptr<LaunchedOffice> spawnOffice(const OfficeOptions& options, const QString& profileDir,
+                                            const QString& pipe)
+{
+    const QByteArray program = QFile::encodeName(options.soffice);
+    std::vector<QByteArray> arguments = {
+        "soffice",
+        "-env:UserInstallation=" + QUrl::fromLocalFile(profileDir).toEncoded(),
+        "--accept=pipe,name=" + pipe.toLatin1() + ";urp;StarOffice.ComponentContext",
+        "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck"};
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // The office bootstraps from its own folder; our URE_BOOTSTRAP is for the client.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "URE_BOOTSTRAP=", 14) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+
+    // A group of its own: the start script and the office binary end together, and the
+    // terminal's signals to Padwell do not reach an office the user now owns.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.constData(), nullptr, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    if (failed)
+        throw startFailure(QStringLiteral("%1: %2").arg(options.soffice, QString::fromLocal8Bit(std::strerror(failed))));
+    return std::make_shared<LaunchedOffice>(pid, profileDir);
+}
+
+Reference<uno::XComponentContext> connect(LaunchedOffice& office, const QString& pipe, int timeoutMs)
+{
+    const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(localContext());
+    const rtl::OUString url = toOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        try {
+            return Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY_THROW);
+        } catch (const connection::NoConnectException&) {
+        }
+        // The pipe is not up yet. Wait on the process for the retry interval, so an
+        // office that dies on start is noticed at once.
+        if (office.waitForExit(50))
+            throw startFailure(QStringLiteral("The office process ended before it accepted a connection."));
+        if (deadline.hasExpired()) {
+            office.end(2000);
+            throw startFailure(QStringLiteral("The office did not answer within %1 seconds.").arg(timeoutMs / 1000));
+        }
+    }
+}
+
+} // namespace
+
+LaunchedOffice::LaunchedOffice(pid_t pid, QString profileDir)
+    : m_pid(pid), m_pidfd(int(syscall(SYS_pidfd_open, pid, 0))), m_profileDir(std::move(profileDir))
+{
+}
+
+LaunchedOffice::~LaunchedOffice()
+{
+    if (m_pidfd >= 0)
+        close(m_pidfd);
+}
+
+bool LaunchedOffice::hasExited()
+{
+    if (!m_reaped && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        m_reaped = true;
+    return m_reaped;
+}
+
+bool LaunchedOffice::waitForExit(int ms)
+{
+    if (hasExited())
+        return true;
+    if (m_pidfd >= 0) {
+        pollfd fd{m_pidfd, POLLIN, 0};
+        while (poll(&fd, 1, ms) < 0 && errno == EINTR) {
+        }
+    }
+    return hasExited();
+}
+
+void LaunchedOffice::end(int graceMs)
+{
+    if (hasExited())
+        return;
+    kill(-m_pid, SIGTERM);
+    if (!waitForExit(graceMs)) {
+        kill(-m_pid, SIGKILL);
+        waitForExit(5000);
+    }
+    // The office binary may outlive the start script by a moment.
+    kill(-m_pid, SIGKILL);
+}
+
+void OfficeRegistry::add(std::shared_ptr<LaunchedOffice> office)
+{
+    m_offices.append(std::move(office));
+}
+
+void OfficeRegistry::endAll()
+{
+    for (const std::shared_ptr<LaunchedOffice>& office : std::as_const(m_offices))
+        office->end(10000);
+    m_offices.clear();
+}
+
+void OfficeRegistry::forgetEnded()
+{
+    m_offices.removeIf([](const std::shared_ptr<LaunchedOffice>& office) { return office->hasExited(); });
+}
+
+std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options, OfficeRegistry& registry)
+{
+    registry.forgetEnded();
+    if (!QFileInfo(options.soffice).isExecutable())
+        throw startFailure(QStringLiteral("%1 is not an executable file.").arg(options.soffice));
+    if (!QDir().mkpath(options.profileRoot))
+        throw startFailure(QStringLiteral("Cannot create %1.").arg(options.profileRoot));
+
+    // Held until the office runs, so that two Padwells do not pick the same free profile.
+    QLockFile choosing(QDir(options.profileRoot).filePath(QStringLiteral(".choosing.lock")));
+    choosing.lock();
+    const QString pipe = uniquePipeName();
+    std::shared_ptr<OfficeProcess> process(new OfficeProcess);
+    process->m_launched = spawnOffice(options, freeProfileDir(options.profileRoot), pipe);
+    registry.add(process->m_launched);
+    try {
+        process->m_context = connect(*process->m_launched, pipe, options.startTimeoutMs);
+        process->m_desktop = frame::Desktop::create(process->m_context);
+    } catch (const uno::Exception& e) {
+        process->m_launched->end(2000);
+        throw startFailure(toQString(e.Message));
+    } catch (...) {
+        process->m_launched->end(2000);
+        throw;
+    }
+    return process;
+}
+
+OfficeProcess::~OfficeProcess()
+{
+    if (!m_handedOver)
+        shutDown();
+}
+
+void OfficeProcess::shutDown()
+{
+    // Closing the documents first keeps terminate() from asking about unsaved changes.
+    try {
+        const Reference<container::XEnumeration> components = m_desktop->getComponents()->createEnumeration();
+        while (components->hasMoreElements()) {
+            const Reference<util::XCloseable> document(components->nextElement(), uno::UNO_QUERY);
+            if (document.is())
+                document->close(true);
+        }
+        m_desktop->terminate();
+    } catch (const uno::Exception&) {
+        // The office is gone already, or refuses: the process group is ended below.
+    }
+    if (!m_launched->waitForExit(10000))
+        m_launched->end(2000);
+}
+
+} // namespace padwell::calc

@@ -1,0 +1,190 @@
+#include "sheetband.h"
+
+#include "unostrings.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/chart2/data/XDataSequence.hpp>
+#include <com/sun/star/chart2/data/XTextualDataSequence.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/text/XText.hpp>
+
+#include <cmath>
+
+namespace padwell::calc {
+
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
+
+namespace {
+
+QString columnLetter(int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+// Calc counts days from 30 December 1899, as the 1900 system does from March 1900 on.
+QString dateText(double serial)
+{
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(serial)));
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+// getDataArray gives a number (also a formula's numeric result) as double, a text as
+// string, an empty cell as the empty string and an error as void.
+// Calc keeps no Boolean or date type: the number format makes a number one.
+void setNumber(CalcDocument& document, CellValue& value, double number, sal_Int32 key)
+{
+    const FormatInfo& format = document.formatInfo(key);
+    value.number = number;
+    if (format.isLogical) {
+        value.type = CellValue::Type::Boolean;
+        value.text = number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else if (format.isDate) {
+        value.type = CellValue::Type::Date;
+        value.text = dateText(number);
+    } else {
+        value.type = CellValue::Type::Number;
+        value.text = PlainNumberText(number);
+    }
+}
+
+CellEntry makeEntry(CalcDocument& document, const uno::Any& data, QString display, sal_Int32 key)
+{
+    CellEntry entry;
+    entry.display = std::move(display);
+    entry.formatKey = key;
+    CellValue& value = entry.value;
+    double number = 0;
+    rtl::OUString text;
+    if (data >>= number) {
+        setNumber(document, value, number, key);
+    } else if ((data >>= text) && !text.isEmpty()) {
+        value.type = CellValue::Type::Text;
+        value.text = toQString(text);
+        entry.holdsText = true;
+    } else if (!data.hasValue()) {
+        value.type = CellValue::Type::Error;
+        value.text = entry.display;
+    }
+    return entry;
+}
+
+} // namespace
+
+void SetEntryFormat(CalcDocument& document, CellEntry& entry, sal_Int32 key)
+{
+    entry.formatKey = key;
+    switch (entry.value.type) {
+    case CellValue::Type::Number:
+    case CellValue::Type::Date:
+    case CellValue::Type::Boolean:
+        setNumber(document, entry.value, entry.value.number, key);
+        break;
+    default:
+        break;
+    }
+}
+
+FormatMap FormatMap::read(const Reference<sheet::XSpreadsheet>& sheet)
+{
+    FormatMap map;
+    const Reference<container::XIndexAccess> ranges =
+        Reference<sheet::XUniqueCellFormatRangesSupplier>(sheet, uno::UNO_QUERY_THROW)->getUniqueCellFormatRanges();
+    for (sal_Int32 i = 0, count = ranges->getCount(); i < count; ++i) {
+        const Reference<sheet::XSheetCellRanges> part(ranges->getByIndex(i), uno::UNO_QUERY_THROW);
+        Part entry;
+        Reference<beans::XPropertySet>(part, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= entry.key;
+        // The standard format is what a cell without an entry has.
+        if (entry.key == 0)
+            continue;
+        for (const table::CellRangeAddress& a : part->getRangeAddresses())
+            entry.areas.append({int(a.StartRow) + 1, int(a.StartColumn) + 1, int(a.EndRow) + 1, int(a.EndColumn) + 1});
+        map.parts.append(entry);
+    }
+    return map;
+}
+
+sal_Int32 FormatMap::keyAt(int row, int column) const
+{
+    const auto known = changed.constFind(CellKey(row, column));
+    if (known != changed.cend())
+        return *known;
+    for (const Part& part : parts)
+        for (const CellArea& area : part.areas)
+            if (row >= area.top && row <= area.bottom && column >= area.left && column <= area.right)
+                return part.key;
+    return 0;
+}
+
+SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet,
+                          const QString& sheetName, const FormatMap& formats, int top, int bottom, int right)
+{
+    SheetBand band;
+    band.m_top = top;
+    band.m_bottom = bottom;
+    band.m_right = right;
+    const int rows = bottom - top + 1;
+    const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, top - 1, right - 1, bottom - 1);
+    const uno::Sequence<uno::Sequence<uno::Any>> data =
+        Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+
+    // The chart data provider renders every cell through its number format, as XText
+    // does one cell at a time. Its sequence runs column by column.
+    const QString address = QStringLiteral("$%1.$A$%2:$%3$%4")
+                                .arg(QuotedSheetName(sheetName)).arg(top).arg(columnLetter(right)).arg(bottom);
+    const Reference<chart2::data::XDataSequence> sequence =
+        document.dataProvider()->createDataSequenceByRangeRepresentation(toOUString(address));
+    Reference<beans::XPropertySet>(sequence, uno::UNO_QUERY_THROW)->setPropertyValue("IncludeHiddenCells", uno::Any(true));
+    const uno::Sequence<rtl::OUString> shown =
+        Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)->getTextualData();
+    const bool shownComplete = shown.getLength() == rows * right;
+
+    band.m_cells.reserve(size_t(rows) * right);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < right; ++c) {
+            const int row = top + r;
+            const int column = c + 1;
+            if (!shownComplete) {
+                band.m_cells.push_back(ReadCell(document, sheet, row, column));
+                continue;
+            }
+            band.m_cells.push_back(makeEntry(document, data[r][c], toQString(shown[c * rows + r]),
+                                             formats.keyAt(row, column)));
+        }
+    }
+    return band;
+}
+
+CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row, int column)
+{
+    const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
+    const uno::Sequence<uno::Sequence<uno::Any>> data =
+        Reference<sheet::XCellRangeData>(cell, uno::UNO_QUERY_THROW)->getDataArray();
+    const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+    sal_Int32 key = 0;
+    Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    return makeEntry(document, data[0][0], display, key);
+}
+
+QString PlainNumberText(double value)
+{
+    // %g with 15 digits gives the shortest form; the exponent is written as the
+    // spreadsheet writes it (1E+20).
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(u'e');
+    if (e >= 0)
+        text[e] = u'E';
+    return text;
+}
+
+} // namespace padwell::calc

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the walks read of a cell, fetched for many cells at once. Every per-cell call
+// crosses a process boundary, so a band of whole rows is read in a few bulk calls and
+// then answered from memory. Internal to the Calc back-end.
+
+#include "automation.h"
+#include "calcdocument.h"
+
+#include <QHash>
+#include <QList>
+
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+
+#include <vector>
+
+namespace padwell::calc {
+
+struct CellEntry {
+    QString display;  // the displayed text
+    CellValue value;
+    bool holdsText = false;
+    sal_Int32 formatKey = 0;
+};
+
+// The number format of every cell of a sheet, as ranges sharing one format.
+struct FormatMap {
+    struct Part {
+        sal_Int32 key = 0;
+        QList<CellArea> areas;
+    };
+    QList<Part> parts;
+    // Formats set through the back-end since the map was read, by CellKey.
+    QHash<qint64, sal_Int32> changed;
+
+    static FormatMap read(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet);
+    sal_Int32 keyAt(int row, int column) const;
+};
+
+inline qint64 CellKey(int row, int column)
+{
+    return (qint64(row) << 32) | quint32(column);
+}
+
+// Gives the entry a new number format: a number may now read as a date or a Boolean.
+void SetEntryFormat(CalcDocument& document, CellEntry& entry, sal_Int32 key);
+
+// Rows top to bottom, columns 1 to right, read in bulk.
+class SheetBand {
+public:
+    static SheetBand read(CalcDocument& document,
+                          const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                          const QString& sheetName, const FormatMap& formats, int top, int bottom, int right);
+
+    bool contains(int row, int column) const
+    {
+        return row >= m_top && row <= m_bottom && column >= 1 && column <= m_right;
+    }
+    CellEntry& at(int row, int column) { return m_cells[size_t(row - m_top) * m_right + (column - 1)]; }
+
+private:
+    int m_top = 1;
+    int m_bottom = 0;
+    int m_right = 0;
+    std::vector<CellEntry> m_cells;
+};
+
+// One cell read on its own, for cells changed since their band was read.
+CellEntry ReadCell(CalcDocument& document,
+                   const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                   int row, int column);
+
+// The plain conversion of a number to text: up to 15 significant digits, no format.
+QString PlainNumberText(double value);
+
+} // namespace padwell::calc
