@@ -79,6 +79,13 @@ private slots:
         QCOMPARE(plainNumberText(value), expected);
     }
 
+    // Checked against LibreOffice Calc (contents saved as shown). It agrees on every row
+    // but these, where the rows follow the spreadsheet application instead: "0.##" keeps
+    // the trailing point ("1."); a negative number rounding to zero keeps its sign ("-0");
+    // seconds round rather than cut; "A/P" shows an upper-case letter; serial dates count
+    // the 1900 leap day; "e" is the year; an "else" section after conditions shows the
+    // minus sign; negative and out-of-range dates, which the application fills with "#",
+    // show as General.
     void format_data()
     {
         QTest::addColumn<double>("value");
@@ -124,7 +131,8 @@ private slots:
         row("scientific negative", -12345, "0.00E+00", "-1.23E+04");
         row("scientific E- positive exponent", 12345, "0.0E-0", "1.2E4");
         row("scientific E- negative exponent", 0.0012345, "0.0E-0", "1.2E-3");
-        row("scientific two integer digits", 12345, "00.0E+0", "12.3E+3");
+        row("scientific two zero placeholders", 12345, "00.0E+0", "01.2E+4");
+        row("scientific lower case e", 12345, "0.00e+00", "1.23e+04");
         row("engineering thousands", 12345, "##0.0E+0", "12.3E+3");
         row("engineering hundreds of thousands", 123456, "##0.0E+0", "123.5E+3");
         row("engineering units", 1234, "##0.0E+0", "1.2E+3");

@@ -178,7 +178,7 @@ bool tokenize(const QString& code, qsizetype& i, Section& section)
         if (u == '/') { appendToken(tokens, TokenKind::FractionBar); ++i; continue; }
         if (u == '@') { appendToken(tokens, TokenKind::Text); section.hasText = true; ++i; continue; }
         if ((u == 'E' || u == 'e') && i + 1 < n && (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
-            appendToken(tokens, TokenKind::Exponent, code.at(i + 1).unicode());
+            appendToken(tokens, TokenKind::Exponent, code.at(i + 1).unicode(), u == 'e' ? 1 : 0);
             i += 2;
             continue;
         }
@@ -273,7 +273,7 @@ void analyseDateTime(Section& s)
         case TokenKind::Percent: appendLiteral(tokens, QStringLiteral("%")); break;
         case TokenKind::FractionBar: appendLiteral(tokens, QStringLiteral("/")); break;
         case TokenKind::Denominator: appendLiteral(tokens, QString::number(t.count)); break;
-        case TokenKind::Exponent: appendLiteral(tokens, QStringLiteral("E") + QChar(t.symbol)); break;
+        case TokenKind::Exponent: appendLiteral(tokens, QString(QChar(t.count ? 'e' : 'E')) + QChar(t.symbol)); break;
         default: tokens.push_back(t); break;
         }
     }
@@ -393,7 +393,6 @@ void analyseNumber(Section& s)
     s.kind = hasExponent ? SectionKind::Scientific : SectionKind::Decimal;
     DigitRole role = DigitRole::Integer;
     bool pointSeen = false;
-    bool hashInInteger = false;
     for (Token& t : tokens) {
         if (t.kind == TokenKind::DecimalPoint) {
             if (pointSeen || role == DigitRole::Exponent) {
@@ -404,19 +403,17 @@ void analyseNumber(Section& s)
             role = DigitRole::Decimal;
         } else if (t.kind == TokenKind::Exponent) {
             if (role == DigitRole::Exponent)
-                turnIntoLiteral(t, QStringLiteral("E") + QChar(t.symbol));
+                turnIntoLiteral(t, QString(QChar(t.count ? 'e' : 'E')) + QChar(t.symbol));
             role = DigitRole::Exponent;
         } else if (t.kind == TokenKind::Digit) {
             t.role = role;
-            if (role == DigitRole::Integer) {
+            if (role == DigitRole::Integer)
                 ++s.integerDigits;
-                hashInInteger = hashInInteger || t.symbol == '#';
-            } else if (role == DigitRole::Decimal) {
+            else if (role == DigitRole::Decimal)
                 ++s.decimalDigits;
-            }
         }
     }
-    s.engineering = hasExponent && hashInInteger && s.integerDigits > 1;
+    s.engineering = hasExponent && s.integerDigits > 1;
 }
 
 bool analyse(Section& s)

@@ -14,7 +14,7 @@ enum class TokenKind : std::uint8_t {
     DecimalPoint,
     Comma,         // resolved by analysis into a thousands separator, scaling, or a literal
     Percent,
-    Exponent,      // E+ E- e+ e-
+    Exponent,      // E+ E- e+ e- (count 1: lower case)
     FractionBar,
     Denominator,   // a fixed denominator: "?/8"
     Text,          // @
@@ -62,7 +62,7 @@ struct Section {
     int percents = 0;       // each % multiplies by 100
     int integerDigits = 0;
     int decimalDigits = 0;
-    bool engineering = false;  // "##0.0E+0": exponents in multiples of integerDigits
+    bool engineering = false;  // "##0.0E+0", "00.0E+0": exponents in multiples of integerDigits
     bool fractionHasInteger = false;
     int denominatorDigits = 0;
     int fixedDenominator = 0;

@@ -135,7 +135,7 @@ void renderPlaceholders(const Section& s, const DecimalDigits& d, int exponent, 
                 exponentLayout.place(t.symbol, out);
             break;
         case TokenKind::Exponent:
-            out += QLatin1Char('E');
+            out += QLatin1Char(t.count ? 'e' : 'E');
             if (exponent < 0)
                 out += QLatin1Char('-');
             else if (t.symbol == '+')
@@ -154,9 +154,10 @@ void renderDecimal(const Section& s, double value, QString& out)
     renderPlaceholders(s, d, 0, out);
 }
 
-// The mantissa keeps as many integer digits as the code has integer placeholders
-// ("00.0E+0": 12.3E+3); with "#" among several of them ("##0.0E+0") the exponent is
-// a multiple of their count instead (engineering notation: 12.3E+3, 123.5E+3).
+// With one integer placeholder the mantissa has one integer digit. With several, the
+// exponent is a multiple of their count, and the mantissa takes 1 to that many integer
+// digits: "##0.0E+0" is engineering notation (12.3E+3, 123.5E+3), and "00.0E+0" shows
+// 12345 as 01.2E+4.
 void renderScientific(const Section& s, double value, QString& out)
 {
     DecimalDigits d = DecimalDigits::of(value);
