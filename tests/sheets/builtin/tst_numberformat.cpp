@@ -435,6 +435,19 @@ private slots:
         QCOMPARE(dateToSerial(1900, 1, 0, false), 0.0);
     }
 
+    void renderGeneral()
+    {
+        const NumberFormat general;
+        qsizetype total = 0;
+        QBENCHMARK {
+            for (int i = 0; i < 1000; ++i) {
+                total += general.format(i * 1000.0 + 7).size();
+                total += general.format(i / 8.0).size();
+            }
+        }
+        QVERIFY(total > 0);
+    }
+
     void renderMany()
     {
         const NumberFormat money = NumberFormat::parse(builtinFormatCode(44));

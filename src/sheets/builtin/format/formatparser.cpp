@@ -359,8 +359,10 @@ void analyseNumber(Section& s)
         s.kind = SectionKind::Fraction;
         // numerator: the run of placeholders just before the bar; integer: any before it.
         size_t i = size_t(bar);
-        while (i > 0 && tokens[i - 1].kind == TokenKind::Digit)
+        while (i > 0 && tokens[i - 1].kind == TokenKind::Digit) {
             tokens[--i].role = DigitRole::Numerator;
+            ++s.numeratorDigits;
+        }
         for (size_t j = 0; j < i; ++j) {
             if (tokens[j].kind == TokenKind::Digit) {
                 tokens[j].role = DigitRole::Integer;
@@ -411,6 +413,8 @@ void analyseNumber(Section& s)
                 ++s.integerDigits;
             else if (role == DigitRole::Decimal)
                 ++s.decimalDigits;
+            else
+                ++s.exponentDigits;
         }
     }
     s.engineering = hasExponent && s.integerDigits > 1;

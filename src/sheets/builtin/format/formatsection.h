@@ -62,8 +62,10 @@ struct Section {
     int percents = 0;       // each % multiplies by 100
     int integerDigits = 0;
     int decimalDigits = 0;
+    int exponentDigits = 0;
     bool engineering = false;  // "##0.0E+0", "00.0E+0": exponents in multiples of integerDigits
     bool fractionHasInteger = false;
+    int numeratorDigits = 0;
     int denominatorDigits = 0;
     int fixedDenominator = 0;
     int subSecondDigits = 0;

@@ -3,8 +3,8 @@
 #include "decimaldigits.h"
 #include "numberformat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace padwell::builtin {
@@ -15,9 +15,11 @@ DecimalDigits DecimalDigits::of(double absValue)
     DecimalDigits d;
     if (!(absValue > 0) || !std::isfinite(absValue))
         return d;
-    // "%.14e" gives exactly 15 significant digits, correctly rounded: "1.23450000000000e+03".
+    // Scientific with 14 decimals is exactly 15 significant digits, correctly rounded:
+    // "1.23450000000000e+03".
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", absValue);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific, 14);
+    *result.ptr = '\0';
     const char* p = buffer;
     while (*p && *p != 'e') {
         if (*p >= '0' && *p <= '9')
@@ -111,6 +113,12 @@ QString formatGeneral(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
+    // Whole numbers of up to 11 digits, most of what sheets hold, need no digit analysis.
+    if (value == std::trunc(value) && std::fabs(value) < 1e11) {
+        char buffer[16];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return QString::fromLatin1(buffer, result.ptr - buffer);
+    }
     QString out;
     out.reserve(12);
     if (value < 0)

@@ -4,8 +4,8 @@
 #include "formatsection.h"
 #include "numberformat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace padwell::builtin::detail {
 namespace {
@@ -91,9 +91,8 @@ struct IntegerDigits {
     }
     explicit IntegerDigits(long long value)
     {
-        length = std::snprintf(buffer, sizeof buffer, "%lld", value);
-        if (value == 0)
-            length = 0;
+        if (value != 0)
+            length = int(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
     }
 };
 
@@ -107,10 +106,7 @@ void renderPlaceholders(const Section& s, const DecimalDigits& d, int exponent, 
     int decimalIndex = 0;
 
     const IntegerDigits exponentDigits(static_cast<long long>(std::abs(exponent)));
-    int exponentPlaceholders = 0;
-    for (const Token& t : s.tokens)
-        exponentPlaceholders += t.kind == TokenKind::Digit && t.role == DigitRole::Exponent;
-    IntegerLayout exponentLayout{exponentDigits.buffer, exponentDigits.length, exponentPlaceholders, false};
+    IntegerLayout exponentLayout{exponentDigits.buffer, exponentDigits.length, s.exponentDigits, false};
 
     for (const Token& t : s.tokens) {
         switch (t.kind) {
@@ -258,10 +254,7 @@ void renderFraction(const Section& s, double value, QString& out)
         wholeLayout.length = 1;
     }
     const IntegerDigits numeratorDigits(numerator);
-    int numeratorPlaceholders = 0;
-    for (const Token& t : s.tokens)
-        numeratorPlaceholders += t.kind == TokenKind::Digit && t.role == DigitRole::Numerator;
-    IntegerLayout numeratorLayout{numeratorDigits.buffer, numeratorDigits.length, numeratorPlaceholders, false};
+    IntegerLayout numeratorLayout{numeratorDigits.buffer, numeratorDigits.length, s.numeratorDigits, false};
     if (numerator == 0 && !blankFraction) {
         numeratorLayout.digits = zero;
         numeratorLayout.length = 1;
@@ -318,9 +311,15 @@ void renderFraction(const Section& s, double value, QString& out)
 
 void appendPadded(QString& out, long long value, int width)
 {
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%0*lld", width, value);
-    out += QLatin1String(buffer, length);
+    char buffer[24];
+    int start = sizeof buffer;
+    do {
+        buffer[--start] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && start > 0);
+    while (int(sizeof buffer) - start < width && start > 0)
+        buffer[--start] = '0';
+    out += QLatin1String(buffer + start, int(sizeof buffer) - start);
 }
 
 // Time fields come from the value rounded to the finest unit the section shows
