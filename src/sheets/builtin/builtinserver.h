@@ -1,0 +1,25 @@
+#pragma once
+
+#include "automation.h"
+#include "instanceview.h"
+
+namespace padwell::builtin {
+
+// The built-in workbook engine as an automation server: every instance is created
+// in-process, so there is never one running to attach to.
+class BuiltinServer : public AutomationServer {
+public:
+    // `viewFactory` makes the window of an instance when it is shown; without one,
+    // instances stay headless (the command line, tests).
+    explicit BuiltinServer(InstanceViewFactory viewFactory = {});
+
+    std::shared_ptr<Application> createInstance() override;
+    // Always fails.
+    std::shared_ptr<Application> attachRunning() override;
+    QString applicationName() const override;
+
+private:
+    InstanceViewFactory m_viewFactory;
+};
+
+} // namespace padwell::builtin

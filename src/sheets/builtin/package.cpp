@@ -1,0 +1,305 @@
+#include "package.h"
+
+#include "engineerrors.h"
+#include "xmlscanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace padwell::builtin {
+
+namespace {
+
+const QByteArray kOleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+// An OLE compound file is either a legacy .xls or an encrypted OOXML package,
+// which Office wraps in a compound file holding "EncryptionInfo" and
+// "EncryptedPackage" streams. Directory entry names are UTF-16LE.
+bool oleHoldsEncryptedPackage(QFile& file)
+{
+    file.seek(0);
+    const QByteArray head = file.read(qint64(64) << 20);
+    const QString name = QStringLiteral("EncryptionInfo");
+    const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+    return head.contains(utf16);
+}
+
+[[noreturn]] void refuseNonZip(const QString& path, QFile& file, const QByteArray& head)
+{
+    if (head.startsWith(kOleSignature)) {
+        if (oleHoldsEncryptedPackage(file))
+            throw EngineErrors::passwordProtected(path);
+        throw EngineErrors::legacyExcel(path);
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
+        throw EngineErrors::textFile(path);
+    throw EngineErrors::notAWorkbook(path);
+}
+
+QByteArray toUtf8Xml(const QByteArray& bytes, bool& converted)
+{
+    converted = false;
+    const auto* u = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool little = false;
+    qsizetype skip = 0;
+    if (n >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
+        little = true;
+        skip = 2;
+    } else if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF) {
+        skip = 2;
+    } else if (n >= 2 && u[0] == '<' && u[1] == 0) {
+        little = true;
+    } else if (n >= 2 && u[0] == 0 && u[1] == '<') {
+    } else {
+        return bytes;
+    }
+    const qsizetype units = (n - skip) / 2;
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const uchar a = u[skip + 2 * i], b = u[skip + 2 * i + 1];
+        out[i] = little ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+    }
+    QByteArray utf8 = text.toUtf8();
+    // The declaration must now say what the bytes are.
+    if (utf8.startsWith("<?xml")) {
+        const qsizetype declEnd = utf8.indexOf("?>");
+        const qsizetype enc = utf8.indexOf("encoding=", 0);
+        if (enc > 0 && enc < declEnd) {
+            const qsizetype q1 = enc + 9;
+            const char quote = utf8.at(q1);
+            const qsizetype q2 = utf8.indexOf(quote, q1 + 1);
+            if (q2 > q1 && q2 < declEnd)
+                utf8.replace(q1 + 1, q2 - q1 - 1, "UTF-8");
+        }
+    }
+    converted = true;
+    return utf8;
+}
+
+} // namespace
+
+QString Package::normalized(const QString& part)
+{
+    QString name = part;
+    name.replace(u'\\', u'/');
+    while (name.startsWith(u'/'))
+        name.remove(0, 1);
+    return name.toLower();
+}
+
+Package::Package(const QString& path) : m_path(path)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        throw EngineErrors::fileNotFound(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineErrors::cannotRead(path, file.errorString());
+    const QByteArray head = file.read(8);
+    if (!head.startsWith("PK"))
+        refuseNonZip(path, file, head);
+    file.close();
+
+    int errorCode = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
+    if (!m_zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, errorCode);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw EngineErrors::damagedArchive(path, reason);
+    }
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            m_index.insert(normalized(QString::fromUtf8(name)), i);
+    }
+}
+
+Package::~Package()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool Package::contains(const QString& part) const
+{
+    return m_index.contains(normalized(part));
+}
+
+QStringList Package::partNames() const
+{
+    return m_index.keys();
+}
+
+QByteArray Package::read(const QString& part)
+{
+    const auto it = m_index.constFind(normalized(part));
+    if (it == m_index.constEnd())
+        throw EngineErrors::missingPart(m_path, part);
+    return readEntry(*it, part);
+}
+
+QByteArray Package::readEntry(qint64 index, const QString& part)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+        throw EngineErrors::damagedArchive(m_path, QString::fromUtf8(zip_strerror(m_zip)));
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        throw EngineErrors::passwordProtected(m_path);
+
+    qint64 limit = kMaxPartSize;
+    if (st.valid & ZIP_STAT_COMP_SIZE)
+        limit = std::min(limit, std::max(kRatioFloor, qint64(st.comp_size) * kMaxRatio));
+    limit = std::min(limit, kMaxTotalSize - m_totalRead);
+    // The header's size is checked first so an honest bomb fails at once; the
+    // count below catches a header that lies.
+    if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > limit)
+        throw EngineErrors::partTooLarge(m_path, part, limit);
+
+    zip_file_t* entry = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!entry) {
+        const int code = zip_error_code_zip(zip_get_error(m_zip));
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+            throw EngineErrors::passwordProtected(m_path);
+        throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+    }
+    QByteArray data;
+    if (st.valid & ZIP_STAT_SIZE)
+        data.reserve(qsizetype(std::min<qint64>(qint64(st.size), limit)));
+    constexpr qint64 chunk = 1 << 20;
+    qint64 total = 0;
+    for (;;) {
+        if (data.capacity() < total + chunk)
+            data.reserve(qsizetype(std::min<qint64>(std::max<qint64>(total * 2, total + chunk), limit + chunk)));
+        data.resize(qsizetype(total + chunk));
+        const zip_int64_t got = zip_fread(entry, data.data() + total, zip_uint64_t(chunk));
+        if (got < 0) {
+            const QString reason = QString::fromUtf8(zip_file_strerror(entry));
+            zip_fclose(entry);
+            throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": ") + reason);
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > limit) {
+            zip_fclose(entry);
+            throw EngineErrors::partTooLarge(m_path, part, limit);
+        }
+    }
+    zip_fclose(entry);
+    data.resize(qsizetype(total));
+    m_totalRead += total;
+    return data;
+}
+
+QByteArray Package::readXml(const QString& part)
+{
+    bool converted = false;
+    QByteArray xml = toUtf8Xml(read(part), converted);
+    if (converted)
+        m_converted.insert(normalized(part));
+    if (XmlScanner::hasDoctype(xml))
+        throw EngineErrors::doctypeRefused(m_path, part);
+    return xml;
+}
+
+void Package::write(const QString& target, const QHash<QString, QByteArray>& replaced,
+                    const QSet<QString>& removed) const
+{
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    QString tempPath;
+    {
+        QTemporaryFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw EngineErrors::saveFailed(target, temp.errorString());
+        tempPath = temp.fileName();
+    }
+    auto fail = [&](const QString& reason) {
+        QFile::remove(tempPath);
+        throw EngineErrors::saveFailed(target, reason);
+    };
+
+    int errorCode = 0;
+    zip_t* out = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    if (!out)
+        fail(QStringLiteral("cannot create the temporary file"));
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!rawName)
+            continue;
+        const QString key = normalized(QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
+        if (removed.contains(key))
+            continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat_index(m_zip, zip_uint64_t(i), 0, &st);
+        const auto rep = replaced.constFind(key);
+        zip_source_t* source = nullptr;
+        if (rep != replaced.constEnd())
+            source = zip_source_buffer(out, rep->constData(), zip_uint64_t(rep->size()), 0);
+        else
+            source = zip_source_zip(out, m_zip, zip_uint64_t(i), 0, 0, -1);
+        if (!source) {
+            zip_discard(out);
+            fail(QString::fromUtf8(zip_strerror(out)));
+        }
+        const zip_int64_t added = zip_file_add(out, rawName, source, ZIP_FL_ENC_RAW);
+        if (added < 0) {
+            zip_source_free(source);
+            const QString reason = QString::fromUtf8(zip_strerror(out));
+            zip_discard(out);
+            fail(reason);
+        }
+        if (rep != replaced.constEnd())
+            zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
+        else {
+            // Keeping the method is what lets libzip copy the compressed bytes as
+            // they are; a stored entry would otherwise be deflated.
+            if (st.valid & ZIP_STAT_COMP_METHOD)
+                zip_set_file_compression(out, zip_uint64_t(added), st.comp_method, 0);
+            if (st.valid & ZIP_STAT_MTIME)
+                zip_file_set_mtime(out, zip_uint64_t(added), st.mtime, 0);
+        }
+    }
+    if (zip_close(out) != 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(out));
+        zip_discard(out);
+        fail(reason);
+    }
+    // A replaced workbook keeps its permissions; a new one gets the usual ones.
+    QFile::setPermissions(tempPath, targetInfo.exists()
+                                        ? targetInfo.permissions()
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const int fd = ::open(QFile::encodeName(tempPath).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        fail(QStringLiteral("cannot flush the temporary file"));
+    }
+    ::close(fd);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(QStringLiteral("cannot replace the target file"));
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace padwell::builtin

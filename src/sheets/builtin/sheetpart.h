@@ -1,0 +1,132 @@
+#pragma once
+
+#include "automation.h"
+#include "celldata.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace padwell::builtin {
+
+class SharedStrings;
+
+// One worksheet part: its original XML bytes, an index of its cells (position ->
+// byte span of the <c> element), and the cells changed since opening. No tree of the
+// sheet is ever built. Saving splices regenerated cells into the original bytes, so
+// the part changes exactly where its cells changed.
+class SheetPart {
+public:
+    struct Column {
+        int min = 1;
+        int max = 1;
+        double width = 0;
+        bool hidden = false;
+    };
+
+    // Indexes the sheet; fails (std::runtime_error) when its markup is damaged.
+    SheetPart(QString partName, QByteArray xml);
+
+    const QString& partName() const { return m_partName; }
+
+    // Cells stored in the part or added since, formatted empty cells included.
+    qsizetype cellCount() const;
+    // The span of every stored cell; A1 for an empty sheet.
+    CellArea usedRange() const;
+    // Calls `visit` for every stored cell, row by row and left to right.
+    void forEachCell(const std::function<void(int row, int column)>& visit) const;
+
+    // The cell's current content, or nothing when no cell is stored there.
+    std::optional<CellData> cell(int row, int column, const SharedStrings& strings) const;
+    // The stored cell as it was opened, or nothing.
+    std::optional<CellData> originalCell(int row, int column, const SharedStrings& strings) const;
+    bool hadFormula(int row, int column) const;
+    bool hasFormulas() const { return m_formulaCount > 0; }
+    // A multi-cell array formula or data table that covers the cell: the
+    // application refuses to change part of one.
+    std::optional<CellArea> lockedArea(int row, int column) const;
+
+    // Replaces the cell's content (and style).
+    void setCell(int row, int column, const CellData& data);
+    // Gives the cell another cell format and keeps its content, formula included.
+    void setStyle(int row, int column, int style);
+    void revertCell(int row, int column);
+    bool isChanged(int row, int column) const;
+    bool hasChanges() const { return !m_changed.isEmpty(); }
+    // Whether a changed cell held a formula when opened.
+    bool removesFormula() const;
+    // The <c> element as opened (empty when the cell was not stored).
+    QByteArray originalCellXml(int row, int column) const;
+
+    // The part as it is to be saved: the original bytes with the changed cells
+    // regenerated. With `clearFormulaValues`, every remaining formula loses its cached
+    // value, so the application computes it afresh when the workbook is opened.
+    QByteArray spliced(bool clearFormulaValues) const;
+
+    // Layout for a window.
+    const QList<Column>& columns() const { return m_columns; }
+    double defaultColumnWidth() const { return m_defaultColumnWidth; }
+    double defaultRowHeight() const { return m_defaultRowHeight; }
+    std::optional<double> rowHeight(int row) const;
+    int frozenRows() const { return m_frozenRows; }
+    int frozenColumns() const { return m_frozenColumns; }
+
+private:
+    enum Flag : quint8 { HasFormula = 1, SharedMaster = 2, LockedMaster = 4 };
+    // 20 bytes per cell: a million cells cost 20 MB of index.
+    struct Entry {
+        quint32 row;
+        quint16 column;
+        quint8 flags;
+        quint8 spare;
+        quint32 style;
+        quint32 offset;
+        quint32 length;
+    };
+    struct Row {
+        quint32 row;
+        quint32 start;       // '<' of <row>
+        quint32 closeStart;  // '<' of </row>, or the "/>" of an empty row
+        float height;        // negative when not given
+        bool empty;
+    };
+    static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
+
+    void indexPrologue(class XmlScanner& scanner);
+    void indexSheetData(class XmlScanner& scanner);
+    void indexCell(class XmlScanner& scanner, const struct XmlTag& open, int row, int& column);
+    const Entry* find(int row, int column) const;
+    QByteArrayView span(const Entry& entry) const;
+    QByteArray cellXml(int row, int column, const CellData& data) const;
+
+    QString m_partName;
+    QByteArray m_xml;
+    QByteArray m_prefix;  // the namespace prefix the sheet's elements carry ("x:")
+    std::vector<Entry> m_cells;   // in file order
+    std::vector<quint32> m_order;  // indexes of m_cells by position, when the file is not in order
+    std::vector<Row> m_rows;
+    QList<CellArea> m_lockedAreas;
+    qsizetype m_formulaCount = 0;
+    qsizetype m_sheetDataOpenEnd = -1;    // after <sheetData>
+    qsizetype m_sheetDataCloseStart = -1; // '<' of </sheetData>, or the "/>" of <sheetData/>
+    bool m_sheetDataEmpty = false;
+
+    struct Change {
+        CellData data;
+        bool styleOnly = false;  // the stored cell with data.style in place of its own
+    };
+    QHash<quint64, Change> m_changed;
+
+    QList<Column> m_columns;
+    double m_defaultColumnWidth = 8.43;
+    double m_defaultRowHeight = 15;
+    int m_frozenRows = 0;
+    int m_frozenColumns = 0;
+};
+
+} // namespace padwell::builtin

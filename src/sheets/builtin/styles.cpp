@@ -1,0 +1,179 @@
+#include "styles.h"
+
+#include "xmldom.h"
+
+#include <stdexcept>
+
+namespace padwell::builtin {
+
+namespace {
+
+HorizontalAlignment alignmentFrom(const char* value)
+{
+    const QByteArrayView v(value);
+    if (v == "left" || v == "fill" || v == "justify")
+        return HorizontalAlignment::Left;
+    if (v == "center" || v == "centerContinuous" || v == "distributed")
+        return HorizontalAlignment::Center;
+    if (v == "right")
+        return HorizontalAlignment::Right;
+    return HorizontalAlignment::General;
+}
+
+// The first built-in id whose code is `code`.
+int builtinIdOf(const QString& code)
+{
+    for (int id = 0; id <= 49; ++id)
+        if (builtinFormatCode(id) == code)
+            return id;
+    return -1;
+}
+
+} // namespace
+
+Styles::Styles() : m_xfs{CellFormat{}} {}
+
+Styles::~Styles() = default;
+Styles::Styles(Styles&&) noexcept = default;
+Styles& Styles::operator=(Styles&&) noexcept = default;
+
+// <styleSheet>
+//   <numFmts count="1"><numFmt numFmtId="164" formatCode="0.000"/></numFmts>
+//   ...
+//   <cellXfs count="2"><xf numFmtId="0" fontId="0" .../><xf numFmtId="164" ...>
+//     <alignment horizontal="center"/></xf></cellXfs>
+Styles::Styles(const QByteArray& xml) : m_doc(std::make_unique<pugi::xml_document>())
+{
+    const pugi::xml_parse_result result = XmlDom::load(*m_doc, xml);
+    if (!result)
+        throw std::runtime_error(result.description());
+    const pugi::xml_node sheet = XmlDom::root(*m_doc);
+    for (pugi::xml_node fmt : XmlDom::child(sheet, "numFmts").children())
+        if (XmlDom::is(fmt, "numFmt"))
+            m_customFormats.insert(fmt.attribute("numFmtId").as_int(-1), XmlDom::text(fmt.attribute("formatCode").value()));
+    m_cellXfs = XmlDom::child(sheet, "cellXfs");
+    for (pugi::xml_node xf : m_cellXfs.children()) {
+        if (xf.type() != pugi::node_element || !XmlDom::is(xf, "xf"))
+            continue;
+        CellFormat format;
+        format.numFmtId = xf.attribute("numFmtId").as_int(0);
+        format.horizontal = alignmentFrom(XmlDom::child(xf, "alignment").attribute("horizontal").value());
+        m_xfs.append(format);
+        m_xfNodes.append(xf);
+    }
+    if (m_xfs.isEmpty())
+        m_xfs.append(CellFormat{});
+}
+
+int Styles::numberFormatId(int xf) const
+{
+    return m_xfs.at(clampXf(xf)).numFmtId;
+}
+
+QString Styles::numberFormatCode(int xf) const
+{
+    const int id = numberFormatId(xf);
+    const auto custom = m_customFormats.constFind(id);
+    if (custom != m_customFormats.constEnd())
+        return *custom;
+    const QString builtin = builtinFormatCode(id);
+    return builtin.isEmpty() ? QStringLiteral("General") : builtin;
+}
+
+const NumberFormat& Styles::numberFormat(int xf) const
+{
+    xf = clampXf(xf);
+    auto it = m_parsed.find(xf);
+    if (it == m_parsed.end())
+        it = m_parsed.insert(xf, NumberFormat::parse(numberFormatCode(xf)));
+    return *it;
+}
+
+HorizontalAlignment Styles::horizontalAlignment(int xf) const
+{
+    return m_xfs.at(clampXf(xf)).horizontal;
+}
+
+int Styles::numberFormatIdFor(const QString& code)
+{
+    if (code == QLatin1String("@"))
+        return 49;
+    for (auto it = m_customFormats.cbegin(); it != m_customFormats.cend(); ++it)
+        if (it.value() == code)
+            return it.key();
+    const int builtin = builtinIdOf(code);
+    if (builtin >= 0)
+        return builtin;
+    int id = 164;
+    for (auto it = m_customFormats.cbegin(); it != m_customFormats.cend(); ++it)
+        id = std::max(id, it.key() + 1);
+    pugi::xml_node sheet = XmlDom::root(*m_doc);
+    pugi::xml_node numFmts = XmlDom::child(sheet, "numFmts");
+    const QByteArray prefix = QByteArray(sheet.name()).contains(':')
+        ? QByteArray(sheet.name()).left(QByteArray(sheet.name()).indexOf(':') + 1) : QByteArray();
+    if (!numFmts)
+        numFmts = sheet.prepend_child((prefix + "numFmts").constData());
+    pugi::xml_node fmt = numFmts.append_child((prefix + "numFmt").constData());
+    fmt.append_attribute("numFmtId") = id;
+    fmt.append_attribute("formatCode") = code.toUtf8().constData();
+    int count = 0;
+    for (pugi::xml_node n : numFmts.children())
+        count += XmlDom::is(n, "numFmt") ? 1 : 0;
+    if (!numFmts.attribute("count"))
+        numFmts.append_attribute("count");
+    numFmts.attribute("count") = count;
+    m_customFormats.insert(id, code);
+    return id;
+}
+
+int Styles::withNumberFormat(int xf, const QString& code)
+{
+    xf = clampXf(xf);
+    if (numberFormatCode(xf) == code || (code == QLatin1String("@") && numberFormatId(xf) == 49))
+        return xf;
+    const QString key = QString::number(xf) + u'/' + code;
+    const auto known = m_clones.constFind(key);
+    if (known != m_clones.constEnd())
+        return *known;
+
+    if (!m_doc) {
+        // No styles part: build the smallest one that holds both formats.
+        m_doc = std::make_unique<pugi::xml_document>();
+        XmlDom::load(*m_doc, QByteArrayLiteral(
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+            "<borders count=\"1\"><border/></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+            "</styleSheet>"));
+        m_cellXfs = XmlDom::child(XmlDom::root(*m_doc), "cellXfs");
+        m_xfNodes = {m_cellXfs.first_child()};
+    }
+    const int id = numberFormatIdFor(code);
+    pugi::xml_node clone = xf >= m_xfNodes.size() ? m_cellXfs.append_child("xf") : m_cellXfs.append_copy(m_xfNodes.at(xf));
+    if (!clone.attribute("numFmtId"))
+        clone.append_attribute("numFmtId");
+    clone.attribute("numFmtId") = id;
+    if (!clone.attribute("applyNumberFormat"))
+        clone.append_attribute("applyNumberFormat");
+    clone.attribute("applyNumberFormat") = "1";
+    if (!m_cellXfs.attribute("count"))
+        m_cellXfs.append_attribute("count");
+    m_cellXfs.attribute("count") = int(m_xfNodes.size() + 1);
+
+    CellFormat format = m_xfs.at(xf);
+    format.numFmtId = id;
+    m_xfs.append(format);
+    m_xfNodes.append(clone);
+    const int newXf = int(m_xfs.size() - 1);
+    m_clones.insert(key, newXf);
+    m_modified = true;
+    return newXf;
+}
+
+QByteArray Styles::bytes() const
+{
+    return m_doc ? XmlDom::save(*m_doc) : QByteArray();
+}
+
+} // namespace padwell::builtin

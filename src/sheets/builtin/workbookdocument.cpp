@@ -1,0 +1,584 @@
+#include "workbookdocument.h"
+
+#include "cellreference.h"
+#include "contenttypes.h"
+#include "engineerrors.h"
+#include "package.h"
+#include "relationships.h"
+#include "sharedstrings.h"
+#include "sheetpart.h"
+#include "typedinput.h"
+#include "xmldom.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace padwell::builtin {
+
+namespace {
+
+constexpr int kMaxTextLength = 32767;
+
+// The relationship id of a <sheet>: the attribute "id" in the relationships
+// namespace, whatever prefix the producer bound to it.
+QString relationshipId(const pugi::xml_node& sheet)
+{
+    for (pugi::xml_attribute attr : sheet.attributes()) {
+        const QByteArray name(attr.name());
+        const qsizetype colon = name.indexOf(':');
+        if (colon < 0 || name.mid(colon + 1) != "id")
+            continue;
+        const QByteArray declaration = "xmlns:" + name.left(colon);
+        for (pugi::xml_node node = sheet; node; node = node.parent()) {
+            const pugi::xml_attribute ns = node.attribute(declaration.constData());
+            if (ns) {
+                if (QByteArray(ns.value()).endsWith("/relationships"))
+                    return XmlDom::text(attr.value());
+                break;
+            }
+        }
+    }
+    for (pugi::xml_attribute attr : sheet.attributes()) {
+        const QByteArray name(attr.name());
+        if (name.endsWith(":id"))
+            return XmlDom::text(attr.value());
+    }
+    return {};
+}
+
+SheetKind kindOf(const Relationship& rel)
+{
+    if (rel.hasType(u"chartsheet"))
+        return SheetKind::ChartSheet;
+    if (rel.hasType(u"dialogsheet"))
+        return SheetKind::DialogSheet;
+    if (rel.hasType(u"macrosheet") || rel.hasType(u"xlMacrosheet") || rel.hasType(u"xlIntlMacrosheet"))
+        return SheetKind::MacroSheet;
+    return SheetKind::Worksheet;
+}
+
+bool isTrue(const char* value)
+{
+    const QByteArrayView v(value);
+    return v == "1" || v == "true";
+}
+
+QString whatTheMainPartIs(const QString& contentType)
+{
+    if (contentType.contains(QLatin1String("wordprocessingml")))
+        return QStringLiteral("it is a Word document");
+    if (contentType.contains(QLatin1String("presentationml")))
+        return QStringLiteral("it is a PowerPoint presentation");
+    return QStringLiteral("it holds no workbook part");
+}
+
+// The short date form of the plain conversion: 1/15/2024, 1/15/2024 3:45:00 PM, or
+// 3:45:00 PM for a time of day alone.
+QString dateText(double serial, bool date1904)
+{
+    static const NumberFormat dateOnly = NumberFormat::parse(QStringLiteral("m/d/yyyy"));
+    static const NumberFormat dateTime = NumberFormat::parse(QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
+    static const NumberFormat timeOnly = NumberFormat::parse(QStringLiteral("h:mm:ss AM/PM"));
+    const double days = std::floor(serial);
+    const bool hasTime = std::abs(serial - days) * 86400.0 >= 0.5;
+    if (days == 0 && hasTime)
+        return timeOnly.format(serial, date1904);
+    return (hasTime ? dateTime : dateOnly).format(serial, date1904);
+}
+
+} // namespace
+
+struct WorkbookDocument::Data {
+    QString path;
+    qint64 sizeOnOpen = 0;
+    QDateTime modifiedOnOpen;
+    std::unique_ptr<Package> package;
+    QString workbookPart;
+    QString calcChainPart;
+    bool date1904 = false;
+    int activeSheet = 0;
+    QList<SheetInfo> sheets;
+    std::vector<std::unique_ptr<SheetPart>> parts;  // per sheet; empty for other kinds
+    SharedStrings strings;
+    QString stylesPart;
+    Styles styles;
+    QList<CellChange> log;  // originalXml and oldText filled; newText computed on demand
+};
+
+WorkbookDocument::WorkbookDocument(const QString& path) : d(load(path)) {}
+
+WorkbookDocument::~WorkbookDocument() = default;
+
+std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& path) const
+{
+    auto data = std::make_unique<Data>();
+    data->path = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    data->sizeOnOpen = info.size();
+    data->modifiedOnOpen = info.lastModified();
+    data->package = std::make_unique<Package>(path);
+    Package& package = *data->package;
+
+    auto malformed = [&](const QString& part, const char* reason) {
+        return EngineErrors::malformedPart(path, part, QString::fromUtf8(reason));
+    };
+
+    if (package.contains(QStringLiteral("mimetype")) && package.read(QStringLiteral("mimetype")).startsWith("application/vnd.oasis.opendocument"))
+        throw EngineErrors::openDocument(path);
+
+    ContentTypes contentTypes;
+    if (package.contains(QStringLiteral("[Content_Types].xml")))
+        contentTypes = ContentTypes(package.readXml(QStringLiteral("[Content_Types].xml")));
+
+    // The package relationships name the main part; workbooks of every producer
+    // seen put it at xl/workbook.xml, some at the package root.
+    QString mainPart = QStringLiteral("xl/workbook.xml");
+    if (package.contains(QStringLiteral("_rels/.rels"))) {
+        try {
+            const Relationships root(package.readXml(QStringLiteral("_rels/.rels")), QString());
+            if (const auto rel = root.firstOfType(u"officeDocument"))
+                mainPart = rel->target;
+            else if (!package.contains(mainPart))
+                throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs({}));
+        } catch (const std::runtime_error& e) {
+            throw malformed(QStringLiteral("_rels/.rels"), e.what());
+        }
+    } else if (!package.contains(mainPart)) {
+        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs({}));
+    }
+    const QString mainType = contentTypes.of(mainPart);
+    if (mainType.contains(QLatin1String("sheet.binary")) || mainPart.endsWith(QLatin1String(".bin")))
+        throw EngineErrors::binaryWorkbook(path);
+    if (!mainType.isEmpty() && !mainType.contains(QLatin1String("spreadsheetml")) && !mainType.contains(QLatin1String("ms-excel")))
+        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs(mainType));
+    if (!package.contains(mainPart))
+        throw EngineErrors::missingPart(path, mainPart);
+    data->workbookPart = mainPart;
+
+    pugi::xml_document workbook;
+    const QByteArray workbookXml = package.readXml(mainPart);
+    if (const auto result = XmlDom::load(workbook, workbookXml); !result)
+        throw malformed(mainPart, result.description());
+    const pugi::xml_node root = XmlDom::root(workbook);
+    if (!XmlDom::is(root, "workbook"))
+        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs(mainType));
+
+    Relationships rels;
+    const QString relsPart = Relationships::partFor(mainPart);
+    if (package.contains(relsPart)) {
+        try {
+            rels = Relationships(package.readXml(relsPart), mainPart);
+        } catch (const std::runtime_error& e) {
+            throw malformed(relsPart, e.what());
+        }
+    }
+
+    // <workbookPr date1904="1"/> <bookViews><workbookView activeTab="2"/></bookViews>
+    // <sheets><sheet name="Data" sheetId="1" state="hidden" r:id="rId1"/></sheets>
+    data->date1904 = isTrue(XmlDom::child(root, "workbookPr").attribute("date1904").value());
+    data->activeSheet = XmlDom::child(XmlDom::child(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    for (pugi::xml_node sheet : XmlDom::child(root, "sheets").children()) {
+        if (sheet.type() != pugi::node_element || !XmlDom::is(sheet, "sheet"))
+            continue;
+        SheetInfo info;
+        info.name = XmlDom::text(sheet.attribute("name").value());
+        info.state = sheet.attribute("state") ? XmlDom::text(sheet.attribute("state").value()) : QStringLiteral("visible");
+        const auto rel = rels.byId(relationshipId(sheet));
+        if (!rel || rel->external)
+            throw EngineErrors::missingPart(path, QStringLiteral("of sheet \"%1\"").arg(info.name));
+        info.kind = kindOf(*rel);
+        info.part = rel->target;
+        data->sheets.append(info);
+    }
+    if (data->activeSheet < 0 || data->activeSheet >= data->sheets.size())
+        data->activeSheet = 0;
+
+    for (const SheetInfo& info : std::as_const(data->sheets)) {
+        if (info.kind != SheetKind::Worksheet) {
+            data->parts.push_back(nullptr);
+            continue;
+        }
+        if (!package.contains(info.part))
+            throw EngineErrors::missingPart(path, info.part);
+        try {
+            data->parts.push_back(std::make_unique<SheetPart>(info.part, package.readXml(info.part)));
+        } catch (const std::runtime_error& e) {
+            throw malformed(info.part, e.what());
+        }
+    }
+
+    if (const auto rel = rels.firstOfType(u"sharedStrings"); rel && package.contains(rel->target)) {
+        try {
+            data->strings = SharedStrings(package.readXml(rel->target));
+        } catch (const std::runtime_error& e) {
+            throw malformed(rel->target, e.what());
+        }
+    }
+    if (const auto rel = rels.firstOfType(u"styles"); rel && package.contains(rel->target)) {
+        try {
+            data->styles = Styles(package.readXml(rel->target));
+            data->stylesPart = rel->target;
+        } catch (const std::runtime_error& e) {
+            throw malformed(rel->target, e.what());
+        }
+    }
+    if (const auto rel = rels.firstOfType(u"calcChain"); rel && package.contains(rel->target))
+        data->calcChainPart = rel->target;
+    return data;
+}
+
+QString WorkbookDocument::path() const
+{
+    return d->path;
+}
+
+QString WorkbookDocument::fileName() const
+{
+    return QFileInfo(d->path).fileName();
+}
+
+bool WorkbookDocument::date1904() const
+{
+    return d->date1904;
+}
+
+const QList<SheetInfo>& WorkbookDocument::sheets() const
+{
+    return d->sheets;
+}
+
+QList<int> WorkbookDocument::worksheetIndexes() const
+{
+    QList<int> indexes;
+    for (int i = 0; i < d->sheets.size(); ++i)
+        if (d->sheets.at(i).kind == SheetKind::Worksheet)
+            indexes.append(i);
+    return indexes;
+}
+
+int WorkbookDocument::activeSheetIndex() const
+{
+    return d->activeSheet;
+}
+
+const SheetPart& WorkbookDocument::sheetPart(int sheet) const
+{
+    return worksheet(sheet);
+}
+
+const Styles& WorkbookDocument::styles() const
+{
+    return d->styles;
+}
+
+const SheetPart& WorkbookDocument::worksheet(int sheet) const
+{
+    if (sheet < 0 || sheet >= d->sheets.size() || !d->parts[size_t(sheet)])
+        throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("Sheet %1 is not a worksheet.").arg(sheet + 1));
+    return *d->parts[size_t(sheet)];
+}
+
+SheetPart& WorkbookDocument::worksheet(int sheet)
+{
+    return const_cast<SheetPart&>(std::as_const(*this).worksheet(sheet));
+}
+
+void WorkbookDocument::checkPosition(int row, int column)
+{
+    if (row < 1 || row > CellReference::kMaxRows || column < 1 || column > CellReference::kMaxColumns)
+        throw EngineErrors::noSuchCell(row, column);
+}
+
+std::optional<CellData> WorkbookDocument::cell(int sheet, int row, int column) const
+{
+    checkPosition(row, column);
+    return worksheet(sheet).cell(row, column, d->strings);
+}
+
+CellArea WorkbookDocument::usedRange(int sheet) const
+{
+    return worksheet(sheet).usedRange();
+}
+
+QString WorkbookDocument::displayText(const CellData& data) const
+{
+    const NumberFormat& format = d->styles.numberFormat(data.style);
+    switch (data.kind) {
+    case CellData::Kind::Empty:
+        return {};
+    case CellData::Kind::Number:
+        return format.format(data.number, d->date1904);
+    case CellData::Kind::Text:
+        return format.formatText(data.text);
+    case CellData::Kind::Boolean:
+        return data.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellData::Kind::Error:
+        return data.text;
+    }
+    return {};
+}
+
+QString WorkbookDocument::text(int sheet, int row, int column) const
+{
+    const auto data = cell(sheet, row, column);
+    return data ? displayText(*data) : QString();
+}
+
+CellValue WorkbookDocument::value(int sheet, int row, int column) const
+{
+    const auto data = cell(sheet, row, column);
+    CellValue value;
+    if (!data)
+        return value;
+    switch (data->kind) {
+    case CellData::Kind::Empty:
+        break;
+    case CellData::Kind::Number:
+        value.number = data->number;
+        if (d->styles.numberFormat(data->style).isDateTime()) {
+            value.type = CellValue::Type::Date;
+            value.text = dateText(data->number, d->date1904);
+        } else {
+            value.type = CellValue::Type::Number;
+            value.text = plainNumberText(data->number);
+        }
+        break;
+    case CellData::Kind::Text:
+        value.type = CellValue::Type::Text;
+        value.text = data->text;
+        break;
+    case CellData::Kind::Boolean:
+        value.type = CellValue::Type::Boolean;
+        value.number = data->number;
+        value.text = data->number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        break;
+    case CellData::Kind::Error:
+        value.type = CellValue::Type::Error;
+        value.text = data->text;
+        break;
+    }
+    return value;
+}
+
+bool WorkbookDocument::holdsText(int sheet, int row, int column) const
+{
+    const auto data = cell(sheet, row, column);
+    return data && data->kind == CellData::Kind::Text;
+}
+
+HorizontalAlignment WorkbookDocument::alignment(int sheet, int row, int column) const
+{
+    const auto data = cell(sheet, row, column);
+    if (!data)
+        return HorizontalAlignment::Left;
+    const HorizontalAlignment own = d->styles.horizontalAlignment(data->style);
+    if (own != HorizontalAlignment::General)
+        return own;
+    switch (data->kind) {
+    case CellData::Kind::Number:
+        return HorizontalAlignment::Right;
+    case CellData::Kind::Boolean:
+    case CellData::Kind::Error:
+        return HorizontalAlignment::Center;
+    default:
+        return HorizontalAlignment::Left;
+    }
+}
+
+void WorkbookDocument::recordChange(int sheet, int row, int column)
+{
+    for (const CellChange& change : std::as_const(d->log))
+        if (change.sheet == sheet && change.row == row && change.column == column)
+            return;
+    CellChange change;
+    change.sheet = sheet;
+    change.row = row;
+    change.column = column;
+    change.oldText = text(sheet, row, column);
+    change.originalXml = worksheet(sheet).originalCellXml(row, column);
+    d->log.append(change);
+}
+
+void WorkbookDocument::write(int sheet, int row, int column, const CellData& data)
+{
+    if (worksheet(sheet).lockedArea(row, column))
+        throw EngineErrors::partOfArray();
+    recordChange(sheet, row, column);
+    worksheet(sheet).setCell(row, column, data);
+}
+
+void WorkbookDocument::setNumberFormat(int sheet, int row, int column, const QString& code)
+{
+    const auto current = cell(sheet, row, column);
+    const int style = current ? current->style : 0;
+    const int newStyle = d->styles.withNumberFormat(style, code);
+    if (current && newStyle == style)
+        return;
+    recordChange(sheet, row, column);
+    worksheet(sheet).setStyle(row, column, newStyle);
+}
+
+void WorkbookDocument::setValue(int sheet, int row, int column, const QString& typed)
+{
+    const auto current = cell(sheet, row, column);
+    if (typed.size() > kMaxTextLength)
+        throw EngineErrors::textTooLong(int(typed.size()));
+    CellData data;
+    data.style = current ? current->style : 0;
+    const NumberFormat& format = d->styles.numberFormat(data.style);
+    if (typed.isEmpty()) {
+        data.kind = CellData::Kind::Empty;
+    } else if (format.isText() || typed.startsWith(u'=')) {
+        data.kind = CellData::Kind::Text;
+        data.text = typed;
+    } else {
+        const TypedInput input = parseTypedInput(typed, d->date1904);
+        switch (input.kind) {
+        case TypedInput::Kind::Number:
+            data.kind = CellData::Kind::Number;
+            data.number = input.number;
+            if (format.isGeneral() && !input.impliedFormat.isEmpty())
+                data.style = d->styles.withNumberFormat(data.style, input.impliedFormat);
+            break;
+        case TypedInput::Kind::Boolean:
+            data.kind = CellData::Kind::Boolean;
+            data.number = input.number != 0 ? 1 : 0;
+            break;
+        case TypedInput::Kind::Text:
+            // A leading apostrophe marks typed text and is not part of it.
+            data.kind = input.text.isEmpty() ? CellData::Kind::Empty : CellData::Kind::Text;
+            data.text = input.text;
+            break;
+        }
+    }
+    write(sheet, row, column, data);
+}
+
+void WorkbookDocument::setLiteralText(int sheet, int row, int column, const QString& text)
+{
+    const auto current = cell(sheet, row, column);
+    if (text.size() > kMaxTextLength)
+        throw EngineErrors::textTooLong(int(text.size()));
+    CellData data;
+    data.style = current ? current->style : 0;
+    data.kind = text.isEmpty() ? CellData::Kind::Empty : CellData::Kind::Text;
+    data.text = text;
+    write(sheet, row, column, data);
+}
+
+QList<CellChange> WorkbookDocument::changes() const
+{
+    QList<CellChange> list = d->log;
+    for (CellChange& change : list)
+        change.newText = text(change.sheet, change.row, change.column);
+    return list;
+}
+
+bool WorkbookDocument::isModified() const
+{
+    return !d->log.isEmpty();
+}
+
+bool WorkbookDocument::isChanged(int sheet, int row, int column) const
+{
+    return worksheet(sheet).isChanged(row, column);
+}
+
+void WorkbookDocument::revert(int index)
+{
+    if (index < 0 || index >= d->log.size())
+        throw EngineErrors::nothingToRevert();
+    const CellChange change = d->log.takeAt(index);
+    worksheet(change.sheet).revertCell(change.row, change.column);
+}
+
+void WorkbookDocument::revertAll()
+{
+    while (!d->log.isEmpty())
+        revert(int(d->log.size() - 1));
+}
+
+void WorkbookDocument::save()
+{
+    saveAs(d->path);
+}
+
+void WorkbookDocument::saveAs(const QString& target, AfterSave after)
+{
+    const QFileInfo targetInfo(target);
+    if (targetInfo.absoluteFilePath() == d->path || (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath())) {
+        const QFileInfo now(d->path);
+        if (!now.exists() || now.size() != d->sizeOnOpen || now.lastModified() != d->modifiedOnOpen)
+            throw EngineErrors::changedOnDisk(d->path);
+    }
+
+    Package& package = *d->package;
+    QHash<QString, QByteArray> replaced;
+    QSet<QString> removed;
+
+    bool anyChange = false;
+    bool anyFormula = false;
+    bool formulaRemoved = false;
+    for (const auto& part : d->parts) {
+        if (!part)
+            continue;
+        anyChange = anyChange || part->hasChanges();
+        anyFormula = anyFormula || part->hasFormulas();
+        formulaRemoved = formulaRemoved || part->removesFormula();
+    }
+    // Any change may feed any formula (directly, through names, INDIRECT...), so
+    // every formula loses its cached result and the workbook asks for a full
+    // calculation: a stale result is never shown.
+    const bool clearValues = anyChange && anyFormula;
+    for (const auto& part : d->parts) {
+        if (part && (part->hasChanges() || (clearValues && part->hasFormulas())))
+            replaced.insert(Package::normalized(part->partName()), part->spliced(clearValues));
+    }
+    if (d->styles.isModified() && !d->stylesPart.isEmpty())
+        replaced.insert(Package::normalized(d->stylesPart), d->styles.bytes());
+
+    if (clearValues) {
+        pugi::xml_document workbook;
+        XmlDom::load(workbook, package.readXml(d->workbookPart));
+        pugi::xml_node root = XmlDom::root(workbook);
+        pugi::xml_node calcPr = XmlDom::child(root, "calcPr");
+        if (!calcPr) {
+            const QByteArray name = QByteArray(root.name()).contains(':')
+                ? QByteArray(root.name()).left(QByteArray(root.name()).indexOf(':') + 1) + "calcPr"
+                : QByteArray("calcPr");
+            // calcPr follows definedNames and precedes these in the schema's order.
+            static const char* const later[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                                "smartTagTypes", "webPublishing", "fileRecoveryPr",
+                                                "webPublishObjects", "extLst"};
+            pugi::xml_node before;
+            for (pugi::xml_node child = root.first_child(); child && !before; child = child.next_sibling())
+                for (const char* name : later)
+                    if (child.type() == pugi::node_element && XmlDom::is(child, name))
+                        before = child;
+            calcPr = before ? root.insert_child_before(name.constData(), before) : root.append_child(name.constData());
+        }
+        if (!calcPr.attribute("fullCalcOnLoad"))
+            calcPr.append_attribute("fullCalcOnLoad");
+        calcPr.attribute("fullCalcOnLoad") = "1";
+        replaced.insert(Package::normalized(d->workbookPart), XmlDom::save(workbook));
+    }
+    // The calculation chain lists formula cells; one that lost its formula would
+    // make the application repair the workbook.
+    if (formulaRemoved && !d->calcChainPart.isEmpty()) {
+        removed.insert(Package::normalized(d->calcChainPart));
+        const QString relsPart = Relationships::partFor(d->workbookPart);
+        replaced.insert(Package::normalized(relsPart),
+                        Relationships::withoutTarget(package.readXml(relsPart), d->workbookPart, d->calcChainPart));
+        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        if (package.contains(typesPart))
+            replaced.insert(Package::normalized(typesPart), ContentTypes::withoutOverride(package.readXml(typesPart), d->calcChainPart));
+    }
+
+    package.write(target, replaced, removed);
+    if (after == AfterSave::Reopen)
+        d = load(target);
+}
+
+} // namespace padwell::builtin

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "automation.h"
+#include "celldata.h"
+#include "styles.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace padwell::builtin {
+
+class SheetPart;
+
+enum class SheetKind { Worksheet, ChartSheet, DialogSheet, MacroSheet };
+
+// One sheet of the workbook, in workbook order, whatever its kind.
+struct SheetInfo {
+    QString name;
+    SheetKind kind = SheetKind::Worksheet;
+    QString part;   // the package part that holds it
+    QString state;  // "visible", "hidden" or "veryHidden"
+};
+
+// One cell changed since the workbook was opened (or last saved). Several writes to
+// one cell make one change: from the text it showed first to the text it shows now.
+struct CellChange {
+    int sheet = 0;  // index into WorkbookDocument::sheets()
+    int row = 0;
+    int column = 0;
+    QString oldText;      // displayed before the first write
+    QString newText;      // displayed now
+    QByteArray originalXml;  // the cell element as opened; empty when no cell was stored
+};
+
+// An .xlsx/.xlsm/.xltx/.xltm workbook opened by the built-in engine: the model that
+// the automation surface, the workbook window and the command line share.
+//
+// Sheets are addressed by their index in sheets(); cell members accept worksheets
+// only and fail for any other index. Every failure throws padwell::Error.
+class WorkbookDocument {
+public:
+    // Opens and indexes the workbook; fails with one clear description when the file
+    // is not a workbook this engine reads, is damaged, protected or hostile.
+    explicit WorkbookDocument(const QString& path);
+    ~WorkbookDocument();
+    WorkbookDocument(const WorkbookDocument&) = delete;
+    WorkbookDocument& operator=(const WorkbookDocument&) = delete;
+
+    QString path() const;
+    QString fileName() const;
+    bool date1904() const;
+
+    const QList<SheetInfo>& sheets() const;
+    // Indexes of the worksheets, in workbook order.
+    QList<int> worksheetIndexes() const;
+    // The sheet the workbook view shows first (an index into sheets(), any kind).
+    int activeSheetIndex() const;
+    const SheetPart& sheetPart(int sheet) const;
+    const Styles& styles() const;
+
+    // The cell's content, or nothing when no cell is stored there.
+    std::optional<CellData> cell(int sheet, int row, int column) const;
+    CellArea usedRange(int sheet) const;
+    QString text(int sheet, int row, int column) const;
+    CellValue value(int sheet, int row, int column) const;
+    bool holdsText(int sheet, int row, int column) const;
+    // Where the application would place the text: the cell format's own alignment,
+    // or by content (numbers right, text left, Booleans and errors centred).
+    HorizontalAlignment alignment(int sheet, int row, int column) const;
+
+    void setNumberFormat(int sheet, int row, int column, const QString& code);
+    void setValue(int sheet, int row, int column, const QString& typed);
+    void setLiteralText(int sheet, int row, int column, const QString& text);
+
+    QList<CellChange> changes() const;
+    bool isModified() const;
+    bool isChanged(int sheet, int row, int column) const;
+    // Puts back the cell of changes().at(index) exactly as it was opened.
+    void revert(int index);
+    void revertAll();
+
+    enum class AfterSave { Reopen, Close };
+    // Saves over the file it was opened from; refuses when that file changed on
+    // disk since it was opened.
+    void save();
+    // Writes the workbook to `target` (replacing it). With AfterSave::Reopen the
+    // document then reads the saved file and starts a new change log; with
+    // AfterSave::Close it must not be used again.
+    void saveAs(const QString& target, AfterSave after = AfterSave::Reopen);
+
+    // The displayed text of a cell's content.
+    QString displayText(const CellData& data) const;
+
+private:
+    struct Data;
+    const SheetPart& worksheet(int sheet) const;
+    SheetPart& worksheet(int sheet);
+    static void checkPosition(int row, int column);
+    void write(int sheet, int row, int column, const CellData& data);
+    void recordChange(int sheet, int row, int column);
+    std::unique_ptr<Data> load(const QString& path) const;
+
+    std::unique_ptr<Data> d;
+};
+
+} // namespace padwell::builtin

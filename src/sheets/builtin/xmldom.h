@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+namespace padwell::builtin::XmlDom {
+
+// Small parts (workbook, relationships, content types, styles) are read as a tree.
+// Producers choose their own namespace prefixes, so elements are matched by local name.
+
+inline const char* localName(const pugi::xml_node& node)
+{
+    const char* name = node.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+inline bool is(const pugi::xml_node& node, const char* local)
+{
+    return std::strcmp(localName(node), local) == 0;
+}
+
+inline pugi::xml_node child(const pugi::xml_node& node, const char* local)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && is(c, local))
+            return c;
+    return {};
+}
+
+inline pugi::xml_node root(const pugi::xml_document& doc)
+{
+    return doc.document_element();
+}
+
+inline QString text(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+
+// Parses a part without expanding anything beyond the five predefined entities and
+// character references; keeps whitespace-only text so a rewrite loses nothing.
+inline pugi::xml_parse_result load(pugi::xml_document& doc, const QByteArray& xml)
+{
+    return doc.load_buffer(xml.constData(), size_t(xml.size()),
+                           pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata,
+                           pugi::encoding_utf8);
+}
+
+// Serialises a part for the package: UTF-8, no indentation, keeping the declaration
+// the part had (and adding none).
+QByteArray save(const pugi::xml_document& doc);
+
+} // namespace padwell::builtin::XmlDom
