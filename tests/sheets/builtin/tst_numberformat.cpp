@@ -123,6 +123,7 @@ private slots:
         row("percent", 0.12, "0%", "12%");
         row("percent decimals", 0.1234, "0.00%", "12.34%");
         row("percent negative", -0.05, "0%", "-5%");
+        row("percent beyond the double range: General", 1e308, "0%", "1E+308");
         // scientific
         row("scientific", 12345, "0.00E+00", "1.23E+04");
         row("scientific small", 0.000123, "0.00E+00", "1.23E-04");

@@ -405,6 +405,8 @@ void renderGeneralSection(const Section& s, double value, QString& out)
 
 bool renderNumber(const Section& s, double absValue, bool date1904, QString& out)
 {
+    if (!std::isfinite(absValue * power(100, s.percents)))
+        return false;
     switch (s.kind) {
     case SectionKind::DateTime:
         return renderDateTime(s, absValue, date1904, out);
