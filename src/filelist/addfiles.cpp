@@ -89,15 +89,17 @@ void AddExcelFiles(FileList& list, Dialogs& dialogs)
     if (trap.test(110, [&] { return chosen.isEmpty(); }))
         return;
 
+    Selection selection;
+    trap.step(112, [&] {
+        if (chosen.size() > 1)
+            selection = splitSelection(chosen);
+    });
     if (trap.test(114, [&] { return chosen.size() == 1; })) {
         QString path;
         trap.step(116, [&] { path = chosen.first(); });
         trap.step(118, [&] { list.append(path); });
         return;
     }
-
-    Selection selection;
-    trap.step(112, [&] { selection = splitSelection(chosen); });
     for (const QString& name : std::as_const(selection.names)) {  // [120-126]
         QString path;
         trap.step(128, [&] { path = joinToFolder(selection.folder, name); });
