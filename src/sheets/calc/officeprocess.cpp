@@ -226,6 +226,11 @@ OfficeProcess::~OfficeProcess()
 
 void OfficeProcess::shutDown()
 {
+    if (!m_desktop.is()) {
+        // Never connected: nothing to close.
+        m_launched->end(2000);
+        return;
+    }
     // Closing the documents first keeps terminate() from asking about unsaved changes.
     try {
         const Reference<container::XEnumeration> components = m_desktop->getComponents()->createEnumeration();

@@ -1,0 +1,144 @@
+// calc_bench [cells...]: removes two leading zeros from every cell of a generated sheet,
+// once through the automation surface (ChangeWorkbookCells, cell by cell as the walk
+// does) and once with Calc's bulk calls, each in a fresh office, and prints cells per
+// second for both. Needs LibreOffice and an X display (xvfb-run).
+
+#include "calcserver.h"
+#include "officeprocess.h"
+#include "sheetband.h"
+#include "unostrings.h"
+#include "zerotransforms.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+
+#include <cstdio>
+
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
+
+namespace {
+
+constexpr int Columns = 100;
+
+// A flat ODF spreadsheet of texts "00" followed by a number, every tenth a number.
+void writeSheet(const QString& path, int rows)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QTextStream out(&file);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+           "<office:body><office:spreadsheet><table:table table:name=\"Bench\">";
+    for (int row = 0; row < rows; ++row) {
+        out << "<table:table-row>";
+        for (int column = 0; column < Columns; ++column) {
+            const int n = row * Columns + column;
+            if (n % 10 == 9)
+                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << n << "\"/>";
+            else
+                out << "<table:table-cell office:value-type=\"string\"><text:p>00" << n << "</text:p></table:table-cell>";
+        }
+        out << "</table:table-row>";
+    }
+    out << "</table:table></office:spreadsheet></office:body></office:document>\n";
+}
+
+double perCell(const QString& path, padwell::calc::CalcServer& server)
+{
+    const std::shared_ptr<padwell::Application> calc = server.createInstance();
+    calc->openWorkbook(path);
+    const std::shared_ptr<padwell::Workbook> workbook = calc->workbook(1);
+    QElapsedTimer timer;
+    timer.start();
+    padwell::ChangeWorkbookCells(*workbook, padwell::ZeroOperation::RemoveLeading, padwell::ZeroCount::removing(2));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const std::shared_ptr<padwell::Worksheet> sheet = workbook->worksheets().first();
+    std::printf("  surface sample: A1=%s B1=%s J1=%s\n", qPrintable(sheet->text(1, 1)),
+                qPrintable(sheet->text(1, 2)), qPrintable(sheet->text(1, 10)));
+    return seconds;
+}
+
+// The same job as one read, one format call and one write for the whole sheet.
+double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& options,
+            padwell::calc::OfficeRegistry& registry)
+{
+    const std::shared_ptr<padwell::calc::OfficeProcess> office = padwell::calc::OfficeProcess::start(options, registry);
+    uno::Sequence<beans::PropertyValue> arguments(1);
+    arguments.getArray()[0].Name = "Hidden";
+    arguments.getArray()[0].Value <<= true;
+    const Reference<sheet::XSpreadsheetDocument> document(
+        office->desktop()->loadComponentFromURL(padwell::calc::toOUString(QUrl::fromLocalFile(path).toString()),
+                                                "_blank", 0, arguments),
+        uno::UNO_QUERY_THROW);
+    QElapsedTimer timer;
+    timer.start();
+    const Reference<sheet::XSpreadsheet> sheet(
+        Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW)->getByIndex(0), uno::UNO_QUERY_THROW);
+    const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, Columns - 1, rows - 1);
+    const Reference<sheet::XCellRangeData> data(range, uno::UNO_QUERY_THROW);
+    uno::Sequence<uno::Sequence<uno::Any>> cells = data->getDataArray();
+    for (uno::Sequence<uno::Any>& row : cells) {
+        for (uno::Any& cell : row) {
+            rtl::OUString text;
+            double number = 0;
+            QString changed = (cell >>= number) ? padwell::calc::PlainNumberText(number)
+                                                : padwell::calc::toQString((cell >>= text, text));
+            cell <<= padwell::calc::toOUString(padwell::RemoveLeadingZeros(changed, 2));
+        }
+    }
+    const Reference<util::XNumberFormats> formats =
+        Reference<util::XNumberFormatsSupplier>(document, uno::UNO_QUERY_THROW)->getNumberFormats();
+    const sal_Int32 textKey = formats->queryKey("@", lang::Locale(), false);
+    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(textKey));
+    data->setDataArray(cells);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+    QTemporaryDir dir;
+    const QString profiles = dir.filePath(QStringLiteral("profiles"));
+    padwell::calc::CalcServer server({QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000});
+    padwell::calc::OfficeRegistry registry;
+    const padwell::calc::OfficeOptions options{QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000};
+    for (const int cells : sizes) {
+        const int rows = std::max(1, cells / Columns);
+        const QString path = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
+        writeSheet(path, rows);
+        const double surface = perCell(path, server);
+        const double direct = bulk(path, rows, options, registry);
+        const double n = double(rows) * Columns;
+        std::printf("%d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n", int(n),
+                    surface, n / surface, direct, n / direct, surface / direct);
+        std::fflush(stdout);
+        server.closeAllInstances();
+        registry.endAll();
+    }
+    return 0;
+}

@@ -1,0 +1,314 @@
+#include "builtinserver.h"
+#include "calcserver.h"
+#include "calctesting.h"
+#include "changerun.h"
+#include "instance.h"
+#include "runningoffices.h"
+#include "scripteddialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace padwell;
+using padwell::calc::CalcServer;
+using padwell::calc::CalcServerOptions;
+
+namespace {
+
+const QString Soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+const QString BlockPrompt = QStringLiteral("Highlight a block of cells with mouse");
+
+class PointerHostFake : public PointerHost {
+public:
+    MousePointer mousePointer() const override { return m_pointer; }
+    void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }
+
+private:
+    MousePointer m_pointer = MousePointer::Default;
+};
+
+// Every displayed text of every worksheet, A1 to the used range's corner, as
+// "Sheet!row,column=text" lines for non-empty cells.
+QStringList dump(Workbook& workbook)
+{
+    QStringList lines;
+    for (const std::shared_ptr<Worksheet>& sheet : workbook.worksheets()) {
+        const CellArea used = sheet->usedRange();
+        for (int row = 1; row <= used.bottom; ++row)
+            for (int column = 1; column <= used.right; ++column)
+                if (const QString text = sheet->text(row, column); !text.isEmpty())
+                    lines.append(QStringLiteral("%1!%2,%3=%4").arg(sheet->name()).arg(row).arg(column).arg(text));
+    }
+    return lines;
+}
+
+std::shared_ptr<Worksheet> sheetNamed(Workbook& workbook, const QString& name)
+{
+    for (const std::shared_ptr<Worksheet>& sheet : workbook.worksheets())
+        if (sheet->name() == name)
+            return sheet;
+    return nullptr;
+}
+
+// Padwell's offices that run on a profile below `root`.
+int officesBelow(const QString& root)
+{
+    int count = 0;
+    for (const calc::OfficeProcessInfo& office : calc::RunningOffices())
+        for (const QString& argument : office.arguments)
+            if (argument.contains(root))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ZeroOperation)
+Q_DECLARE_METATYPE(ChangeScope)
+
+class TestCalcBackend : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void readsCells_data();
+    void readsCells();
+    void workbookStructure();
+    void changeRunMatchesBuiltin_data();
+    void changeRunMatchesBuiltin();
+    void textFormatKeepsLeadingZeros();
+    void blockPromptAnsweredInCalc();
+    void missingOfficeFailsProbe();
+    void runningOfficeOfTheUser();
+
+private:
+    QString fixture(const QString& name) const { return m_dir.filePath(name); }
+    std::unique_ptr<CalcServer> m_server;
+    QTemporaryDir m_dir;
+    QString m_profiles;
+};
+
+void TestCalcBackend::initTestCase()
+{
+    if (!QFileInfo(Soffice).isExecutable())
+        QSKIP("LibreOffice is not installed (apt-get install libreoffice-calc).");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("No X display: run under xvfb-run.");
+    QVERIFY(m_dir.isValid());
+    m_profiles = m_dir.filePath(QStringLiteral("profiles"));
+    const QDir data(QFINDTESTDATA("data"));
+    for (const QString& name : {QStringLiteral("twosheets.xlsx"), QStringLiteral("block.xlsx")})
+        QVERIFY(QFile::copy(data.filePath(name), fixture(name)));
+}
+
+void TestCalcBackend::init()
+{
+    m_server = std::make_unique<CalcServer>(CalcServerOptions{Soffice, m_profiles, 30000});
+}
+
+void TestCalcBackend::cleanup()
+{
+    m_server->closeAllInstances();
+    QCOMPARE(officesBelow(m_profiles), 0);
+}
+
+void TestCalcBackend::cleanupTestCase()
+{
+    if (!m_profiles.isEmpty())
+        QCOMPARE(officesBelow(m_profiles), 0);
+}
+
+void TestCalcBackend::readsCells_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<bool>("holdsText");
+
+    using T = CellValue::Type;
+    QTest::newRow("number") << "First" << 1 << 1 << "45" << int(T::Number) << "45" << false;
+    QTest::newRow("text of digits") << "First" << 1 << 2 << "000123" << int(T::Text) << "000123" << true;
+    QTest::newRow("formula") << "First" << 1 << 3 << "90" << int(T::Number) << "90" << false;
+    QTest::newRow("zeros from the format") << "First" << 2 << 1 << "00042" << int(T::Number) << "42" << false;
+    QTest::newRow("empty") << "First" << 2 << 3 << "" << int(T::Empty) << "" << false;
+    QTest::newRow("date") << "First" << 3 << 1 << "2021-08-31" << int(T::Date) << QString() << false;
+    QTest::newRow("zeros only") << "First" << 3 << 3 << "0000" << int(T::Text) << "0000" << true;
+    QTest::newRow("equals text") << "Second Sheet" << 2 << 1 << "=1+2" << int(T::Text) << "=1+2" << true;
+    QTest::newRow("beyond the used range") << "First" << 40 << 9 << "" << int(T::Empty) << "" << false;
+}
+
+void TestCalcBackend::readsCells()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(QString, valueText);
+    QFETCH(bool, holdsText);
+
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Worksheet> worksheet = sheetNamed(*calc->workbook(calc->workbookCount()), sheet);
+    QVERIFY(worksheet);
+    QCOMPARE(worksheet->text(row, column), text);
+    const CellValue value = worksheet->value(row, column);
+    QCOMPARE(int(value.type), type);
+    if (!valueText.isNull())
+        QCOMPARE(value.text, valueText);
+    QCOMPARE(worksheet->holdsText(row, column), holdsText);
+}
+
+void TestCalcBackend::workbookStructure()
+{
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    QCOMPARE(calc->name(), m_server->applicationName());
+    QCOMPARE(calc->workbookCount(), 1);
+    QVERIFY(!calc->isVisible());
+    const std::shared_ptr<Workbook> workbook = calc->workbook(1);
+    QStringList names;
+    for (const std::shared_ptr<Worksheet>& sheet : workbook->worksheets())
+        names.append(sheet->name());
+    QCOMPARE(names, QStringList({"First", "Second Sheet"}));
+    QCOMPARE(workbook->activeSheet()->name(), QStringLiteral("Second Sheet"));
+    QCOMPARE(workbook->worksheets().first()->usedRange(), (CellArea{1, 1, 3, 4}));
+    QCOMPARE(workbook->worksheets().last()->usedRange(), (CellArea{1, 1, 4, 3}));
+    QVERIFY_THROWS_EXCEPTION(Error, calc->openWorkbook(fixture("missing.xlsx")));
+    QCOMPARE(calc->workbookCount(), 1);
+}
+
+void TestCalcBackend::changeRunMatchesBuiltin_data()
+{
+    QTest::addColumn<ZeroOperation>("operation");
+    QTest::addColumn<ChangeScope>("scope");
+    QTest::newRow("add leading, workbook") << ZeroOperation::AddLeading << ChangeScope::EntireWorkbook;
+    QTest::newRow("add ending, workbook") << ZeroOperation::AddEnding << ChangeScope::EntireWorkbook;
+    QTest::newRow("remove leading, workbook") << ZeroOperation::RemoveLeading << ChangeScope::EntireWorkbook;
+    QTest::newRow("remove ending, active sheet") << ZeroOperation::RemoveEnding << ChangeScope::ActiveSheet;
+}
+
+// The same run over the same two workbooks, once in Calc and once in the built-in
+// engine: every cell must read the same afterwards.
+void TestCalcBackend::changeRunMatchesBuiltin()
+{
+    QFETCH(ZeroOperation, operation);
+    QFETCH(ChangeScope, scope);
+    const QStringList rows = {fixture("twosheets.xlsx"), fixture("block.xlsx")};
+
+    test::KeepingServer calc(*m_server);
+    test::ScriptedDialogs calcDialogs;
+    calcDialogs.inputs.enqueue(QStringLiteral("2"));
+    PointerHostFake pointer;
+    ChangeRun(rows, operation, scope, calcDialogs, calc, pointer);
+    QCOMPARE(calcDialogs.messages(), QStringList{RunText::Done});
+    QCOMPARE(calc.instances.size(), 2);
+    QCOMPARE(officesBelow(m_profiles), 2);
+
+    builtin::BuiltinServer builtinServer;
+    test::KeepingServer builtin(builtinServer);
+    test::ScriptedDialogs builtinDialogs;
+    builtinDialogs.inputs.enqueue(QStringLiteral("2"));
+    ChangeRun(rows, operation, scope, builtinDialogs, builtin, pointer);
+    QCOMPARE(builtin.instances.size(), 2);
+
+    for (int i = 0; i < rows.size(); ++i) {
+        QVERIFY(calc.instances.at(i)->isVisible());
+        QCOMPARE(dump(*calc.instances.at(i)->workbook(1)), dump(*builtin.instances.at(i)->workbook(1)));
+    }
+}
+
+void TestCalcBackend::textFormatKeepsLeadingZeros()
+{
+    test::KeepingServer calc(*m_server);
+    test::ScriptedDialogs dialogs;
+    dialogs.inputs.enqueue(QStringLiteral("2"));
+    PointerHostFake pointer;
+    ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::ActiveSheet, dialogs, calc, pointer);
+    const std::shared_ptr<Workbook> workbook = calc.instances.first()->workbook(1);
+    // The active sheet changed, the other one not.
+    const std::shared_ptr<Worksheet> second = sheetNamed(*workbook, "Second Sheet");
+    QCOMPARE(second->text(1, 2), QStringLiteral("001200"));
+    QCOMPARE(second->value(1, 2).type, CellValue::Type::Text);
+    QCOMPARE(second->text(2, 1), QStringLiteral("00=1+2"));
+    QCOMPARE(sheetNamed(*workbook, "First")->text(1, 1), QStringLiteral("45"));
+
+    ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, calc, pointer);
+    const std::shared_ptr<Worksheet> first = sheetNamed(*calc.instances.last()->workbook(1), "First");
+    QCOMPARE(first->text(1, 1), QStringLiteral("0045"));
+    QCOMPARE(first->value(1, 1).type, CellValue::Type::Text);
+    QVERIFY(first->holdsText(1, 1));
+    QCOMPARE(first->text(1, 3), QStringLiteral("0090"));  // the formula is gone
+    QCOMPARE(first->text(2, 1), QStringLiteral("0042"));  // read after the text format
+}
+
+void TestCalcBackend::blockPromptAnsweredInCalc()
+{
+    if (!test::SelectionBoxDriver::available())
+        QSKIP("xdotool is not installed.");
+    test::KeepingServer calc(*m_server);
+    test::ScriptedDialogs dialogs;
+    dialogs.inputs.enqueue(QStringLiteral("2"));
+    PointerHostFake pointer;
+    // The first box gets two areas, the second is cancelled.
+    test::SelectionBoxDriver driver(BlockPrompt, {QStringLiteral("A1:A3;C5:D6"), QString()});
+    ChangeRun({fixture("block.xlsx"), fixture("block.xlsx")}, ZeroOperation::RemoveLeading, ChangeScope::CellBlock,
+              dialogs, calc, pointer);
+    QCOMPARE(driver.answered(), 2);
+    QCOMPARE(dialogs.messages(), QStringList{RunText::NoBlockSelected});
+
+    const std::shared_ptr<Worksheet> changed = calc.instances.first()->workbook(1)->worksheets().first();
+    const QStringList expected = {"1", "0099", "", "",  //
+                                  "2", "", "", "",      //
+                                  "3", "", "", "",      //
+                                  "", "", "", "",       //
+                                  "", "", "100", "200", //
+                                  "", "", "300", "x00"};
+    QStringList texts;
+    for (int row = 1; row <= 6; ++row)
+        for (int column = 1; column <= 4; ++column)
+            texts.append(changed->text(row, column));
+    QCOMPARE(texts, expected);
+    QVERIFY(calc.instances.last()->isVisible());
+    QCOMPARE(calc.instances.last()->workbook(1)->worksheets().first()->text(1, 1), QStringLiteral("001"));
+}
+
+void TestCalcBackend::missingOfficeFailsProbe()
+{
+    CalcServer missing(CalcServerOptions{m_dir.filePath("no-office/soffice"), m_profiles, 30000});
+    test::ScriptedDialogs dialogs;
+    QVERIFY(!ProbeExcelInstalled(missing, dialogs));
+    QCOMPARE(dialogs.messages(), QStringList{ExcelNotInstalledText()});
+}
+
+// An office the user started is seen; Padwell's own are not.
+void TestCalcBackend::runningOfficeOfTheUser()
+{
+    const std::shared_ptr<Application> ours = m_server->createInstance();
+    QVERIFY(!ExcelIsRunning(*m_server));
+
+    QProcess user;
+    user.setChildProcessModifier([] { setpgid(0, 0); });
+    user.start(Soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("user")).toString(),
+                         "--invisible", "--norestore", "--nologo"});
+    QVERIFY(user.waitForStarted());
+    const qint64 group = user.processId();
+    QTRY_VERIFY_WITH_TIMEOUT(ExcelIsRunning(*m_server), 30000);
+    QCOMPARE(m_server->attachRunning()->name(), m_server->applicationName());
+    kill(-pid_t(group), SIGKILL);
+    user.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(!ExcelIsRunning(*m_server), 10000);
+}
+
+QTEST_GUILESS_MAIN(TestCalcBackend)
+#include "tst_calcbackend.moc"
