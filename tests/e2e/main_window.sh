@@ -17,13 +17,16 @@ done
 work=$(mktemp -d)
 pid=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
-settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.conf
+settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.ini
 
 # Every window of the program is titled "Padwell": the main window and its message boxes.
 windows() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
