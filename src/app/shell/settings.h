@@ -16,7 +16,7 @@ QString settingKeyName(SettingKey key);
 // "Orvandel", the section "Padwell" and a key. Every value is written the moment it
 // changes; nothing is written at exit and nothing is ever removed.
 // On Linux the store is an INI file in the user's configuration folder
-// (~/.config/Orvandel/Orvandel.conf); any character code 1 to 255 round-trips.
+// (~/.config/Orvandel/Orvandel.ini); any character code 1 to 255 round-trips.
 class Settings {
 public:
     Settings();
