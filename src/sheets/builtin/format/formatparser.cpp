@@ -420,7 +420,7 @@ void analyseNumber(Section& s)
     s.engineering = hasExponent && s.integerDigits > 1;
 }
 
-bool analyse(Section& s)
+void analyse(Section& s)
 {
     bool dateTime = false;
     for (const Token& t : s.tokens)
@@ -431,7 +431,6 @@ bool analyse(Section& s)
     } else {
         analyseNumber(s);
     }
-    return true;
 }
 
 } // namespace
@@ -463,8 +462,9 @@ bool parseSections(const QString& code, std::vector<Section>& sections)
         if (sections.size() == 4)
             return false;
         Section section;
-        if (!tokenize(code, i, section) || !analyse(section))
+        if (!tokenize(code, i, section))
             return false;
+        analyse(section);
         sections.push_back(std::move(section));
         if (i >= code.size())
             return true;

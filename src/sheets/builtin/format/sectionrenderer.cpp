@@ -245,10 +245,10 @@ void renderFraction(const Section& s, double value, QString& out)
     }
     const bool blankFraction = s.fractionHasInteger && numerator == 0;
     const long long wholeValue = static_cast<long long>(whole);
-    // a value that is zero through and through still shows its 0
-    const IntegerDigits wholeDigits(blankFraction && wholeValue == 0 ? 0 : wholeValue);
+    const IntegerDigits wholeDigits(wholeValue);
     static const char zero[] = "0";
     IntegerLayout wholeLayout{wholeDigits.buffer, wholeDigits.length, s.integerDigits, s.thousands};
+    // a value that is zero through and through still shows its 0
     if (blankFraction && wholeValue == 0) {
         wholeLayout.digits = zero;
         wholeLayout.length = 1;
