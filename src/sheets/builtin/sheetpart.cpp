@@ -308,6 +308,7 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
             const int number = r ? toInt(*r, currentRow + 1) : currentRow + 1;
             if (number < 1 || number > CellReference::kMaxRows)
                 throw std::runtime_error("a row number is out of range");
+            m_rowsOrdered = m_rowsOrdered && number > currentRow;
             currentRow = number;
             column = 0;
             const auto ht = tag.attribute("ht");
@@ -512,8 +513,13 @@ QByteArray SheetPart::originalCellXml(int row, int column) const
 
 std::optional<double> SheetPart::rowHeight(int row) const
 {
-    for (const Row& r : m_rows)
-        if (int(r.row) == row)
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), quint32(row),
+                                     [](const Row& r, quint32 n) { return r.row < n; });
+    if (it != m_rows.end() && int(it->row) == row)
+        return it->height >= 0 ? std::optional<double>(it->height) : std::nullopt;
+    if (!m_rowsOrdered)
+        for (const Row& r : m_rows)
+            if (int(r.row) == row)
             return r.height >= 0 ? std::optional<double>(r.height) : std::nullopt;
     return std::nullopt;
 }
@@ -578,7 +584,13 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         if ((e.flags & SharedMaster) && change != m_changed.constEnd() && !change->styleOnly) {
             const CellParts parts = readCell(span(e), true);
             if (parts.formula && parts.formula->type == "shared")
-                orphaned.insert(parts.formula->si, Group{int(e.row), int(e.column), parts.formula->text, {}, {}});
+            {
+                Group group;
+                group.row = int(e.row);
+                group.column = int(e.column);
+                group.text = parts.formula->text;
+                orphaned.insert(parts.formula->si, group);
+            }
         }
     }
     if (!orphaned.isEmpty()) {

@@ -110,6 +110,7 @@ private:
     std::vector<Entry> m_cells;   // in file order
     std::vector<quint32> m_order;  // indexes of m_cells by position, when the file is not in order
     std::vector<Row> m_rows;
+    bool m_rowsOrdered = true;
     QList<CellArea> m_lockedAreas;
     qsizetype m_formulaCount = 0;
     qsizetype m_sheetDataOpenEnd = -1;    // after <sheetData>
