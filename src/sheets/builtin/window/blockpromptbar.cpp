@@ -79,6 +79,11 @@ QString BlockPromptBar::address() const
     return m_address->text();
 }
 
+QString BlockPromptBar::problem() const
+{
+    return m_problem->isHidden() ? QString() : m_problem->text();
+}
+
 void BlockPromptBar::showProblem(const QString& problem)
 {
     m_problem->setText(problem);

@@ -22,6 +22,8 @@ public:
     void showAddress(const QString& address);
     QString address() const;
     void showProblem(const QString& problem);
+    // The problem shown under the field; empty when there is none.
+    QString problem() const;
 
     QLineEdit* addressField() const { return m_address; }
     QPushButton* okButton() const { return m_ok; }

@@ -35,6 +35,9 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : QTableView(parent), m
         m_leftStrip = makeOverlay();
     if (m_frozenRows > 0 && m_frozenColumns > 0)
         m_corner = makeOverlay();
+    // Strips made later lie higher; the grid lies under all of them.
+    if (QTableView* lowest = m_topStrip ? m_topStrip : m_leftStrip)
+        viewport()->stackUnder(lowest);
 
     if (m_topStrip) {
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_topStrip->horizontalScrollBar(),
@@ -83,7 +86,6 @@ QTableView* SheetView::makeOverlay()
     strip->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SheetLayout::apply(*strip, m_model->document().sheetPart(m_model->sheetIndex()));
     strip->viewport()->installEventFilter(this);
-    viewport()->stackUnder(strip);
     strip->show();
     return strip;
 }
