@@ -1,0 +1,194 @@
+#include "clitext.h"
+
+namespace padwell::cli::CliText {
+
+namespace {
+const QString Program = QStringLiteral("padwell-cli");
+} // namespace
+
+QString Usage()
+{
+    return QStringLiteral(
+        "Usage: padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK]\n"
+        "                   [--output DIR | --in-place] [--jobs N] PATH...\n");
+}
+
+QString Help()
+{
+    return Usage() + QStringLiteral(R"(
+Adds or removes zeros at the start or at the end of the cell texts of .xlsx, .xlsm,
+.xltx and .xltm workbooks, by the same rules as the Padwell window, and saves them.
+
+  OPERATION       add-leading, add-ending, remove-leading or remove-ending
+  COUNT           how many zeros, read as the window's count prompt reads it: a
+                  number, optionally signed, with "," thousands separators, a
+                  decimal part or an exponent. The add operations take the number
+                  it starts with, rounded half to even (at most 32767; zero or less
+                  adds nothing); the remove operations round the whole number.
+  --scope SCOPE   workbook  every cell of every worksheet (the default)
+                  sheet     every cell of the active sheet
+                  BLOCK     the cells of an address on one sheet, one or more
+                            areas: Sheet1!A1:A3,C5:D6 or 'My Sheet'!B2; without
+                            a sheet name, the active sheet
+  --output DIR    write the changed workbooks into DIR (made when missing) under
+                  their file names; a workbook found in a folder keeps its path
+                  below that folder. An input is never overwritten, and two
+                  inputs that would land on one output file are refused.
+  --in-place      save every workbook over itself; refused for a workbook that
+                  changed on disk while it was being changed
+  --jobs N        change N workbooks at a time (default: the number of
+                  processor cores)
+  --help          show this text
+  PATH            a workbook, or a folder scanned with every folder below it for
+                  *.xl* files (names starting with "~" and hidden entries are
+                  skipped, symbolic links are not followed)
+
+Each workbook is written to a temporary file beside its target and renamed over
+it, so an interrupted run leaves no half-written workbook. A workbook that fails
+is not written at all.
+
+Progress lines go to stderr, one summary line to stdout.
+Exit status: 0 when every workbook was changed and saved, 1 when some failed
+(each named on stderr with its reason), 2 for a usage error.
+)");
+}
+
+QString UsageError(const QString& message)
+{
+    return Program + QStringLiteral(": ") + message + u'\n' + Usage()
+           + QStringLiteral("Try 'padwell-cli --help' for more information.\n");
+}
+
+QString MissingOperation()
+{
+    return QStringLiteral("missing OPERATION (add-leading, add-ending, remove-leading or remove-ending)");
+}
+
+QString MissingCount()
+{
+    return QStringLiteral("missing COUNT, the number of zeros");
+}
+
+QString MissingPath()
+{
+    return QStringLiteral("missing PATH, a workbook or a folder");
+}
+
+QString UnknownOperation(const QString& operation)
+{
+    return QStringLiteral("unknown OPERATION \"%1\" (add-leading, add-ending, remove-leading or remove-ending)")
+        .arg(operation);
+}
+
+QString UnknownOption(const QString& option)
+{
+    return QStringLiteral("unknown option \"%1\"").arg(option);
+}
+
+QString OptionNeedsValue(const QString& option)
+{
+    return QStringLiteral("%1 needs a value").arg(option);
+}
+
+QString OptionTakesNoValue(const QString& option)
+{
+    return QStringLiteral("%1 takes no value").arg(option);
+}
+
+QString OptionTwice(const QString& option)
+{
+    return QStringLiteral("%1 is given more than once").arg(option);
+}
+
+QString CountNotNumber(const QString& count)
+{
+    return QStringLiteral("COUNT \"%1\" is not a number").arg(count);
+}
+
+QString TooManyZeros()
+{
+    return QStringLiteral("COUNT is too large: a cell holds at most 32,767 characters, "
+                          "so at most 32767 zeros can be added");
+}
+
+QString CountTooLarge(const QString& count)
+{
+    return QStringLiteral("COUNT \"%1\" is too large").arg(count);
+}
+
+QString BadScope(const QString& scope)
+{
+    return QStringLiteral("--scope \"%1\" is neither workbook, sheet nor a block address "
+                          "such as Sheet1!A1:A3,C5:D6")
+        .arg(scope);
+}
+
+QString BadJobs(const QString& jobs)
+{
+    return QStringLiteral("--jobs \"%1\" is not a whole number from 1 to 256").arg(jobs);
+}
+
+QString NoDestination()
+{
+    return QStringLiteral("say where the changed workbooks go: --output DIR or --in-place");
+}
+
+QString TwoDestinations()
+{
+    return QStringLiteral("--output and --in-place exclude each other");
+}
+
+QString SameTarget(const QString& target, const QString& first, const QString& second)
+{
+    return QStringLiteral("\"%2\" and \"%3\" would both be written to \"%1\"; "
+                          "give them separate runs or output folders")
+        .arg(target, first, second);
+}
+
+QString TargetIsInput(const QString& target)
+{
+    return QStringLiteral("the output \"%1\" is one of the inputs; choose another --output "
+                          "folder, or --in-place to change the workbooks where they are")
+        .arg(target);
+}
+
+QString OutputNotFolder(const QString& folder)
+{
+    return QStringLiteral("--output \"%1\" exists and is not a folder").arg(folder);
+}
+
+QString NoSuchPath()
+{
+    return QStringLiteral("No such file or folder.");
+}
+
+QString NoWorkbooksInFolder()
+{
+    return QStringLiteral("The folder holds no *.xl* files.");
+}
+
+QString NoSuchWorksheet(const QString& sheetName)
+{
+    return QStringLiteral("The workbook has no worksheet named \"%1\".").arg(sheetName);
+}
+
+QString Progress(int position, int total, const QString& path)
+{
+    return QStringLiteral("[%1/%2] %3\n").arg(position).arg(total).arg(path);
+}
+
+QString Failure(const QString& path, const QString& reason)
+{
+    return Program + QStringLiteral(": %1: %2\n").arg(path, reason);
+}
+
+QString Summary(int changed, int total, int failed)
+{
+    return QStringLiteral("Changed %1 of %2 %3, %4 failed\n")
+        .arg(changed)
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("workbook") : QStringLiteral("workbooks"))
+        .arg(failed);
+}
+
+} // namespace padwell::cli::CliText

@@ -1,0 +1,42 @@
+#pragma once
+
+// Every text padwell-cli prints, in one place.
+
+#include <QString>
+
+namespace padwell::cli::CliText {
+
+QString Usage();
+QString Help();
+// A usage error: the message, then the short usage.
+QString UsageError(const QString& message);
+
+QString MissingOperation();
+QString MissingCount();
+QString MissingPath();
+QString UnknownOperation(const QString& operation);
+QString UnknownOption(const QString& option);
+QString OptionNeedsValue(const QString& option);
+QString OptionTakesNoValue(const QString& option);
+QString OptionTwice(const QString& option);
+QString CountNotNumber(const QString& count);
+QString TooManyZeros();
+QString CountTooLarge(const QString& count);
+QString BadScope(const QString& scope);
+QString BadJobs(const QString& jobs);
+QString NoDestination();
+QString TwoDestinations();
+QString SameTarget(const QString& target, const QString& first, const QString& second);
+QString TargetIsInput(const QString& target);
+QString OutputNotFolder(const QString& folder);
+
+// Failures of one input, printed as "path: reason".
+QString NoSuchPath();
+QString NoWorkbooksInFolder();
+QString NoSuchWorksheet(const QString& sheetName);
+
+QString Progress(int position, int total, const QString& path);
+QString Failure(const QString& path, const QString& reason);
+QString Summary(int changed, int total, int failed);
+
+} // namespace padwell::cli::CliText

@@ -1,0 +1,97 @@
+#include "workbookjobs.h"
+
+#include "clitext.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace padwell::cli {
+
+namespace {
+
+struct Found {
+    QString source;
+    QString relativeTarget;  // below the output folder
+};
+
+QStringList workbooksBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.xl*")}, QDir::Files | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!it.fileName().startsWith(u'~'))
+            files.append(path);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The file itself, whichever way it was reached.
+QString identity(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line)
+{
+    WorkbookJobs result;
+    QList<Found> found;
+    QSet<QString> seen;
+    auto add = [&](const QString& source, const QString& relativeTarget) {
+        if (!seen.contains(identity(source))) {
+            seen.insert(identity(source));
+            found.append({source, relativeTarget});
+        }
+    };
+
+    for (const QString& path : line.paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QStringList files = workbooksBelow(path);
+            if (files.isEmpty())
+                result.failures.append({path, CliText::NoWorkbooksInFolder()});
+            const QDir folder(path);
+            for (const QString& file : files)
+                add(file, folder.relativeFilePath(file));
+        } else if (info.exists()) {
+            add(path, info.fileName());
+        } else {
+            result.failures.append({path, CliText::NoSuchPath()});
+        }
+    }
+
+    if (line.inPlace) {
+        for (const Found& item : found)
+            result.jobs.append({item.source, item.source});
+        return result;
+    }
+
+    const QFileInfo outputInfo(line.outputFolder);
+    if (outputInfo.exists() && !outputInfo.isDir())
+        return UsageProblem{CliText::OutputNotFolder(line.outputFolder)};
+    const QDir output(line.outputFolder);
+    QHash<QString, QString> sourceOfTarget;
+    for (const Found& item : found) {
+        const QString target = QDir::cleanPath(output.filePath(item.relativeTarget));
+        const QString key = identity(target);
+        if (seen.contains(key))
+            return UsageProblem{CliText::TargetIsInput(target)};
+        if (const auto it = sourceOfTarget.constFind(key); it != sourceOfTarget.constEnd())
+            return UsageProblem{CliText::SameTarget(target, *it, item.source)};
+        sourceOfTarget.insert(key, item.source);
+        result.jobs.append({item.source, target});
+    }
+    return result;
+}
+
+} // namespace padwell::cli

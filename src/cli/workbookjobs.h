@@ -1,0 +1,41 @@
+#pragma once
+
+#include "commandline.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace padwell::cli {
+
+// One workbook to change: where it is read from and where it is written.
+struct WorkbookJob {
+    QString source;  // as found (the path given, or the folder's path joined with the name)
+    QString target;  // the same file for --in-place
+};
+
+// An input that yields no workbook; it counts as one failed item.
+struct InputFailure {
+    QString path;
+    QString reason;
+};
+
+struct WorkbookJobs {
+    QList<WorkbookJob> jobs;
+    QList<InputFailure> failures;
+};
+
+// Turns the PATH arguments into jobs, in argument order; a folder's workbooks in
+// path order. A folder is scanned with every folder below it for *.xl* names (case
+// ignored), leaving out names starting with "~" (the lock files the application
+// leaves beside an open workbook), hidden entries and symbolic links, so a scan
+// never leaves the folder it was given. One file reached twice is changed once.
+//
+// With an output folder, a workbook given by itself lands in the folder under its
+// file name, and a workbook found in a folder under its path below that folder.
+// Refused as a usage problem, before anything is written: two workbooks that would
+// land on one file, and a target that is one of the inputs.
+std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line);
+
+} // namespace padwell::cli

@@ -1,0 +1,293 @@
+// padwell-cli as scripts run it: the built program on workbooks made here, its
+// results read back with the engine.
+
+#include "workbookdocument.h"
+#include "workbookfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using padwell::builtin::WorkbookDocument;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PADWELL_CLI), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QByteArray inlineText(const char* ref, const char* text)
+{
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+QByteArray number(const char* ref, const char* value)
+{
+    return QByteArray("<c r=\"") + ref + "\"><v>" + value + "</v></c>";
+}
+
+// One sheet with the cells of row 1.
+QString makeBook(const QString& path, const QByteArray& cells)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WorkbookFixture::write(path, WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\">" + cells + "</row>")}));
+    return path;
+}
+
+// Two sheets, "Sheet1" and the active "My Sheet", every cell holding the text "001":
+// Sheet1!A1, 'My Sheet'!A1, 'My Sheet'!B2 and 'My Sheet'!C3.
+QString makeTwoSheetBook(const QString& path)
+{
+    WorkbookFixture::Parts parts = WorkbookFixture::workbook(
+        {WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "001") + "</row>"),
+         WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "001") + "</row><row r=\"2\">"
+                                + inlineText("B2", "001") + "</row><row r=\"3\">" + inlineText("C3", "001")
+                                + "</row>")});
+    for (auto& [name, bytes] : parts) {
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet2\"", "name=\"My Sheet\"");
+            bytes.replace("<sheets>", "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>");
+        }
+    }
+    WorkbookFixture::write(path, parts);
+    return path;
+}
+
+QString text(const QString& path, int sheet, int row, int column)
+{
+    return WorkbookDocument(path).text(sheet, row, column);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstPadwellCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void operations_data();
+    void operations();
+    void scopes_data();
+    void scopes();
+    void outputLeavesInputAlone();
+    void inPlaceChangesInputOnly();
+    void brokenFileAmongGoodOnes();
+    void usageErrors_data();
+    void usageErrors();
+    void help();
+};
+
+void TstPadwellCli::operations_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("add leading to text") << "add-leading" << "2" << inlineText("A1", "123") << "00123";
+    QTest::newRow("add leading to number keeps the zeros") << "add-leading" << "3" << number("A1", "42") << "00042";
+    QTest::newRow("add ending to text") << "add-ending" << "2" << inlineText("A1", "7") << "700";
+    QTest::newRow("add ending to number") << "add-ending" << "1" << number("A1", "25") << "250";
+    QTest::newRow("remove leading") << "remove-leading" << "2" << inlineText("A1", "000123") << "0123";
+    QTest::newRow("remove leading, fewer there") << "remove-leading" << "5" << inlineText("A1", "0042") << "42";
+    QTest::newRow("remove ending from text") << "remove-ending" << "2" << inlineText("A1", "12000") << "120";
+    QTest::newRow("remove ending from number") << "remove-ending" << "1" << number("A1", "1200") << "120";
+    // The count reads as the window's prompt reads it.
+    QTest::newRow("add count rounds half to even") << "add-leading" << "2.5" << inlineText("A1", "9") << "009";
+    QTest::newRow("add count stops at a comma") << "add-leading" << "1,000" << inlineText("A1", "9") << "09";
+    QTest::newRow("remove count reads separators") << "remove-leading" << " 1,000 " << inlineText("A1", "0009") << "9";
+    QTest::newRow("add count below one adds nothing") << "add-leading" << "-4" << inlineText("A1", "9") << "9";
+}
+
+void TstPadwellCli::operations()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, count);
+    QFETCH(QByteArray, cell);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("in/book.xlsx"), cell + inlineText("B1", "0500"));
+    const Result result = runCli({operation, count, "--output", dir.filePath("out"), input});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringLiteral("Changed 1 of 1 workbook, 0 failed\n"));
+    const QString output = dir.filePath("out/book.xlsx");
+    QCOMPARE(text(output, 0, 1, 1), expected);
+}
+
+void TstPadwellCli::scopes_data()
+{
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QStringList>("expected");  // Sheet1!A1, 'My Sheet'!A1, B2, C3
+
+    QTest::newRow("default") << QString() << QStringList{"01", "01", "01", "01"};
+    QTest::newRow("workbook") << "workbook" << QStringList{"01", "01", "01", "01"};
+    QTest::newRow("active sheet") << "sheet" << QStringList{"001", "01", "01", "01"};
+    QTest::newRow("block on a named sheet") << "Sheet1!A1" << QStringList{"01", "001", "001", "001"};
+    QTest::newRow("block of two areas, quoted name") << "'My Sheet'!B1:B2,C3"
+                                                     << QStringList{"001", "001", "01", "01"};
+    QTest::newRow("block without a sheet: active sheet") << "A1:A3" << QStringList{"001", "01", "001", "001"};
+}
+
+void TstPadwellCli::scopes()
+{
+    QFETCH(QString, scope);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    const QString input = makeTwoSheetBook(dir.filePath("book.xlsx"));
+    QStringList arguments{"remove-leading", "1"};
+    if (!scope.isEmpty())
+        arguments << "--scope" << scope;
+    arguments << "--output" << dir.filePath("out") << input;
+    const Result result = runCli(arguments);
+    QCOMPARE(result.exitCode, 0);
+
+    const WorkbookDocument changed(dir.filePath("out/book.xlsx"));
+    QCOMPARE((QStringList{changed.text(0, 1, 1), changed.text(1, 1, 1), changed.text(1, 2, 2),
+                          changed.text(1, 3, 3)}),
+             expected);
+}
+
+void TstPadwellCli::outputLeavesInputAlone()
+{
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("in/book.xlsx"), inlineText("A1", "0042"));
+    const QByteArray before = bytesOf(input);
+
+    const Result result = runCli({"remove-leading", "2", "--output", dir.filePath("out"), input});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(bytesOf(input), before);
+    QCOMPARE(text(dir.filePath("out/book.xlsx"), 0, 1, 1), QStringLiteral("42"));
+}
+
+void TstPadwellCli::inPlaceChangesInputOnly()
+{
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("in/book.xlsx"), inlineText("A1", "0042"));
+
+    const Result result = runCli({"remove-leading", "2", "--in-place", input});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(text(input, 0, 1, 1), QStringLiteral("42"));
+    QCOMPARE(QDir(dir.filePath("in")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"book.xlsx"});
+}
+
+void TstPadwellCli::brokenFileAmongGoodOnes()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("in");
+    makeBook(folder + "/first.xlsx", inlineText("A1", "007"));
+    makeBook(folder + "/later/second.xlsm", inlineText("A1", "0070"));
+    makeBook(folder + "/~$first.xlsx", inlineText("A1", "007"));  // a lock file: never a workbook
+    QFile broken(folder + "/broken.xlsx");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("this is no workbook");
+    broken.close();
+    const QString missing = dir.filePath("missing.xlsx");
+
+    const Result result = runCli({"remove-leading", "1", "--jobs", "2", "--output", dir.filePath("out"), folder, missing});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QStringLiteral("Changed 2 of 4 workbooks, 2 failed\n"));
+    QCOMPARE(text(dir.filePath("out/first.xlsx"), 0, 1, 1), QStringLiteral("07"));
+    QCOMPARE(text(dir.filePath("out/later/second.xlsm"), 0, 1, 1), QStringLiteral("070"));
+    QVERIFY(!QFile::exists(dir.filePath("out/broken.xlsx")));
+    QVERIFY(!QFile::exists(dir.filePath("out/~$first.xlsx")));
+    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + QDir(folder).filePath("broken.xlsx") + ": "),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + missing + ": No such file or folder."),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("[3/3] ")), qPrintable(result.err));
+}
+
+void TstPadwellCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString book = QStringLiteral("BOOK");
+    QTest::newRow("nothing") << QStringList{} << "missing OPERATION";
+    QTest::newRow("unknown operation") << QStringList{"add-zeros", "2", "--in-place", book} << "unknown OPERATION";
+    QTest::newRow("count not a number") << QStringList{"add-leading", "two", "--in-place", book} << "is not a number";
+    QTest::newRow("more zeros than a cell holds")
+        << QStringList{"add-leading", "32768", "--in-place", book} << "at most 32767 zeros";
+    QTest::newRow("remove count beyond 32 bits")
+        << QStringList{"remove-leading", "3e10", "--in-place", book} << "is too large";
+    QTest::newRow("no path") << QStringList{"add-leading", "2", "--in-place"} << "missing PATH";
+    QTest::newRow("no destination") << QStringList{"add-leading", "2", book} << "--output DIR or --in-place";
+    QTest::newRow("two destinations") << QStringList{"add-leading", "2", "--in-place", "--output", "OUT", book}
+                                      << "exclude each other";
+    QTest::newRow("bad scope") << QStringList{"add-leading", "2", "--scope", "Sheet1!A0", "--in-place", book}
+                               << "--scope \"Sheet1!A0\"";
+    QTest::newRow("bad jobs") << QStringList{"add-leading", "2", "--jobs", "0", "--in-place", book} << "--jobs \"0\"";
+    QTest::newRow("unknown option") << QStringList{"add-leading", "2", "--fast", "--in-place", book}
+                                    << "unknown option \"--fast\"";
+    QTest::newRow("option without value") << QStringList{"add-leading", "2", book, "--in-place", "--output"}
+                                          << "--output needs a value";
+    QTest::newRow("two inputs onto one output")
+        << QStringList{"add-leading", "2", "--output", "OUT", book, "OTHER/book.xlsx"} << "would both be written";
+    QTest::newRow("output onto the input") << QStringList{"add-leading", "2", "--output", "IN", book}
+                                           << "is one of the inputs";
+}
+
+void TstPadwellCli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString book = makeBook(dir.filePath("in/book.xlsx"), inlineText("A1", "001"));
+    makeBook(dir.filePath("other/book.xlsx"), inlineText("A1", "001"));
+    const QByteArray before = bytesOf(book);
+    for (QString& argument : arguments) {
+        if (argument == QLatin1String("BOOK"))
+            argument = book;
+        else if (argument == QLatin1String("OTHER/book.xlsx"))
+            argument = dir.filePath("other/book.xlsx");
+        else if (argument == QLatin1String("OUT"))
+            argument = dir.filePath("out");
+        else if (argument == QLatin1String("IN"))
+            argument = dir.filePath("in");
+    }
+
+    const Result result = runCli(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("Usage: padwell-cli OPERATION COUNT")));
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(bytesOf(book), before);
+    QVERIFY(!QFile::exists(dir.filePath("out")));
+}
+
+void TstPadwellCli::help()
+{
+    const Result result = runCli({"remove-leading", "--help"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.startsWith(QStringLiteral("Usage: padwell-cli OPERATION COUNT")));
+    for (const char* word : {"add-leading", "add-ending", "remove-leading", "remove-ending", "--scope",
+                             "--output", "--in-place", "--jobs", "Exit status"})
+        QVERIFY2(result.out.contains(QLatin1String(word)), word);
+    QVERIFY(result.err.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstPadwellCli)
+#include "tst_padwellcli.moc"
