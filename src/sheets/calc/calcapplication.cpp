@@ -4,6 +4,7 @@
 #include "rangeselection.h"
 #include "unoerror.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -37,6 +38,14 @@ void CalcApplication::openWorkbook(const QString& path)
         const Reference<lang::XComponent> component =
             m_office->desktop()->loadComponentFromURL(url, "_blank", 0, arguments);
         const Reference<sheet::XSpreadsheetDocument> document(component, uno::UNO_QUERY);
+        // Another office holding the file leaves its lock file beside it; a hidden load
+        // cannot ask whether to open a copy, so it fails without a word.
+        const QString lockFile = file.absoluteDir().filePath(QStringLiteral(".~lock.%1#").arg(file.fileName()));
+        if (!component.is() && QFileInfo::exists(lockFile))
+            throw Error(ErrorNumber::PermissionDenied,
+                        QStringLiteral("'%1' is in use by another LibreOffice window; close it there first.")
+                            .arg(file.fileName()),
+                        lockFile);
         if (!document.is()) {
             // A text or drawing file opens in another module of the office; it is no workbook.
             if (const Reference<util::XCloseable> other{component, uno::UNO_QUERY}; other.is())

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<CalcServer> m_server;
     QTemporaryDir m_dir;
     QString m_profiles;
+    QProcess m_displayKeeper;
 };
 
 void TestCalcBackend::initTestCase()
@@ -104,10 +105,18 @@ void TestCalcBackend::initTestCase()
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("No X display: run under xvfb-run.");
     QVERIFY(m_dir.isValid());
+    // Xvfb resets when its last client leaves, and an office starting during the reset
+    // cannot open the display. A search that never matches holds a connection open.
+    m_displayKeeper.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                           QStringLiteral("^padwell display keeper$")});
     m_profiles = m_dir.filePath(QStringLiteral("profiles"));
     const QDir data(QFINDTESTDATA("data"));
     for (const QString& name : {QStringLiteral("twosheets.xlsx"), QStringLiteral("block.xlsx")})
         QVERIFY(QFile::copy(data.filePath(name), fixture(name)));
+    // An office locks the file it opened; a second office cannot open the same file.
+    QVERIFY(QFile::copy(data.filePath("block.xlsx"), fixture("block2.xlsx")));
+    QVERIFY(QFile::copy(data.filePath("twosheets.xlsx"), fixture("twosheets2.xlsx")));
 }
 
 void TestCalcBackend::init()
@@ -123,6 +132,8 @@ void TestCalcBackend::cleanup()
 
 void TestCalcBackend::cleanupTestCase()
 {
+    m_displayKeeper.kill();
+    m_displayKeeper.waitForFinished();
     if (!m_profiles.isEmpty())
         QCOMPARE(officesBelow(m_profiles), 0);
 }
@@ -186,6 +197,16 @@ void TestCalcBackend::workbookStructure()
     QCOMPARE(workbook->worksheets().last()->usedRange(), (CellArea{1, 1, 4, 3}));
     QVERIFY_THROWS_EXCEPTION(Error, calc->openWorkbook(fixture("missing.xlsx")));
     QCOMPARE(calc->workbookCount(), 1);
+
+    // The same file in a second office: Calc refuses it, and says why.
+    const std::shared_ptr<Application> second = m_server->createInstance();
+    try {
+        second->openWorkbook(fixture("twosheets.xlsx"));
+        QFAIL("a locked workbook opened");
+    } catch (const Error& e) {
+        QVERIFY2(e.description().contains("in use"), qPrintable(e.description()));
+    }
+    QCOMPARE(second->workbookCount(), 0);
 }
 
 void TestCalcBackend::changeRunMatchesBuiltin_data()
@@ -224,7 +245,7 @@ void TestCalcBackend::changeRunMatchesBuiltin()
 
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY(calc.instances.at(i)->isVisible());
-        QCOMPARE(dump(*calc.instances.at(i)->workbook(1)), dump(*builtin.instances.at(i)->workbook(1)));
+        QCOMPARE(dump(*calc.instances.at(i)->workbook(1)).join(u'\n'), dump(*builtin.instances.at(i)->workbook(1)).join(u'\n'));
     }
 }
 
@@ -232,6 +253,7 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
 {
     test::KeepingServer calc(*m_server);
     test::ScriptedDialogs dialogs;
+    dialogs.inputs.enqueue(QStringLiteral("2"));
     dialogs.inputs.enqueue(QStringLiteral("2"));
     PointerHostFake pointer;
     ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::ActiveSheet, dialogs, calc, pointer);
@@ -243,13 +265,14 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QCOMPARE(second->text(2, 1), QStringLiteral("00=1+2"));
     QCOMPARE(sheetNamed(*workbook, "First")->text(1, 1), QStringLiteral("45"));
 
-    ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, calc, pointer);
+    ChangeRun({fixture("twosheets2.xlsx")}, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, calc, pointer);
     const std::shared_ptr<Worksheet> first = sheetNamed(*calc.instances.last()->workbook(1), "First");
     QCOMPARE(first->text(1, 1), QStringLiteral("0045"));
     QCOMPARE(first->value(1, 1).type, CellValue::Type::Text);
     QVERIFY(first->holdsText(1, 1));
     QCOMPARE(first->text(1, 3), QStringLiteral("0090"));  // the formula is gone
     QCOMPARE(first->text(2, 1), QStringLiteral("0042"));  // read after the text format
+    QCOMPARE(dialogs.messages(), QStringList({RunText::Done, RunText::Done}));
 }
 
 void TestCalcBackend::blockPromptAnsweredInCalc()
@@ -262,7 +285,7 @@ void TestCalcBackend::blockPromptAnsweredInCalc()
     PointerHostFake pointer;
     // The first box gets two areas, the second is cancelled.
     test::SelectionBoxDriver driver(BlockPrompt, {QStringLiteral("A1:A3;C5:D6"), QString()});
-    ChangeRun({fixture("block.xlsx"), fixture("block.xlsx")}, ZeroOperation::RemoveLeading, ChangeScope::CellBlock,
+    ChangeRun({fixture("block.xlsx"), fixture("block2.xlsx")}, ZeroOperation::RemoveLeading, ChangeScope::CellBlock,
               dialogs, calc, pointer);
     QCOMPARE(driver.answered(), 2);
     QCOMPARE(dialogs.messages(), QStringList{RunText::NoBlockSelected});

@@ -2,6 +2,8 @@
 # Writes the two small workbooks the Calc back-end tests open. Run from this folder
 # with the system Python (openpyxl); the results are committed beside it.
 import datetime
+import shutil
+import zipfile
 import openpyxl
 
 def literal(sheet, ref, text):
@@ -30,6 +32,21 @@ literal(second, "A2", "=1+2")
 second["C4"] = "100"
 book.active = 1
 book.save("twosheets.xlsx")
+
+def cache_formula_result(path, part, formula, result):
+    # openpyxl leaves a formula's cached value empty; a workbook saved by a spreadsheet
+    # application carries it, and an engine that does not calculate shows it.
+    with zipfile.ZipFile(path) as source:
+        entries = [(info, source.read(info.filename)) for info in source.infolist()]
+    with zipfile.ZipFile(path + ".tmp", "w", zipfile.ZIP_DEFLATED) as target:
+        for info, data in entries:
+            if info.filename == part:
+                data = data.replace(("<f>%s</f><v></v>" % formula).encode(),
+                                    ("<f>%s</f><v>%s</v>" % (formula, result)).encode())
+            target.writestr(info, data)
+    shutil.move(path + ".tmp", path)
+
+cache_formula_result("twosheets.xlsx", "xl/worksheets/sheet1.xml", "A1*2", "90")
 
 book = openpyxl.Workbook()
 block = book.active
