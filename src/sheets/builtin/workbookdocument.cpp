@@ -389,9 +389,11 @@ HorizontalAlignment WorkbookDocument::alignment(int sheet, int row, int column) 
 
 void WorkbookDocument::recordChange(int sheet, int row, int column)
 {
-    for (const CellChange& change : std::as_const(d->log))
-        if (change.sheet == sheet && change.row == row && change.column == column)
-            return;
+    // Every write records before it marks the part, so a cell the part holds as
+    // changed is in the log already; searching the log instead would make a walk
+    // over n cells cost n squared.
+    if (worksheet(sheet).isChanged(row, column))
+        return;
     CellChange change;
     change.sheet = sheet;
     change.row = row;
