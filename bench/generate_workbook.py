@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Writes a one-sheet .xlsx benchmark workbook of about CELLS cells.
+
+Usage: generate_workbook.py CELLS OUTPUT.xlsx
+
+Ten columns; the cells cycle through whole numbers, zero-padded texts (kept in the
+shared-string table, as spreadsheet applications write them) and decimals. The XML
+is written directly: a library that builds objects per cell is far too slow for a
+million cells.
+"""
+
+import random
+import sys
+import zipfile
+
+COLUMNS = "ABCDEFGHIJ"
+
+CONTENT_TYPES = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+    '<Default Extension="xml" ContentType="application/xml"/>'
+    '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+    '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+    '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+    '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+    '</Types>')
+
+PACKAGE_RELS = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+    '</Relationships>')
+
+WORKBOOK = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+    '<bookViews><workbookView activeTab="0"/></bookViews>'
+    '<sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>')
+
+WORKBOOK_RELS = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+    '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+    '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>'
+    '</Relationships>')
+
+# Style 0 is General, style 1 shows two decimals.
+STYLES = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+    '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+    '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
+    '<fills count="2"><fill><patternFill patternType="none"/></fill>'
+    '<fill><patternFill patternType="gray125"/></fill></fills>'
+    '<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>'
+    '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+    '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+    '<xf numFmtId="2" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>'
+    '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>'
+    '</styleSheet>')
+
+
+def build(cells):
+    rng = random.Random(cells)
+    rows = (cells + len(COLUMNS) - 1) // len(COLUMNS)
+    strings = []
+    sheet = [
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<dimension ref="A1:%s%d"/><sheetData>' % (COLUMNS[-1], rows)]
+    written = 0
+    for r in range(1, rows + 1):
+        parts = ['<row r="%d">' % r]
+        for c in COLUMNS:
+            if written == cells:
+                break
+            kind = written % 3
+            if kind == 0:
+                parts.append('<c r="%s%d"><v>%d</v></c>' % (c, r, rng.randrange(1, 10**7)))
+            elif kind == 1:
+                text = "%0*d" % (rng.randrange(6, 12), rng.randrange(1, 10**5))
+                parts.append('<c r="%s%d" t="s"><v>%d</v></c>' % (c, r, len(strings)))
+                strings.append(text)
+            else:
+                parts.append('<c r="%s%d" s="1"><v>%.2f</v></c>' % (c, r, rng.randrange(1, 10**6) / 100))
+            written += 1
+        parts.append('</row>')
+        sheet.append("".join(parts))
+    sheet.append('</sheetData></worksheet>')
+    shared = [
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">'
+        % (len(strings), len(strings))]
+    shared.extend('<si><t>%s</t></si>' % s for s in strings)
+    shared.append('</sst>')
+    return "".join(sheet), "".join(shared)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    cells = int(sys.argv[1])
+    sheet, shared = build(cells)
+    with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        z.writestr("[Content_Types].xml", CONTENT_TYPES)
+        z.writestr("_rels/.rels", PACKAGE_RELS)
+        z.writestr("xl/workbook.xml", WORKBOOK)
+        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
+        z.writestr("xl/styles.xml", STYLES)
+        z.writestr("xl/sharedStrings.xml", shared)
+        z.writestr("xl/worksheets/sheet1.xml", sheet)
+
+
+if __name__ == "__main__":
+    main()
