@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +85,50 @@ private slots:
             QVERIFY2(copy.value(it.key()) == it.value(), qPrintable(it.key()));
         WorkbookDocument reopened(saved);
         QCOMPARE(dump(reopened), before);
+    }
+
+    // What the add-leading walk with no zeros does: every non-empty cell becomes
+    // text-formatted and gets its own displayed text back as text.
+    void realWorkbookSurvivesRewritingEveryCell_data()
+    {
+        realWorkbookSurvivesUnchangedSave_data();
+    }
+
+    void realWorkbookSurvivesRewritingEveryCell()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QFileInfo(path).fileName());
+        QStringList expected;
+        {
+            WorkbookDocument document(path);
+            for (int sheet : document.worksheetIndexes()) {
+                QList<QPair<int, int>> cells;
+                document.sheetPart(sheet).forEachCell([&](int row, int column) { cells.append({row, column}); });
+                for (const auto& [row, column] : cells) {
+                    const QString text = document.text(sheet, row, column);
+                    if (text.isEmpty())
+                        continue;
+                    try {
+                        document.setNumberFormat(sheet, row, column, QStringLiteral("@"));
+                        document.setValue(sheet, row, column, text);
+                        expected.append(QStringLiteral("%1!%2,%3 %4").arg(sheet).arg(row).arg(column).arg(text));
+                    } catch (const Error& e) {
+                        QVERIFY2(document.sheetPart(sheet).lockedArea(row, column), qPrintable(e.description()));
+                    }
+                }
+            }
+            document.saveAs(saved, WorkbookDocument::AfterSave::Close);
+        }
+        WorkbookDocument reopened(saved);
+        QStringList actual;
+        for (const QString& line : std::as_const(expected)) {
+            const QStringList head = line.section(u' ', 0, 0).split(QRegularExpression(QStringLiteral("[!,]")));
+            const int sheet = head.at(0).toInt(), row = head.at(1).toInt(), column = head.at(2).toInt();
+            actual.append(QStringLiteral("%1!%2,%3 %4").arg(sheet).arg(row).arg(column).arg(reopened.text(sheet, row, column)));
+            QVERIFY(reopened.holdsText(sheet, row, column));
+        }
+        QCOMPARE(actual, expected);
     }
 
     void unreadableFileFailsCleanly_data()
