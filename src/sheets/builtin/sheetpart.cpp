@@ -42,13 +42,6 @@ double toDouble(QByteArrayView text, double fallback)
     return ok ? value : fallback;
 }
 
-QByteArray numberText(double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QByteArray(buffer, result.ptr - buffer);
-}
-
 std::optional<CellArea> parseArea(QByteArrayView ref)
 {
     CellArea area;
@@ -527,45 +520,97 @@ std::optional<double> SheetPart::rowHeight(int row) const
 // What a written cell becomes: <c r="B2" s="5" t="inlineStr"><is><t>text</t></is></c>.
 // Strings go inline, so the shared string table (and every other part) stays as it
 // was; the application moves them into its table the next time it saves.
-QByteArray SheetPart::cellXml(int row, int column, const CellData& data) const
+void SheetPart::appendCellXml(QByteArray& out, int row, int column, const CellData& data) const
 {
+    // Called once per changed cell on save: every piece goes straight into `out`,
+    // with no temporaries.
     const QByteArray& p = m_prefix;
-    QByteArray out;
-    out.reserve(64 + data.text.size());
-    out += '<' + p + "c r=\"" + CellReference::name(row, column) + '"';
-    if (data.style != 0)
-        out += " s=\"" + QByteArray::number(data.style) + '"';
+    auto open = [&](const char* name) {
+        out += '<';
+        out += p;
+        out += name;
+    };
+    auto close = [&](const char* name) {
+        out += "</";
+        out += p;
+        out += name;
+        out += '>';
+    };
+    char reference[16];
+    char* end = reference + sizeof reference;
+    char* at = std::to_chars(reference, end, row).ptr;
+    const qsizetype rowDigits = at - reference;
+    char letters[4];
+    int lettersCount = 0;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters[lettersCount++] = char('A' + (c - 1) % 26);
+    open("c r=\"");
+    for (int k = lettersCount - 1; k >= 0; --k)
+        out += letters[k];
+    out.append(reference, rowDigits);
+    out += '"';
+    if (data.style != 0) {
+        out += " s=\"";
+        out.append(reference, std::to_chars(reference, end, data.style).ptr - reference);
+        out += '"';
+    }
     switch (data.kind) {
     case CellData::Kind::Empty:
         out += "/>";
-        return out;
-    case CellData::Kind::Number:
-        out += "><" + p + "v>" + numberText(data.number) + "</" + p + "v>";
-        break;
-    case CellData::Kind::Text:
-        out += " t=\"inlineStr\"><" + p + "is><" + p + 't';
-        if (XmlText::needsSpacePreserve(data.text))
-            out += " xml:space=\"preserve\"";
-        out += '>' + XmlText::escapeCellText(data.text) + "</" + p + "t></" + p + "is>";
-        break;
-    case CellData::Kind::Boolean:
-        out += " t=\"b\"><" + p + "v>" + (data.number != 0 ? "1" : "0") + "</" + p + "v>";
-        break;
-    case CellData::Kind::Error:
-        out += " t=\"e\"><" + p + "v>" + XmlText::escapeText(data.text) + "</" + p + "v>";
+        return;
+    case CellData::Kind::Number: {
+        out += '>';
+        open("v>");
+        char number[32];
+        out.append(number, std::to_chars(number, number + sizeof number, data.number).ptr - number);
+        close("v");
         break;
     }
-    out += "</" + p + "c>";
+    case CellData::Kind::Text:
+        out += " t=\"inlineStr\">";
+        open("is>");
+        open("t");
+        if (XmlText::needsSpacePreserve(data.text))
+            out += " xml:space=\"preserve\"";
+        out += '>';
+        out += XmlText::escapeCellText(data.text);
+        close("t");
+        close("is");
+        break;
+    case CellData::Kind::Boolean:
+        out += " t=\"b\">";
+        open("v>");
+        out += data.number != 0 ? '1' : '0';
+        close("v");
+        break;
+    case CellData::Kind::Error:
+        out += " t=\"e\">";
+        open("v>");
+        out += XmlText::escapeText(data.text);
+        close("v");
+        break;
+    }
+    close("c");
+}
+
+QByteArray SheetPart::cellXml(int row, int column, const CellData& data) const
+{
+    QByteArray out;
+    out.reserve(64 + data.text.size());
+    appendCellXml(out, row, column, data);
     return out;
 }
 
 QByteArray SheetPart::spliced(bool clearFormulaValues) const
 {
+    // A changed cell's edit holds its data, not its XML: the XML is generated straight
+    // into the output, so a million changed cells need no million buffers.
     struct Edit {
         qsizetype start;
         qsizetype end;
         quint64 order;
         QByteArray bytes;
+        const CellData* cell = nullptr;
     };
     std::vector<Edit> edits;
     const QByteArray& p = m_prefix;
@@ -631,7 +676,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         const quint64 k = key(e.row, e.column);
         const auto changed = m_changed.constFind(k);
         if (changed != m_changed.constEnd() && !changed->styleOnly) {
-            edits.push_back(Edit{e.offset, qsizetype(e.offset) + e.length, k, cellXml(int(e.row), int(e.column), changed->data)});
+            edits.push_back(Edit{e.offset, qsizetype(e.offset) + e.length, k, {}, &changed->data});
             continue;
         }
         const bool restyle = changed != m_changed.constEnd();
@@ -723,14 +768,19 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     });
     QByteArray out;
     qsizetype growth = 0;
-    for (const Edit& edit : edits)
-        growth += edit.bytes.size() - (edit.end - edit.start);
+    for (const Edit& edit : edits) {
+        const qsizetype size = edit.cell ? 48 + 2 * edit.cell->text.size() : edit.bytes.size();
+        growth += size - (edit.end - edit.start);
+    }
     out.reserve(m_xml.size() + std::max<qsizetype>(growth, 0));
     qsizetype cursor = 0;
     for (const Edit& edit : edits) {
         if (edit.start > cursor)
             out.append(m_xml.constData() + cursor, edit.start - cursor);
-        out += edit.bytes;
+        if (edit.cell)
+            appendCellXml(out, int(edit.order >> 16), int(edit.order & 0xFFFF), *edit.cell);
+        else
+            out += edit.bytes;
         cursor = std::max(cursor, edit.end);
     }
     out.append(m_xml.constData() + cursor, m_xml.size() - cursor);

@@ -103,6 +103,7 @@ private:
     const Entry* find(int row, int column) const;
     QByteArrayView span(const Entry& entry) const;
     QByteArray cellXml(int row, int column, const CellData& data) const;
+    void appendCellXml(QByteArray& out, int row, int column, const CellData& data) const;
 
     QString m_partName;
     QByteArray m_xml;
