@@ -160,31 +160,6 @@ void appendFilesOfFolders(FileList& list, Steps& trap, const QStringList& folder
     }
 }
 
-// The Windows Western code page for the characters that differ from Latin-1:
-// U+0080..U+009F hold these at codes 0x80..0x9F (0 marks a code with no character).
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
-// The code of the character in the Western code page; "?" (63) when it has none.
-int ansiCode(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i) {
-        if (Cp1252High[i] != 0 && Cp1252High[i] == u)
-            return 0x80 + i;
-    }
-    // The five codes without a character carry their C1 namesakes through.
-    if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
-        return u;
-    return u'?';
-}
-
 bool onlyStarsFrom(const QString& pattern, qsizetype from)
 {
     for (qsizetype i = from; i < pattern.size(); ++i) {
@@ -334,9 +309,11 @@ bool IsFolder(const QString& path, const FileSystem& fileSystem)
 
 bool HasSpecialCharacters(const QString& name)
 {
-    for (const QChar c : name) {
-        const int code = ansiCode(c);
-        if (code < 32 || code == 63 || (code >= 127 && code <= 159))
+    // File names here are UTF-8, so every character has a code of its own: its code
+    // point. What the scan refuses is what no name should hold: control characters
+    // (C0, DEL, C1) and the "?" that stands for a character a system could not show.
+    for (const char32_t code : name.toUcs4()) {
+        if (code < 32 || code == u'?' || (code >= 127 && code <= 159))
             return true;
     }
     return false;

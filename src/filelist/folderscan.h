@@ -37,9 +37,8 @@ bool MatchesWildcard(const QString& name, const QString& pattern);
 bool IsExistingFile(const QString& path, const FileSystem& fileSystem = PlatformFileSystem());
 bool IsFolder(const QString& path, const FileSystem& fileSystem = PlatformFileSystem());
 
-// True when the name holds a character the scan refuses: a control character, "?",
-// codes 127 to 159 of the Western (Windows-1252) code page, or a character that code
-// page lacks.
+// True when the name holds a character the scan refuses: a control character
+// (codes below 32 and 127 to 159) or "?".
 bool HasSpecialCharacters(const QString& name);
 
 // Appends every file below `folder` (its own first, then level by level) whose name

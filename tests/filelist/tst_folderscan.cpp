@@ -227,10 +227,11 @@ void TestFolderScan::specialFolderNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("scanned");
     QTest::newRow("control character") << QStringLiteral("Tab\tName") << false;
-    QTest::newRow("curly apostrophe") << QStringLiteral("Bob\u2019s") << false;
-    QTest::newRow("euro sign") << QStringLiteral("Costs \u20AC") << false;
+    QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << false;
     QTest::newRow("question mark") << QStringLiteral("What?") << false;
-    QTest::newRow("outside the code page") << QStringLiteral("\u65E5\u672C") << false;
+    QTest::newRow("curly apostrophe") << QStringLiteral("Bob\u2019s") << true;
+    QTest::newRow("euro sign") << QStringLiteral("Costs \u20AC") << true;
+    QTest::newRow("Japanese") << QStringLiteral("\u65E5\u672C") << true;
     QTest::newRow("accented letter") << QStringLiteral("Caf\u00E9") << true;
     QTest::newRow("plain") << QStringLiteral("Reports 2021") << true;
 }
@@ -258,10 +259,12 @@ void TestFolderScan::hasSpecialCharacters_data()
     QTest::newRow("code 31") << QStringLiteral("a\u001F") << true;
     QTest::newRow("code 127") << QStringLiteral("a\u007F") << true;
     QTest::newRow("C1 control 129") << QStringLiteral("a\u0081") << true;
-    QTest::newRow("en dash 150") << QStringLiteral("a\u2013b") << true;
+    QTest::newRow("C1 control 159") << QStringLiteral("a\u009F") << true;
+    QTest::newRow("en dash") << QStringLiteral("a\u2013b") << false;
     QTest::newRow("non-breaking space 160") << QStringLiteral("a\u00A0b") << false;
     QTest::newRow("y diaeresis 255") << QStringLiteral("\u00FF") << false;
-    QTest::newRow("A macron, not in the code page") << QStringLiteral("\u0100") << true;
+    QTest::newRow("A macron") << QStringLiteral("\u0100") << false;
+    QTest::newRow("outside the 16-bit range") << QStringLiteral("\U0001F600") << false;
     QTest::newRow("question mark") << QStringLiteral("?") << true;
 }
 
