@@ -443,10 +443,18 @@ std::optional<CellData> SheetPart::cell(int row, int column, const SharedStrings
 
 std::optional<CellData> SheetPart::originalCell(int row, int column, const SharedStrings& strings) const
 {
+    // A walk asks for one cell several times in a row (its text, its value, whether
+    // it holds text, before and after each write). The stored cell never changes, so
+    // the last one decoded is kept.
+    const quint64 k = key(row, column);
+    if (m_lastDecoded && m_lastDecoded->first == k)
+        return m_lastDecoded->second;
     const Entry* entry = find(row, column);
-    if (!entry)
-        return std::nullopt;
-    return decode(span(*entry), int(entry->style), strings);
+    std::optional<CellData> data;
+    if (entry)
+        data = decode(span(*entry), int(entry->style), strings);
+    m_lastDecoded.emplace(k, data);
+    return data;
 }
 
 bool SheetPart::hadFormula(int row, int column) const

@@ -123,6 +123,8 @@ private:
         bool styleOnly = false;  // the stored cell with data.style in place of its own
     };
     QHash<quint64, Change> m_changed;
+    // The stored cell decoded last (by key): a part is read by one thread at a time.
+    mutable std::optional<std::pair<quint64, std::optional<CellData>>> m_lastDecoded;
 
     QList<Column> m_columns;
     double m_defaultColumnWidth = 8.43;
