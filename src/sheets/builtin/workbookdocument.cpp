@@ -104,7 +104,15 @@ struct WorkbookDocument::Data {
     SharedStrings strings;
     QString stylesPart;
     Styles styles;
-    QList<CellChange> log;  // originalXml and oldText filled; newText computed on demand
+    // Where the changed cells are, in the order of their first writes. Their texts
+    // and original XML are read when asked for: the opened bytes never change, and a
+    // walk over a million cells must not keep a million copies of them.
+    struct LoggedCell {
+        int sheet;
+        int row;
+        int column;
+    };
+    QList<LoggedCell> log;
 };
 
 WorkbookDocument::WorkbookDocument(const QString& path) : d(load(path)) {}
@@ -394,13 +402,7 @@ void WorkbookDocument::recordChange(int sheet, int row, int column)
     // over n cells cost n squared.
     if (worksheet(sheet).isChanged(row, column))
         return;
-    CellChange change;
-    change.sheet = sheet;
-    change.row = row;
-    change.column = column;
-    change.oldText = text(sheet, row, column);
-    change.originalXml = worksheet(sheet).originalCellXml(row, column);
-    d->log.append(change);
+    d->log.append({sheet, row, column});
 }
 
 void WorkbookDocument::write(int sheet, int row, int column, const CellData& data)
@@ -472,9 +474,21 @@ void WorkbookDocument::setLiteralText(int sheet, int row, int column, const QStr
 
 QList<CellChange> WorkbookDocument::changes() const
 {
-    QList<CellChange> list = d->log;
-    for (CellChange& change : list)
-        change.newText = text(change.sheet, change.row, change.column);
+    QList<CellChange> list;
+    list.reserve(d->log.size());
+    for (const Data::LoggedCell& logged : std::as_const(d->log)) {
+        const SheetPart& part = worksheet(logged.sheet);
+        CellChange change;
+        change.sheet = logged.sheet;
+        change.row = logged.row;
+        change.column = logged.column;
+        // Before its first write a cell shows what was opened.
+        const auto original = part.originalCell(logged.row, logged.column, d->strings);
+        change.oldText = original ? displayText(*original) : QString();
+        change.newText = text(logged.sheet, logged.row, logged.column);
+        change.originalXml = part.originalCellXml(logged.row, logged.column);
+        list.append(change);
+    }
     return list;
 }
 
@@ -492,8 +506,8 @@ void WorkbookDocument::revert(int index)
 {
     if (index < 0 || index >= d->log.size())
         throw EngineErrors::nothingToRevert();
-    const CellChange change = d->log.takeAt(index);
-    worksheet(change.sheet).revertCell(change.row, change.column);
+    const Data::LoggedCell logged = d->log.takeAt(index);
+    worksheet(logged.sheet).revertCell(logged.row, logged.column);
 }
 
 void WorkbookDocument::revertAll()
