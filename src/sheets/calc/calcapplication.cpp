@@ -71,7 +71,7 @@ void CalcApplication::setVisible(bool visible)
         for (const std::shared_ptr<CalcWorkbook>& workbook : std::as_const(m_workbooks)) {
             CalcDocument& document = workbook->document();
             if (visible)
-                document.restoreView();
+                document.handOverToUser();
             const Reference<frame::XFrame> frame = document.frame();
             if (!frame.is())
                 continue;

@@ -149,6 +149,24 @@ void CalcDocument::restoreView()
     m_savedSelection.reset();
 }
 
+void CalcDocument::beforeWrite()
+{
+    if (m_handedOver || m_undoSuspended)
+        return;
+    Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(false));
+    m_undoSuspended = true;
+}
+
+void CalcDocument::handOverToUser()
+{
+    m_handedOver = true;
+    if (m_undoSuspended) {
+        Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(true));
+        m_undoSuspended = false;
+    }
+    restoreView();
+}
+
 QString QuotedSheetName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

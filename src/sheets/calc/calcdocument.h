@@ -53,6 +53,13 @@ public:
     // Puts back the active sheet and selection that typing moved away from.
     void restoreView();
 
+    // Called before every write. While the document is hidden, Calc records no undo
+    // steps: recording costs four fifths of a write, and changes made by automation
+    // are not the user's to undo (Excel, too, clears its undo list for them).
+    void beforeWrite();
+    // The document is the user's from now on: undo is recorded again, the view is put back.
+    void handOverToUser();
+
 private:
     com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> m_document;
@@ -62,6 +69,8 @@ private:
     QHash<sal_Int32, FormatInfo> m_formatInfo;
     QHash<QString, sal_Int32> m_formatKeys;
     std::optional<com::sun::star::uno::Any> m_savedSelection;
+    bool m_undoSuspended = false;
+    bool m_handedOver = false;
     com::sun::star::uno::Reference<com::sun::star::uno::XInterface> m_savedActiveSheet;
 };
 

@@ -23,7 +23,7 @@ QString defaultProfileRoot()
 } // namespace
 
 CalcServer::CalcServer(CalcServerOptions options)
-    : m_options(std::move(options)), m_registry(std::make_unique<OfficeRegistry>())
+    : m_options(std::move(options)), m_registry(std::make_shared<OfficeRegistry>())
 {
     if (m_options.profileRoot.isEmpty())
         m_options.profileRoot = defaultProfileRoot();
@@ -34,7 +34,7 @@ CalcServer::~CalcServer() = default;
 std::shared_ptr<Application> CalcServer::createInstance()
 {
     const OfficeOptions office{m_options.soffice, m_options.profileRoot, m_options.startTimeoutMs};
-    return std::make_shared<CalcApplication>(OfficeProcess::start(office, *m_registry), applicationName());
+    return std::make_shared<CalcApplication>(OfficeProcess::start(office, m_registry), applicationName());
 }
 
 std::shared_ptr<Application> CalcServer::attachRunning()

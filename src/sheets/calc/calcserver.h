@@ -41,7 +41,7 @@ public:
 
 private:
     CalcServerOptions m_options;
-    std::unique_ptr<OfficeRegistry> m_registry;
+    std::shared_ptr<OfficeRegistry> m_registry;
 };
 
 std::unique_ptr<AutomationServer> CreateCalcServer();

@@ -3,6 +3,8 @@
 #include "unoerror.h"
 
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/util/CellProtection.hpp>
@@ -115,7 +117,8 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         if (current.formatKey == key)
             return;
         refuseLockedCell(row, column);
-        heldProperties(row, column)->setPropertyValue("NumberFormat", uno::Any(key));
+        m_document->beforeWrite();
+        cursorAt(row, column).properties->setPropertyValue("NumberFormat", uno::Any(key));
         if (m_formats)
             m_formats->changed.insert(CellKey(row, column), key);
         SetEntryFormat(*m_document, current, key);
@@ -125,7 +128,7 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         if (current.holdsText && info.showsTextAsIs)
             current.display = current.value.text;
         else
-            current.display = toQString(heldText(row, column)->getString());
+            current.display = displayedText(row, column);
     });
 }
 
@@ -134,12 +137,13 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
     Guarded([&] {
         const FormatInfo& format = m_document->formatInfo(entry(row, column).formatKey);
         refuseLockedCell(row, column);
+        m_document->beforeWrite();
         // Typed input into a text-formatted cell stays text, which is what setString
         // stores; the dispatcher is needed only where Calc's input rules decide.
         if (startsFormula(typed) || format.isText) {
-            heldText(row, column)->setString(toOUString(typed));
+            writeData(row, column, uno::Any(toOUString(typed)));
         } else if (const std::optional<double> number = format.isGeneral ? plainInteger(typed) : std::nullopt) {
-            held(row, column).cell->setValue(*number);
+            writeData(row, column, uno::Any(*number));
         } else {
             m_document->typeInto(m_name, row, column, typed);
         }
@@ -151,32 +155,41 @@ void CalcWorksheet::setLiteralText(int row, int column, const QString& text)
 {
     Guarded([&] {
         refuseLockedCell(row, column);
-        heldText(row, column)->setString(toOUString(text));
+        m_document->beforeWrite();
+        writeData(row, column, uno::Any(toOUString(text)));
         forget(row, column);
     });
 }
 
-CalcWorksheet::HeldCell& CalcWorksheet::held(int row, int column)
+CalcWorksheet::WriteCursor& CalcWorksheet::cursorAt(int row, int column)
 {
-    if (m_held.row != row || m_held.column != column || !m_held.cell.is())
-        m_held = HeldCell{row, column, m_sheet->getCellByPosition(column - 1, row - 1), {}, {}};
-    return m_held;
+    if (!m_cursor.cursor.is()) {
+        const Reference<sheet::XSheetCellRange> cell(
+            m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1), uno::UNO_QUERY_THROW);
+        m_cursor.cursor.set(m_sheet->createCursorByRange(cell), uno::UNO_QUERY_THROW);
+        m_cursor.properties.set(m_cursor.cursor, uno::UNO_QUERY_THROW);
+        m_cursor.data.set(m_cursor.cursor, uno::UNO_QUERY_THROW);
+    } else if (m_cursor.row != row || m_cursor.column != column) {
+        m_cursor.cursor->gotoOffset(column - m_cursor.column, row - m_cursor.row);
+    }
+    m_cursor.row = row;
+    m_cursor.column = column;
+    return m_cursor;
 }
 
-const Reference<text::XText>& CalcWorksheet::heldText(int row, int column)
+// A data array stores a string as text, literally, and a number as a number: what
+// setString and setValue store, in one call on the held cursor.
+void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
 {
-    HeldCell& cell = held(row, column);
-    if (!cell.text.is())
-        cell.text.set(cell.cell, uno::UNO_QUERY_THROW);
-    return cell.text;
+    uno::Sequence<uno::Sequence<uno::Any>> cells(1);
+    cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
+    cursorAt(row, column).data->setDataArray(cells);
 }
 
-const Reference<beans::XPropertySet>& CalcWorksheet::heldProperties(int row, int column)
+QString CalcWorksheet::displayedText(int row, int column)
 {
-    HeldCell& cell = held(row, column);
-    if (!cell.properties.is())
-        cell.properties.set(cell.cell, uno::UNO_QUERY_THROW);
-    return cell.properties;
+    const Reference<text::XText> cell(m_sheet->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW);
+    return toQString(cell->getString());
 }
 
 void CalcWorksheet::forget(int row, int column)
@@ -195,7 +208,7 @@ void CalcWorksheet::refuseLockedCell(int row, int column)
     if (!*m_protected)
         return;
     util::CellProtection protection;
-    heldProperties(row, column)->getPropertyValue("CellProtection") >>= protection;
+    cursorAt(row, column).properties->getPropertyValue("CellProtection") >>= protection;
     if (protection.IsLocked)
         throw Error(ErrorNumber::ApplicationDefined,
                     QStringLiteral("The cell you are trying to change is on a protected sheet."));

@@ -12,9 +12,9 @@
 #include <QSet>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/table/XCell.hpp>
-#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 
 #include <memory>
 #include <optional>
@@ -38,19 +38,21 @@ public:
     const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet() const { return m_sheet; }
 
 private:
-    // The remote objects of the cell last written, reused while the caller stays on it.
-    struct HeldCell {
+    // One cell cursor per sheet carries every write: it is moved from cell to cell, and
+    // its interfaces are asked for once, so a write costs a move and one call instead
+    // of fetching a new cell object and its interfaces each time.
+    struct WriteCursor {
+        com::sun::star::uno::Reference<com::sun::star::table::XCellCursor> cursor;
+        com::sun::star::uno::Reference<com::sun::star::beans::XPropertySet> properties;
+        com::sun::star::uno::Reference<com::sun::star::sheet::XCellRangeData> data;
         int row = 0;
         int column = 0;
-        com::sun::star::uno::Reference<com::sun::star::table::XCell> cell;
-        com::sun::star::uno::Reference<com::sun::star::text::XText> text;
-        com::sun::star::uno::Reference<com::sun::star::beans::XPropertySet> properties;
     };
 
     CellEntry& entry(int row, int column);
-    HeldCell& held(int row, int column);
-    const com::sun::star::uno::Reference<com::sun::star::text::XText>& heldText(int row, int column);
-    const com::sun::star::uno::Reference<com::sun::star::beans::XPropertySet>& heldProperties(int row, int column);
+    WriteCursor& cursorAt(int row, int column);
+    void writeData(int row, int column, const com::sun::star::uno::Any& content);
+    QString displayedText(int row, int column);
     // The cell's content changed: only Calc knows now what it reads.
     void forget(int row, int column);
     void refuseLockedCell(int row, int column);
@@ -64,7 +66,7 @@ private:
     QSet<qint64> m_written;
     QHash<qint64, CellEntry> m_reread;
     CellEntry m_empty;
-    HeldCell m_held;
+    WriteCursor m_cursor;
     std::optional<bool> m_protected;
 };
 

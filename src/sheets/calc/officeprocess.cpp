@@ -178,8 +178,16 @@ void OfficeRegistry::add(std::shared_ptr<LaunchedOffice> office)
     m_offices.append(std::move(office));
 }
 
+void OfficeRegistry::keepConnected(std::shared_ptr<OfficeProcess> office)
+{
+    m_connected.append(std::move(office));
+}
+
 void OfficeRegistry::endAll()
 {
+    for (const std::shared_ptr<OfficeProcess>& office : std::as_const(m_connected))
+        office->shutDown();
+    m_connected.clear();
     for (const std::shared_ptr<LaunchedOffice>& office : std::as_const(m_offices))
         office->end(10000);
     m_offices.clear();
@@ -190,9 +198,10 @@ void OfficeRegistry::forgetEnded()
     m_offices.removeIf([](const std::shared_ptr<LaunchedOffice>& office) { return office->hasExited(); });
 }
 
-std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options, OfficeRegistry& registry)
+std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options,
+                                                   const std::shared_ptr<OfficeRegistry>& registry)
 {
-    registry.forgetEnded();
+    registry->forgetEnded();
     if (!QFileInfo(options.soffice).isExecutable())
         throw startFailure(QStringLiteral("%1 is not an executable file.").arg(options.soffice));
     if (!QDir().mkpath(options.profileRoot))
@@ -204,7 +213,8 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options
     const QString pipe = uniquePipeName();
     std::shared_ptr<OfficeProcess> process(new OfficeProcess);
     process->m_launched = spawnOffice(options, freeProfileDir(options.profileRoot), pipe);
-    registry.add(process->m_launched);
+    process->m_registry = registry;
+    registry->add(process->m_launched);
     try {
         process->m_context = connect(*process->m_launched, pipe, options.startTimeoutMs);
         process->m_desktop = frame::Desktop::create(process->m_context);
@@ -224,8 +234,19 @@ OfficeProcess::~OfficeProcess()
         shutDown();
 }
 
+void OfficeProcess::handOver()
+{
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    if (const std::shared_ptr<OfficeRegistry> registry = m_registry.lock())
+        registry->keepConnected(shared_from_this());
+}
+
 void OfficeProcess::shutDown()
 {
+    if (m_launched->hasExited())
+        return;
     if (!m_desktop.is()) {
         // Never connected: nothing to close.
         m_launched->end(2000);

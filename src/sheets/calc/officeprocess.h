@@ -46,22 +46,29 @@ private:
 
 // Every office a server started, so that tests and benchmarks can end even the shown
 // ones, which otherwise belong to the user.
+class OfficeProcess;
+
 class OfficeRegistry {
 public:
     void add(std::shared_ptr<LaunchedOffice> office);
+    // A shown office stays connected, so that endAll() can close its documents before
+    // it ends the office: a killed office leaves lock files beside them.
+    void keepConnected(std::shared_ptr<OfficeProcess> office);
     void endAll();
     // Reaps offices that ended, so a long session keeps no zombie children.
     void forgetEnded();
 
 private:
     QList<std::shared_ptr<LaunchedOffice>> m_offices;
+    QList<std::shared_ptr<OfficeProcess>> m_connected;
 };
 
-class OfficeProcess {
+class OfficeProcess : public std::enable_shared_from_this<OfficeProcess> {
 public:
     // Starts an invisible office and connects to it. Throws padwell::Error when the
     // office cannot be started or does not answer within the timeout.
-    static std::shared_ptr<OfficeProcess> start(const OfficeOptions& options, OfficeRegistry& registry);
+    static std::shared_ptr<OfficeProcess> start(const OfficeOptions& options,
+                                                const std::shared_ptr<OfficeRegistry>& registry);
     // Ends the office unless it was handed over to the user.
     ~OfficeProcess();
 
@@ -75,12 +82,14 @@ public:
     }
 
     // From now on the office belongs to the user and outlives Padwell.
-    void handOver() { m_handedOver = true; }
+    void handOver();
+    // Closes the documents and ends the office, handed over or not.
+    void shutDown();
 
 private:
     OfficeProcess() = default;
-    void shutDown();
 
+    std::weak_ptr<OfficeRegistry> m_registry;
     std::shared_ptr<LaunchedOffice> m_launched;
     com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
     com::sun::star::uno::Reference<com::sun::star::frame::XDesktop2> m_desktop;

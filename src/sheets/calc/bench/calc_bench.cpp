@@ -20,13 +20,17 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/XActionLockable.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <cstdio>
+#include <functional>
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
@@ -76,9 +80,58 @@ double perCell(const QString& path, padwell::calc::CalcServer& server)
     return seconds;
 }
 
+// What single calls cost here, 1000 of each on one held cursor, for reading the figures.
+void printCallCosts(const Reference<sheet::XSpreadsheetDocument>& document, const Reference<sheet::XSpreadsheet>& sheet)
+{
+    const Reference<table::XCellCursor> cursor(
+        sheet->createCursorByRange(Reference<sheet::XSheetCellRange>(sheet->getCellRangeByPosition(0, 0, 0, 0), uno::UNO_QUERY_THROW)),
+        uno::UNO_QUERY_THROW);
+    const Reference<beans::XPropertySet> properties(cursor, uno::UNO_QUERY_THROW);
+    const Reference<sheet::XCellRangeData> data(cursor, uno::UNO_QUERY_THROW);
+    const sal_Int32 textKey = Reference<util::XNumberFormatsSupplier>(document, uno::UNO_QUERY_THROW)
+                                  ->getNumberFormats()->queryKey("@", lang::Locale(), false);
+    const auto measure = [](const char* what, const std::function<void(int)>& call) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 1000; ++i)
+            call(i);
+        std::printf("  %-28s %6.0f us per call\n", what, timer.nsecsElapsed() / 1e3 / 1000);
+    };
+    measure("cursor move", [&](int i) { cursor->gotoOffset(i % 2 ? -1 : 1, 0); });
+    measure("number format", [&](int) { properties->setPropertyValue("NumberFormat", uno::Any(textKey)); });
+    measure("read protection", [&](int) { properties->getPropertyValue("CellProtection"); });
+    uno::Sequence<uno::Sequence<uno::Any>> one(1);
+    one.getArray()[0] = uno::Sequence<uno::Any>(1);
+    one.getArray()[0].getArray()[0] <<= rtl::OUString("0012");
+    measure("data array write", [&](int) { data->setDataArray(one); });
+    measure("cell fetch", [&](int i) { sheet->getCellByPosition(i % 100, 1); });
+    measure("move, format, write", [&](int i) {
+        cursor->gotoOffset(i % 100 == 0 ? -99 : 1, i % 100 == 0 ? 1 : 0);
+        properties->setPropertyValue("NumberFormat", uno::Any(textKey));
+        data->setDataArray(one);
+    });
+    measure("move, write", [&](int i) {
+        cursor->gotoOffset(i % 100 == 0 ? -99 : 1, i % 100 == 0 ? 1 : 0);
+        data->setDataArray(one);
+    });
+    Reference<document::XActionLockable>(document, uno::UNO_QUERY_THROW)->addActionLock();
+    measure("locked: move, format, write", [&](int i) {
+        cursor->gotoOffset(i % 100 == 0 ? -99 : 1, i % 100 == 0 ? 1 : 0);
+        properties->setPropertyValue("NumberFormat", uno::Any(textKey));
+        data->setDataArray(one);
+    });
+    Reference<beans::XPropertySet>(document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(false));
+    measure("no undo: move, format, write", [&](int i) {
+        cursor->gotoOffset(i % 100 == 0 ? -99 : 1, i % 100 == 0 ? 1 : 0);
+        properties->setPropertyValue("NumberFormat", uno::Any(textKey));
+        data->setDataArray(one);
+    });
+    Reference<document::XActionLockable>(document, uno::UNO_QUERY_THROW)->removeActionLock();
+}
+
 // The same job as one read, one format call and one write for the whole sheet.
 double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& options,
-            padwell::calc::OfficeRegistry& registry)
+            const std::shared_ptr<padwell::calc::OfficeRegistry>& registry)
 {
     const std::shared_ptr<padwell::calc::OfficeProcess> office = padwell::calc::OfficeProcess::start(options, registry);
     uno::Sequence<beans::PropertyValue> arguments(1);
@@ -88,10 +141,11 @@ double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& o
         office->desktop()->loadComponentFromURL(padwell::calc::toOUString(QUrl::fromLocalFile(path).toString()),
                                                 "_blank", 0, arguments),
         uno::UNO_QUERY_THROW);
-    QElapsedTimer timer;
-    timer.start();
     const Reference<sheet::XSpreadsheet> sheet(
         Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW)->getByIndex(0), uno::UNO_QUERY_THROW);
+    printCallCosts(document, sheet);
+    QElapsedTimer timer;
+    timer.start();
     const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, Columns - 1, rows - 1);
     const Reference<sheet::XCellRangeData> data(range, uno::UNO_QUERY_THROW);
     uno::Sequence<uno::Sequence<uno::Any>> cells = data->getDataArray();
@@ -125,7 +179,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString profiles = dir.filePath(QStringLiteral("profiles"));
     padwell::calc::CalcServer server({QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000});
-    padwell::calc::OfficeRegistry registry;
+    const auto registry = std::make_shared<padwell::calc::OfficeRegistry>();
     const padwell::calc::OfficeOptions options{QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000};
     for (const int cells : sizes) {
         const int rows = std::max(1, cells / Columns);
@@ -138,7 +192,7 @@ int main(int argc, char** argv)
                     surface, n / surface, direct, n / direct, surface / direct);
         std::fflush(stdout);
         server.closeAllInstances();
-        registry.endAll();
+        registry->endAll();
     }
     return 0;
 }
