@@ -87,8 +87,14 @@ for window in $(books); do
 done
 
 mkdir -p "$artifacts"
-shot=$(books | head -1)
-import -window "$shot" "PNG24:$artifacts/workbook-window.png"
-[ -s "$artifacts/workbook-window.png" ] || fail "no screenshot"
+shot=$(books | tail -1)
+xdotool windowraise "$shot"
+# A window just raised may not have painted yet: take shots until one shows more than black.
+for _ in $(seq 50); do
+  import -window "$shot" "PNG24:$artifacts/workbook-window.png"
+  [ "$(identify -format '%[fx:maxima]' "$artifacts/workbook-window.png")" != "0" ] && break
+  sleep 0.1
+done
+[ "$(identify -format '%[fx:maxima]' "$artifacts/workbook-window.png")" != "0" ] || fail "the screenshot is black"
 kill -0 "$pid" || fail "the program ended on its own"
 echo "PASS: two workbook windows ($(books | xargs -n1 xdotool getwindowname | tr '\n' ';')), screenshot in $artifacts/workbook-window.png"
