@@ -373,9 +373,26 @@ const SheetPart::Entry* SheetPart::find(int row, int column) const
 {
     const quint64 k = key(row, column);
     if (m_order.empty()) {
+        // Walks ask row by row, left to right: the answer is nearly always at the
+        // cell found last or just after it, and a search of a million entries would
+        // miss the cache at every step.
+        const size_t n = m_cells.size();
+        const size_t h = m_findHint;
+        if (h < n && key(m_cells[h].row, m_cells[h].column) <= k) {
+            if (key(m_cells[h].row, m_cells[h].column) == k)
+                return &m_cells[h];
+            if (h + 1 == n || key(m_cells[h + 1].row, m_cells[h + 1].column) > k)
+                return nullptr;
+            if (key(m_cells[h + 1].row, m_cells[h + 1].column) == k) {
+                m_findHint = h + 1;
+                return &m_cells[h + 1];
+            }
+        }
         const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), k,
                                          [](const Entry& e, quint64 k) { return key(e.row, e.column) < k; });
-        return it != m_cells.end() && key(it->row, it->column) == k ? &*it : nullptr;
+        const size_t found = size_t(it - m_cells.begin());
+        m_findHint = found < n && key(it->row, it->column) == k ? found : (found > 0 ? found - 1 : 0);
+        return found < n && key(it->row, it->column) == k ? &*it : nullptr;
     }
     const auto it = std::lower_bound(m_order.begin(), m_order.end(), k, [this](quint32 i, quint64 k) {
         return key(m_cells[i].row, m_cells[i].column) < k;
@@ -500,6 +517,8 @@ bool SheetPart::isChanged(int row, int column) const
 
 bool SheetPart::removesFormula() const
 {
+    if (m_formulaCount == 0)
+        return false;
     for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
         if (!it->styleOnly && hadFormula(int(it.key() >> 16), int(it.key() & 0xFFFF)))
             return true;
@@ -633,8 +652,10 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     };
     QHash<QByteArray, Group> orphaned;
     for (const Entry& e : m_cells) {
+        if (!(e.flags & SharedMaster))
+            continue;
         const auto change = m_changed.constFind(key(e.row, e.column));
-        if ((e.flags & SharedMaster) && change != m_changed.constEnd() && !change->styleOnly) {
+        if (change != m_changed.constEnd() && !change->styleOnly) {
             const CellParts parts = readCell(span(e), true);
             if (parts.formula && parts.formula->type == "shared")
             {
@@ -679,10 +700,13 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
                                            + XmlText::escapeText(moved) + "</" + p + "f>");
     }
 
+    qsizetype changedStored = 0;
     for (size_t i = 0; i < m_cells.size(); ++i) {
         const Entry& e = m_cells[i];
         const quint64 k = key(e.row, e.column);
         const auto changed = m_changed.constFind(k);
+        if (changed != m_changed.constEnd())
+            ++changedStored;
         if (changed != m_changed.constEnd() && !changed->styleOnly) {
             edits.push_back(Edit{e.offset, qsizetype(e.offset) + e.length, k, {}, &changed->data});
             continue;
@@ -717,10 +741,14 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
 
     // Cells written where none was stored: into their row, before the first cell to
     // their right, or in a new row before the first row below them.
+    // Only when some changed cell was not met among the stored ones: looking each
+    // changed cell up in hash order would cost a cache-missing search per cell.
     QMap<quint64, const CellData*> added;
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        if (!find(int(it.key() >> 16), int(it.key() & 0xFFFF)))
-            added.insert(it.key(), &it.value().data);
+    if (changedStored < m_changed.size()) {
+        for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+            if (!find(int(it.key() >> 16), int(it.key() & 0xFFFF)))
+                added.insert(it.key(), &it.value().data);
+    }
     if (!added.isEmpty() && m_sheetDataOpenEnd >= 0) {
         QMap<int, QByteArray> newRows;
         QMap<size_t, QByteArray> intoEmptyRows;

@@ -125,6 +125,7 @@ private:
     QHash<quint64, Change> m_changed;
     // The stored cell decoded last (by key): a part is read by one thread at a time.
     mutable std::optional<std::pair<quint64, std::optional<CellData>>> m_lastDecoded;
+    mutable size_t m_findHint = 0;  // index into m_cells of the cell found last
 
     QList<Column> m_columns;
     double m_defaultColumnWidth = 8.43;
