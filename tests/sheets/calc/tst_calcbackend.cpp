@@ -83,6 +83,8 @@ private slots:
     void readsCells_data();
     void readsCells();
     void workbookStructure();
+    void writesCells_data();
+    void writesCells();
     void changeRunMatchesBuiltin_data();
     void changeRunMatchesBuiltin();
     void textFormatKeepsLeadingZeros();
@@ -207,6 +209,49 @@ void TestCalcBackend::workbookStructure()
         QVERIFY2(e.description().contains("in use"), qPrintable(e.description()));
     }
     QCOMPARE(second->workbookCount(), 0);
+}
+
+void TestCalcBackend::writesCells_data()
+{
+    QTest::addColumn<QString>("format");  // set first when not empty
+    QTest::addColumn<bool>("typed");      // setValue, else setLiteralText
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+
+    using T = CellValue::Type;
+    QTest::newRow("typed integer") << "" << true << "0012" << "12" << int(T::Number);
+    QTest::newRow("typed into text format") << "@" << true << "0012" << "0012" << int(T::Text);
+    QTest::newRow("typed decimal") << "" << true << "12.5" << "12.5" << int(T::Number);
+    QTest::newRow("typed word") << "" << true << "abc" << "abc" << int(T::Text);
+    QTest::newRow("typed formula stays text") << "" << true << "=1+2" << "=1+2" << int(T::Text);
+    QTest::newRow("typed minus formula stays text") << "" << true << "-A1" << "-A1" << int(T::Text);
+    QTest::newRow("typed negative") << "" << true << "-12" << "-12" << int(T::Number);
+    QTest::newRow("literal digits") << "" << false << "0012" << "0012" << int(T::Text);
+    QTest::newRow("literal formula") << "" << false << "=1+2" << "=1+2" << int(T::Text);
+}
+
+// Writes to an empty cell of a loaded workbook, then reads it back from Calc.
+void TestCalcBackend::writesCells()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, typed);
+    QFETCH(QString, input);
+    QFETCH(QString, text);
+    QFETCH(int, type);
+
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(*calc->workbook(1), "First");
+    QCOMPARE(sheet->text(2, 3), QString());
+    if (!format.isEmpty())
+        sheet->setNumberFormat(2, 3, format);
+    if (typed)
+        sheet->setValue(2, 3, input);
+    else
+        sheet->setLiteralText(2, 3, input);
+    QCOMPARE(sheet->text(2, 3), text);
+    QCOMPARE(int(sheet->value(2, 3).type), type);
+    QCOMPARE(sheet->holdsText(2, 3), type == int(CellValue::Type::Text));
 }
 
 void TestCalcBackend::changeRunMatchesBuiltin_data()
