@@ -630,8 +630,6 @@ QByteArray SheetPart::cellXml(int row, int column, const CellData& data) const
 
 QByteArray SheetPart::spliced(bool clearFormulaValues) const
 {
-    // A changed cell's edit holds its data, not its XML: the XML is generated straight
-    // into the output, so a million changed cells need no million buffers.
     struct Edit {
         qsizetype start;
         qsizetype end;
@@ -640,6 +638,14 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         const CellData* cell = nullptr;
     };
     std::vector<Edit> edits;
+    // Stored cells whose content was replaced, in file order. Their XML is generated
+    // straight into the output while merging with the other edits, so a million
+    // changed cells need neither a million edits nor a million buffers.
+    struct Replaced {
+        const Entry* entry;
+        const CellData* data;
+    };
+    std::vector<Replaced> replaced;
     const QByteArray& p = m_prefix;
 
     // An overwritten shared-formula master hands its formula to the first remaining
@@ -708,7 +714,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         if (changed != m_changed.constEnd())
             ++changedStored;
         if (changed != m_changed.constEnd() && !changed->styleOnly) {
-            edits.push_back(Edit{e.offset, qsizetype(e.offset) + e.length, k, {}, &changed->data});
+            replaced.push_back(Replaced{&e, &changed->data});
             continue;
         }
         const bool restyle = changed != m_changed.constEnd();
@@ -803,14 +809,30 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         return a.start != b.start ? a.start < b.start : a.order < b.order;
     });
     QByteArray out;
+    // Replaced cells are already in file order; other edits at the same place keep
+    // the order of their keys, as in the sort above.
+    auto asEdit = [](const Replaced& r) {
+        return Edit{qsizetype(r.entry->offset), qsizetype(r.entry->offset) + r.entry->length,
+                    key(r.entry->row, r.entry->column), {}, r.data};
+    };
     qsizetype growth = 0;
-    for (const Edit& edit : edits) {
-        const qsizetype size = edit.cell ? 48 + 2 * edit.cell->text.size() : edit.bytes.size();
-        growth += size - (edit.end - edit.start);
-    }
+    for (const Edit& edit : edits)
+        growth += edit.bytes.size() - (edit.end - edit.start);
+    for (const Replaced& r : replaced)
+        growth += 48 + 2 * r.data->text.size() - r.entry->length;
     out.reserve(m_xml.size() + std::max<qsizetype>(growth, 0));
     qsizetype cursor = 0;
-    for (const Edit& edit : edits) {
+    size_t nextEdit = 0;
+    size_t nextReplaced = 0;
+    while (nextEdit < edits.size() || nextReplaced < replaced.size()) {
+        bool takeReplaced = nextEdit == edits.size();
+        if (!takeReplaced && nextReplaced < replaced.size()) {
+            const Entry& e = *replaced[nextReplaced].entry;
+            const Edit& other = edits[nextEdit];
+            takeReplaced = qsizetype(e.offset) != other.start ? qsizetype(e.offset) < other.start
+                                                               : key(e.row, e.column) < other.order;
+        }
+        const Edit edit = takeReplaced ? asEdit(replaced[nextReplaced++]) : std::move(edits[nextEdit++]);
         if (edit.start > cursor)
             out.append(m_xml.constData() + cursor, edit.start - cursor);
         if (edit.cell)
