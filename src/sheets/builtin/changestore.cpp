@@ -1,0 +1,104 @@
+#include "changestore.h"
+
+#include <algorithm>
+
+namespace padwell::builtin {
+
+ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
+{
+    const auto end = m_records.begin() + qsizetype(m_sorted);
+    const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
+    if (it != end && it->key == key)
+        return it->removed ? nullptr : &*it;
+    for (size_t i = m_sorted; i < m_records.size(); ++i)
+        if (m_records[i].key == key && !m_records[i].removed)
+            return &m_records[i];
+    return nullptr;
+}
+
+const ChangeStore::Record* ChangeStore::find(quint64 key) const
+{
+    return findMutable(key);
+}
+
+CellData ChangeStore::data(const Record& record) const
+{
+    CellData data;
+    data.kind = CellData::Kind(record.kind);
+    data.number = record.number;
+    data.style = int(record.style);
+    if (record.textLength > 0)
+        data.text = QString::fromUtf8(m_text.constData() + record.textOffset, qsizetype(record.textLength));
+    return data;
+}
+
+void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
+{
+    Record record;
+    record.key = key;
+    record.number = data.number;
+    record.style = quint32(data.style);
+    record.kind = quint8(data.kind);
+    record.styleOnly = styleOnly;
+    if (!data.text.isEmpty()) {
+        const QByteArray utf8 = data.text.toUtf8();
+        record.textOffset = quint32(m_text.size());
+        record.textLength = quint32(utf8.size());
+        m_text += utf8;
+    }
+    if (Record* existing = findMutable(key)) {
+        *existing = record;
+        return;
+    }
+    // A removed record of the same key in the sorted part is reused in place.
+    const auto end = m_records.begin() + qsizetype(m_sorted);
+    const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
+    ++m_live;
+    if (it != end && it->key == key) {
+        *it = record;
+        return;
+    }
+    const bool inOrder = m_sorted == m_records.size() && (m_records.empty() || m_records.back().key < key);
+    m_records.push_back(record);
+    if (inOrder)
+        m_sorted = m_records.size();
+    else if (m_records.size() - m_sorted > kMaxTail)
+        normalize();
+}
+
+bool ChangeStore::restyle(quint64 key, int style)
+{
+    Record* record = findMutable(key);
+    if (!record)
+        return false;
+    record->style = quint32(style);
+    return true;
+}
+
+void ChangeStore::remove(quint64 key)
+{
+    if (Record* record = findMutable(key)) {
+        record->removed = true;
+        --m_live;
+    }
+}
+
+void ChangeStore::normalize() const
+{
+    if (m_sorted == m_records.size())
+        return;
+    std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.key < b.key; });
+    m_records.erase(std::remove_if(m_records.begin(), m_records.end(), [](const Record& r) { return r.removed; }),
+                    m_records.end());
+    m_sorted = m_records.size();
+}
+
+void ChangeStore::forEach(const std::function<void(const Record&)>& visit) const
+{
+    normalize();
+    for (const Record& record : m_records)
+        if (!record.removed)
+            visit(record);
+}
+
+} // namespace padwell::builtin

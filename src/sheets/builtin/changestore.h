@@ -1,0 +1,56 @@
+#pragma once
+
+#include "celldata.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <vector>
+
+namespace padwell::builtin {
+
+// The cells of one sheet changed since opening, kept small: a walk over a million
+// cells changes a million of them, so each costs a 32-byte record plus its text in
+// UTF-8, instead of a hash node with a CellData and a QString.
+//
+// Records are kept sorted by key; writes in key order (as the walks make them)
+// append, others wait in a short unsorted tail that is merged when it grows.
+class ChangeStore {
+public:
+    struct Record {
+        quint64 key = 0;
+        double number = 0;
+        quint32 textOffset = 0;
+        quint32 textLength = 0;
+        quint32 style = 0;
+        quint8 kind = 0;  // CellData::Kind
+        bool styleOnly = false;  // the stored cell with `style` in place of its own
+        bool removed = false;
+    };
+
+    const Record* find(quint64 key) const;
+    bool contains(quint64 key) const { return find(key) != nullptr; }
+    CellData data(const Record& record) const;
+
+    void put(quint64 key, const CellData& data, bool styleOnly);
+    // Gives a change another style; false when the key has no change.
+    bool restyle(quint64 key, int style);
+    void remove(quint64 key);
+
+    qsizetype size() const { return m_live; }
+    bool isEmpty() const { return m_live == 0; }
+    // Every change, in key order.
+    void forEach(const std::function<void(const Record&)>& visit) const;
+
+private:
+    Record* findMutable(quint64 key) const;
+    void normalize() const;
+
+    static constexpr size_t kMaxTail = 64;
+    mutable std::vector<Record> m_records;
+    mutable size_t m_sorted = 0;  // records [0, m_sorted) are sorted by key
+    QByteArray m_text;
+    qsizetype m_live = 0;
+};
+
+} // namespace padwell::builtin
