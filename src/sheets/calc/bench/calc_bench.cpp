@@ -1,7 +1,9 @@
 // calc_bench [cells...]: removes two leading zeros from every cell of a generated sheet,
 // once through the automation surface (ChangeWorkbookCells, cell by cell as the walk
 // does) and once with Calc's bulk calls, each in a fresh office, and prints cells per
-// second for both. Needs LibreOffice and an X display (xvfb-run).
+// second for both. Needs LibreOffice and an X display; under Xvfb pass -noreset, since
+// an office starting while Xvfb resets after its last client left cannot connect:
+//   xvfb-run -a -s "-noreset -screen 0 1280x800x24" ./calc_bench 10000 100000
 
 #include "calcserver.h"
 #include "officeprocess.h"
@@ -181,6 +183,7 @@ int main(int argc, char** argv)
     padwell::calc::CalcServer server({QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000});
     const auto registry = std::make_shared<padwell::calc::OfficeRegistry>();
     const padwell::calc::OfficeOptions options{QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000};
+    try {
     for (const int cells : sizes) {
         const int rows = std::max(1, cells / Columns);
         const QString path = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
@@ -193,6 +196,12 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         server.closeAllInstances();
         registry->endAll();
+    }
+    } catch (const padwell::Error& e) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(e.description()), qPrintable(e.detail()));
+        server.closeAllInstances();
+        registry->endAll();
+        return 1;
     }
     return 0;
 }
