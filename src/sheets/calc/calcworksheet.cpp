@@ -199,8 +199,9 @@ void CalcWorksheet::forget(int row, int column)
     m_reread.remove(key);
 }
 
-// Calc's API leaves a locked cell of a protected sheet unchanged without a word, so the
-// refusal is raised here, as the application's own input would.
+// A locked cell of a protected sheet is refused here, before any call reaches Calc, so
+// every kind of write fails alike and no message box of Calc's can open in a window
+// that is still hidden.
 void CalcWorksheet::refuseLockedCell(int row, int column)
 {
     if (!m_protected)
