@@ -219,6 +219,9 @@ SheetPart::SheetPart(QString partName, QByteArray xml) : m_partName(std::move(pa
     indexPrologue(scanner);
     if (m_sheetDataOpenEnd >= 0 && !m_sheetDataEmpty)
         indexSheetData(scanner);
+    // The index lives as long as the document: give back what its growth left over.
+    m_cells.shrink_to_fit();
+    m_rows.shrink_to_fit();
 
     bool ordered = true;
     for (size_t i = 1; i < m_cells.size() && ordered; ++i)
@@ -408,8 +411,7 @@ QByteArrayView SheetPart::span(const Entry& entry) const
 qsizetype SheetPart::cellCount() const
 {
     qsizetype added = 0;
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        added += find(int(it.key() >> 16), int(it.key() & 0xFFFF)) ? 0 : 1;
+    m_changed.forEach([&](const ChangeStore::Record& r) { added += find(int(r.key >> 16), int(r.key & 0xFFFF)) ? 0 : 1; });
     return qsizetype(m_cells.size()) + added;
 }
 
@@ -424,8 +426,7 @@ CellArea SheetPart::usedRange() const
     };
     for (const Entry& e : m_cells)
         extend(int(e.row), int(e.column));
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        extend(int(it.key() >> 16), int(it.key() & 0xFFFF));
+    m_changed.forEach([&](const ChangeStore::Record& r) { extend(int(r.key >> 16), int(r.key & 0xFFFF)); });
     if (bottom == 0)
         return CellArea{};
     return CellArea{top, left, bottom, right};
@@ -437,8 +438,7 @@ void SheetPart::forEachCell(const std::function<void(int row, int column)>& visi
     keys.reserve(m_cells.size() + size_t(m_changed.size()));
     for (const Entry& e : m_cells)
         keys.push_back(key(e.row, e.column));
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        keys.push_back(it.key());
+    m_changed.forEach([&](const ChangeStore::Record& r) { keys.push_back(r.key); });
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (quint64 k : keys)
@@ -447,14 +447,14 @@ void SheetPart::forEachCell(const std::function<void(int row, int column)>& visi
 
 std::optional<CellData> SheetPart::cell(int row, int column, const SharedStrings& strings) const
 {
-    const auto changed = m_changed.constFind(key(row, column));
-    if (changed == m_changed.constEnd())
+    const ChangeStore::Record* changed = m_changed.find(key(row, column));
+    if (!changed)
         return originalCell(row, column, strings);
     if (!changed->styleOnly)
-        return changed->data;
+        return m_changed.data(*changed);
     std::optional<CellData> data = originalCell(row, column, strings);
     if (data)
-        data->style = changed->data.style;
+        data->style = int(changed->style);
     return data;
 }
 
@@ -490,18 +490,15 @@ std::optional<CellArea> SheetPart::lockedArea(int row, int column) const
 
 void SheetPart::setCell(int row, int column, const CellData& data)
 {
-    m_changed.insert(key(row, column), Change{data, false});
+    m_changed.put(key(row, column), data, false);
 }
 
 void SheetPart::setStyle(int row, int column, int style)
 {
-    auto it = m_changed.find(key(row, column));
-    if (it != m_changed.end()) {
-        it->data.style = style;
-    } else {
+    if (!m_changed.restyle(key(row, column), style)) {
         CellData data;
         data.style = style;
-        m_changed.insert(key(row, column), Change{data, find(row, column) != nullptr});
+        m_changed.put(key(row, column), data, find(row, column) != nullptr);
     }
 }
 
@@ -519,10 +516,11 @@ bool SheetPart::removesFormula() const
 {
     if (m_formulaCount == 0)
         return false;
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        if (!it->styleOnly && hadFormula(int(it.key() >> 16), int(it.key() & 0xFFFF)))
-            return true;
-    return false;
+    bool removes = false;
+    m_changed.forEach([&](const ChangeStore::Record& r) {
+        removes = removes || (!r.styleOnly && hadFormula(int(r.key >> 16), int(r.key & 0xFFFF)));
+    });
+    return removes;
 }
 
 QByteArray SheetPart::originalCellXml(int row, int column) const
@@ -635,7 +633,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         qsizetype end;
         quint64 order;
         QByteArray bytes;
-        const CellData* cell = nullptr;
+        const ChangeStore::Record* cell = nullptr;
     };
     std::vector<Edit> edits;
     // Stored cells whose content was replaced, in file order. Their XML is generated
@@ -643,7 +641,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     // changed cells need neither a million edits nor a million buffers.
     struct Replaced {
         const Entry* entry;
-        const CellData* data;
+        const ChangeStore::Record* data;
     };
     std::vector<Replaced> replaced;
     const QByteArray& p = m_prefix;
@@ -660,8 +658,8 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     for (const Entry& e : m_cells) {
         if (!(e.flags & SharedMaster))
             continue;
-        const auto change = m_changed.constFind(key(e.row, e.column));
-        if (change != m_changed.constEnd() && !change->styleOnly) {
+        const ChangeStore::Record* change = m_changed.find(key(e.row, e.column));
+        if (change && !change->styleOnly) {
             const CellParts parts = readCell(span(e), true);
             if (parts.formula && parts.formula->type == "shared")
             {
@@ -676,9 +674,8 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     if (!orphaned.isEmpty()) {
         for (size_t i = 0; i < m_cells.size(); ++i) {
             const Entry& e = m_cells[i];
-            const auto change = m_changed.constFind(key(e.row, e.column));
-            if (!(e.flags & HasFormula) || (e.flags & SharedMaster)
-                || (change != m_changed.constEnd() && !change->styleOnly))
+            const ChangeStore::Record* change = m_changed.find(key(e.row, e.column));
+            if (!(e.flags & HasFormula) || (e.flags & SharedMaster) || (change && !change->styleOnly))
                 continue;
             const CellParts parts = readCell(span(e), false);
             if (!parts.formula || parts.formula->type != "shared")
@@ -710,14 +707,14 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     for (size_t i = 0; i < m_cells.size(); ++i) {
         const Entry& e = m_cells[i];
         const quint64 k = key(e.row, e.column);
-        const auto changed = m_changed.constFind(k);
-        if (changed != m_changed.constEnd())
+        const ChangeStore::Record* changed = m_changed.find(k);
+        if (changed)
             ++changedStored;
-        if (changed != m_changed.constEnd() && !changed->styleOnly) {
-            replaced.push_back(Replaced{&e, &changed->data});
+        if (changed && !changed->styleOnly) {
+            replaced.push_back(Replaced{&e, changed});
             continue;
         }
-        const bool restyle = changed != m_changed.constEnd();
+        const bool restyle = changed != nullptr;
         const auto heir = heirFormulas.constFind(i);
         const bool clearValue = clearFormulaValues && (e.flags & HasFormula);
         if (heir == heirFormulas.constEnd() && !clearValue && !restyle)
@@ -728,7 +725,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         const CellParts parts = readCell(cellSpan, false);
         std::vector<Cut> cuts;
         if (restyle)
-            cuts.push_back(styleCut(cellSpan, changed->data.style));
+            cuts.push_back(styleCut(cellSpan, int(changed->style)));
         if (heir != heirFormulas.constEnd() && parts.formulaStart >= 0)
             cuts.push_back(Cut{parts.formulaStart, parts.formulaEnd, *heir});
         if (clearValue && parts.valueStart >= 0)
@@ -749,11 +746,12 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     // their right, or in a new row before the first row below them.
     // Only when some changed cell was not met among the stored ones: looking each
     // changed cell up in hash order would cost a cache-missing search per cell.
-    QMap<quint64, const CellData*> added;
+    QMap<quint64, CellData> added;
     if (changedStored < m_changed.size()) {
-        for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-            if (!find(int(it.key() >> 16), int(it.key() & 0xFFFF)))
-                added.insert(it.key(), &it.value().data);
+        m_changed.forEach([&](const ChangeStore::Record& r) {
+            if (!find(int(r.key >> 16), int(r.key & 0xFFFF)))
+                added.insert(r.key, m_changed.data(r));
+        });
     }
     if (!added.isEmpty() && m_sheetDataOpenEnd >= 0) {
         QMap<int, QByteArray> newRows;
@@ -761,7 +759,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         for (auto it = added.cbegin(); it != added.cend(); ++it) {
             const int row = int(it.key() >> 16);
             const int column = int(it.key() & 0xFFFF);
-            const QByteArray xml = cellXml(row, column, *it.value());
+            const QByteArray xml = cellXml(row, column, it.value());
             const auto existing = std::find_if(m_rows.begin(), m_rows.end(), [row](const Row& r) { return int(r.row) == row; });
             if (existing == m_rows.end()) {
                 newRows[row] += xml;
@@ -819,7 +817,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     for (const Edit& edit : edits)
         growth += edit.bytes.size() - (edit.end - edit.start);
     for (const Replaced& r : replaced)
-        growth += 48 + 2 * r.data->text.size() - r.entry->length;
+        growth += 48 + 2 * qsizetype(r.data->textLength) - r.entry->length;
     out.reserve(m_xml.size() + std::max<qsizetype>(growth, 0));
     qsizetype cursor = 0;
     size_t nextEdit = 0;
@@ -836,7 +834,7 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         if (edit.start > cursor)
             out.append(m_xml.constData() + cursor, edit.start - cursor);
         if (edit.cell)
-            appendCellXml(out, int(edit.order >> 16), int(edit.order & 0xFFFF), *edit.cell);
+            appendCellXml(out, int(edit.order >> 16), int(edit.order & 0xFFFF), m_changed.data(*edit.cell));
         else
             out += edit.bytes;
         cursor = std::max(cursor, edit.end);

@@ -2,6 +2,7 @@
 
 #include "automation.h"
 #include "celldata.h"
+#include "changestore.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -118,11 +119,7 @@ private:
     qsizetype m_sheetDataCloseStart = -1; // '<' of </sheetData>, or the "/>" of <sheetData/>
     bool m_sheetDataEmpty = false;
 
-    struct Change {
-        CellData data;
-        bool styleOnly = false;  // the stored cell with data.style in place of its own
-    };
-    QHash<quint64, Change> m_changed;
+    ChangeStore m_changed;
     // The stored cell decoded last (by key): a part is read by one thread at a time.
     mutable std::optional<std::pair<quint64, std::optional<CellData>>> m_lastDecoded;
     mutable size_t m_findHint = 0;  // index into m_cells of the cell found last
