@@ -177,15 +177,18 @@ QByteArray Package::readEntry(qint64 index, const QString& part)
         throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
     }
     QByteArray data;
+    // One byte more than the declared size leaves room for the read that finds the
+    // end, so an honest entry is read into exactly one buffer of its size.
     if (st.valid & ZIP_STAT_SIZE)
-        data.reserve(qsizetype(std::min<qint64>(qint64(st.size), limit)));
+        data.reserve(qsizetype(std::min<qint64>(qint64(st.size), limit) + 1));
     constexpr qint64 chunk = 1 << 20;
     qint64 total = 0;
     for (;;) {
-        if (data.capacity() < total + chunk)
+        if (data.capacity() <= total)
             data.reserve(qsizetype(std::min<qint64>(std::max<qint64>(total * 2, total + chunk), limit + chunk)));
-        data.resize(qsizetype(total + chunk));
-        const zip_int64_t got = zip_fread(entry, data.data() + total, zip_uint64_t(chunk));
+        const qint64 room = std::min<qint64>(chunk, data.capacity() - total);
+        data.resize(qsizetype(total + room));
+        const zip_int64_t got = zip_fread(entry, data.data() + total, zip_uint64_t(room));
         if (got < 0) {
             const QString reason = QString::fromUtf8(zip_file_strerror(entry));
             zip_fclose(entry);
