@@ -256,6 +256,11 @@ void SheetPart::indexPrologue(XmlScanner& scanner)
                 m_frozenRows = int(toDouble(tag.attribute("ySplit").value_or("0"), 0.0));
                 m_frozenColumns = int(toDouble(tag.attribute("xSplit").value_or("0"), 0.0));
             }
+        } else if (name == "dimension") {
+            if (const auto ref = tag.attribute("ref")) {
+                m_dimensionStart = ref->data() - m_xml.constData();
+                m_dimensionEnd = m_dimensionStart + ref->size();
+            }
         } else if (name == "sheetFormatPr") {
             m_defaultColumnWidth = toDouble(tag.attribute("defaultColWidth").value_or("8.43"), 8.43);
             m_defaultRowHeight = toDouble(tag.attribute("defaultRowHeight").value_or("15"), 15.0);
@@ -752,6 +757,12 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
             if (!find(int(r.key >> 16), int(r.key & 0xFFFF)))
                 added.insert(r.key, m_changed.data(r));
         });
+    }
+    if (!added.isEmpty() && m_dimensionStart >= 0) {
+        // Cells added outside the stored span widen the declared one.
+        const CellArea used = usedRange();
+        edits.push_back(Edit{m_dimensionStart, m_dimensionEnd, 0,
+                             CellReference::name(used.top, used.left) + ':' + CellReference::name(used.bottom, used.right)});
     }
     if (!added.isEmpty() && m_sheetDataOpenEnd >= 0) {
         QMap<int, QByteArray> newRows;

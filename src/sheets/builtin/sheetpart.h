@@ -118,6 +118,8 @@ private:
     qsizetype m_sheetDataOpenEnd = -1;    // after <sheetData>
     qsizetype m_sheetDataCloseStart = -1; // '<' of </sheetData>, or the "/>" of <sheetData/>
     bool m_sheetDataEmpty = false;
+    qsizetype m_dimensionStart = -1;  // the value of <dimension ref="A1:C9">
+    qsizetype m_dimensionEnd = -1;
 
     ChangeStore m_changed;
     // The stored cell decoded last (by key): a part is read by one thread at a time.

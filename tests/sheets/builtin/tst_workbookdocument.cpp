@@ -364,7 +364,8 @@ private slots:
     void newCellsLandInOrder()
     {
         const QString path = make(WorkbookFixture::workbook(
-            {WorkbookFixture::sheet("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"5\"/><row r=\"7\"><c r=\"A7\"><v>2</v></c></row>")}, kStyles));
+            {WorkbookFixture::sheet("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"5\"/><row r=\"7\"><c r=\"A7\"><v>2</v></c></row>",
+                                    "<dimension ref=\"A2:B7\"/>")}, kStyles));
         const QString saved = m_dir.filePath(QStringLiteral("new.xlsx"));
         {
             WorkbookDocument document(path);
@@ -386,6 +387,7 @@ private slots:
         QVERIFY(xml.indexOf("r=\"A2\"") < xml.indexOf("r=\"B2\""));
         QVERIFY(xml.indexOf("r=\"B2\"") < xml.indexOf("r=\"D2\""));
         QVERIFY(xml.indexOf("<row r=\"6\">") < xml.indexOf("<row r=\"7\">"));
+        QVERIFY(xml.contains("<dimension ref=\"A1:D9\"/>"));
     }
 
     void saveInPlaceRefusesAFileChangedOnDisk()
