@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -85,6 +86,72 @@ QByteArray toUtf8Xml(const QByteArray& bytes, bool& converted)
     }
     converted = true;
     return utf8;
+}
+
+// Hands libzip a part we deflated ourselves. Its stat names the method, size and
+// CRC, so libzip writes the compressed bytes as they are, as it does for a copied
+// entry.
+struct PrecompressedSource {
+    const DeflatedPart* part = nullptr;
+    qsizetype position = 0;
+    zip_error_t error;
+};
+
+zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<PrecompressedSource*>(state);
+    const QByteArray& bytes = source->part->compressed();
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qsizetype n = std::min<qsizetype>(qsizetype(length), bytes.size() - source->position);
+        std::memcpy(data, bytes.constData() + source->position, size_t(n));
+        source->position += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
+            | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        st->size = zip_uint64_t(source->part->size());
+        st->comp_size = zip_uint64_t(bytes.size());
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->crc = source->part->crc();
+        st->mtime = std::time(nullptr);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+zip_source_t* precompressedSource(zip_t* archive, const DeflatedPart& part)
+{
+    auto* state = new PrecompressedSource;
+    state->part = &part;
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(archive, precompressedCallback, state);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    return source;
 }
 
 } // namespace
@@ -219,7 +286,7 @@ QByteArray Package::readXml(const QString& part)
     return xml;
 }
 
-void Package::write(const QString& target, const QHash<QString, QByteArray>& replaced,
+void Package::write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
                     const QSet<QString>& removed) const
 {
     const QFileInfo targetInfo(target);
@@ -252,10 +319,10 @@ void Package::write(const QString& target, const QHash<QString, QByteArray>& rep
         zip_stat_t st;
         zip_stat_init(&st);
         zip_stat_index(m_zip, zip_uint64_t(i), 0, &st);
-        const auto rep = replaced.constFind(key);
+        const auto rep = replaced.find(key);
         zip_source_t* source = nullptr;
-        if (rep != replaced.constEnd())
-            source = zip_source_buffer(out, rep->constData(), zip_uint64_t(rep->size()), 0);
+        if (rep != replaced.end())
+            source = precompressedSource(out, rep->second);
         else
             source = zip_source_zip(out, m_zip, zip_uint64_t(i), 0, 0, -1);
         if (!source) {
@@ -269,9 +336,9 @@ void Package::write(const QString& target, const QHash<QString, QByteArray>& rep
             zip_discard(out);
             fail(reason);
         }
-        if (rep != replaced.constEnd())
+        if (rep != replaced.end()) {
             zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
-        else {
+        } else {
             // Keeping the method is what lets libzip copy the compressed bytes as
             // they are; a stored entry would otherwise be deflated.
             if (st.valid & ZIP_STAT_COMP_METHOD)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deflatedpart.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -7,6 +9,7 @@
 #include <QStringList>
 
 #include <ctime>
+#include <map>
 #include <memory>
 
 struct zip;
@@ -50,10 +53,10 @@ public:
     bool wasConverted(const QString& part) const { return m_converted.contains(normalized(part)); }
 
     // Writes a new package at `target`, in the original entry order: the replaced
-    // parts deflated at level 6, the removed ones left out, every other entry copied
-    // byte for byte with its time stamp. Goes through a temporary file in the
+    // parts as given (already deflated), the removed ones left out, every other entry
+    // copied byte for byte with its time stamp. Goes through a temporary file in the
     // target's folder, flushed to disk and renamed over the target.
-    void write(const QString& target, const QHash<QString, QByteArray>& replaced,
+    void write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
                const QSet<QString>& removed) const;
 
     static QString normalized(const QString& part);

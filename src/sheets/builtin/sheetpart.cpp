@@ -633,6 +633,14 @@ QByteArray SheetPart::cellXml(int row, int column, const CellData& data) const
 
 QByteArray SheetPart::spliced(bool clearFormulaValues) const
 {
+    QByteArray out;
+    out.reserve(m_xml.size() + 4096);
+    writeSpliced(clearFormulaValues, [&out](QByteArrayView piece) { out.append(piece); });
+    return out;
+}
+
+void SheetPart::writeSpliced(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const
+{
     struct Edit {
         qsizetype start;
         qsizetype end;
@@ -817,19 +825,30 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
         return a.start != b.start ? a.start < b.start : a.order < b.order;
     });
+    // The output goes out in pieces of about kPiece bytes, so a saved sheet never
+    // exists whole in memory next to the original.
+    constexpr qsizetype kPiece = 256 * 1024;
     QByteArray out;
+    out.reserve(kPiece + 4096);
+    auto flush = [&] {
+        if (!out.isEmpty())
+            sink(out);
+        out.resize(0);
+    };
+    auto copy = [&](qsizetype from, qsizetype to) {
+        if (to - from >= kPiece) {
+            flush();
+            sink(QByteArrayView(m_xml).sliced(from, to - from));
+        } else {
+            out.append(m_xml.constData() + from, to - from);
+        }
+    };
     // Replaced cells are already in file order; other edits at the same place keep
     // the order of their keys, as in the sort above.
     auto asEdit = [](const Replaced& r) {
         return Edit{qsizetype(r.entry->offset), qsizetype(r.entry->offset) + r.entry->length,
                     key(r.entry->row, r.entry->column), {}, r.data};
     };
-    qsizetype growth = 0;
-    for (const Edit& edit : edits)
-        growth += edit.bytes.size() - (edit.end - edit.start);
-    for (const Replaced& r : replaced)
-        growth += 48 + 2 * qsizetype(r.data->textLength) - r.entry->length;
-    out.reserve(m_xml.size() + std::max<qsizetype>(growth, 0));
     qsizetype cursor = 0;
     size_t nextEdit = 0;
     size_t nextReplaced = 0;
@@ -843,15 +862,17 @@ QByteArray SheetPart::spliced(bool clearFormulaValues) const
         }
         const Edit edit = takeReplaced ? asEdit(replaced[nextReplaced++]) : std::move(edits[nextEdit++]);
         if (edit.start > cursor)
-            out.append(m_xml.constData() + cursor, edit.start - cursor);
+            copy(cursor, edit.start);
         if (edit.cell)
             appendCellXml(out, int(edit.order >> 16), int(edit.order & 0xFFFF), m_changed.data(*edit.cell));
         else
             out += edit.bytes;
         cursor = std::max(cursor, edit.end);
+        if (out.size() >= kPiece)
+            flush();
     }
-    out.append(m_xml.constData() + cursor, m_xml.size() - cursor);
-    return out;
+    copy(cursor, m_xml.size());
+    flush();
 }
 
 } // namespace padwell::builtin

@@ -68,6 +68,8 @@ public:
     // regenerated. With `clearFormulaValues`, every remaining formula loses its cached
     // value, so the application computes it afresh when the workbook is opened.
     QByteArray spliced(bool clearFormulaValues) const;
+    // The same, handed to `sink` piece by piece in order.
+    void writeSpliced(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const;
 
     // Layout for a window.
     const QList<Column>& columns() const { return m_columns; }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace padwell::builtin {
@@ -531,7 +532,7 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
     }
 
     Package& package = *d->package;
-    QHash<QString, QByteArray> replaced;
+    std::map<QString, DeflatedPart> replaced;
     QSet<QString> removed;
 
     bool anyChange = false;
@@ -550,10 +551,15 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
     const bool clearValues = anyChange && anyFormula;
     for (const auto& part : d->parts) {
         if (part && (part->hasChanges() || (clearValues && part->hasFormulas())))
-            replaced.insert(Package::normalized(part->partName()), part->spliced(clearValues));
+        {
+            DeflatedPart deflated;
+            part->writeSpliced(clearValues, [&deflated](QByteArrayView piece) { deflated.add(piece); });
+            deflated.finish();
+            replaced.emplace(Package::normalized(part->partName()), std::move(deflated));
+        }
     }
     if (d->styles.isModified() && !d->stylesPart.isEmpty())
-        replaced.insert(Package::normalized(d->stylesPart), d->styles.bytes());
+        replaced.emplace(Package::normalized(d->stylesPart), DeflatedPart(d->styles.bytes()));
 
     if (clearValues) {
         pugi::xml_document workbook;
@@ -578,18 +584,19 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         if (!calcPr.attribute("fullCalcOnLoad"))
             calcPr.append_attribute("fullCalcOnLoad");
         calcPr.attribute("fullCalcOnLoad") = "1";
-        replaced.insert(Package::normalized(d->workbookPart), XmlDom::save(workbook));
+        replaced.emplace(Package::normalized(d->workbookPart), DeflatedPart(XmlDom::save(workbook)));
     }
     // The calculation chain lists formula cells; one that lost its formula would
     // make the application repair the workbook.
     if (formulaRemoved && !d->calcChainPart.isEmpty()) {
         removed.insert(Package::normalized(d->calcChainPart));
         const QString relsPart = Relationships::partFor(d->workbookPart);
-        replaced.insert(Package::normalized(relsPart),
-                        Relationships::withoutTarget(package.readXml(relsPart), d->workbookPart, d->calcChainPart));
+        replaced.emplace(Package::normalized(relsPart),
+                         DeflatedPart(Relationships::withoutTarget(package.readXml(relsPart), d->workbookPart, d->calcChainPart)));
         const QString typesPart = QStringLiteral("[Content_Types].xml");
         if (package.contains(typesPart))
-            replaced.insert(Package::normalized(typesPart), ContentTypes::withoutOverride(package.readXml(typesPart), d->calcChainPart));
+            replaced.emplace(Package::normalized(typesPart),
+                             DeflatedPart(ContentTypes::withoutOverride(package.readXml(typesPart), d->calcChainPart)));
     }
 
     package.write(target, replaced, removed);

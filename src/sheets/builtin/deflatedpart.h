@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
+
+namespace padwell::builtin {
+
+// A package part compressed as it is produced (raw deflate, level 6), with the
+// size and CRC-32 a zip entry records. A changed 50 MB sheet then costs its
+// compressed bytes in memory, not its text.
+class DeflatedPart {
+public:
+    DeflatedPart();
+    explicit DeflatedPart(QByteArrayView whole);  // add() and finish() in one
+    ~DeflatedPart();
+    DeflatedPart(DeflatedPart&&) noexcept;
+    DeflatedPart& operator=(DeflatedPart&&) noexcept;
+
+    void add(QByteArrayView bytes);
+    void finish();
+
+    const QByteArray& compressed() const { return m_compressed; }
+    quint32 crc() const { return m_crc; }
+    qint64 size() const { return m_size; }
+
+private:
+    void pump(int flush);
+
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
+    QByteArray m_compressed;
+    quint32 m_crc = 0;
+    qint64 m_size = 0;
+};
+
+} // namespace padwell::builtin
