@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 scripts/build.sh
 cd build
-xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure --no-tests=error "$@"
+xvfb-run -a -s "-noreset -screen 0 1280x800x24" ctest --output-on-failure --no-tests=error "$@"

@@ -23,6 +23,8 @@ QString settingKeyName(SettingKey key)
         return QStringLiteral("LastFolder");
     case SettingKey::Snapshot:
         return QStringLiteral("Snapshot");
+    case SettingKey::Backend:
+        return QStringLiteral("Backend");
     }
     return {};
 }

@@ -8,7 +8,7 @@ class QSettings;
 
 namespace padwell {
 
-enum class SettingKey { Option, Type, Extension, LastFolder, Snapshot };
+enum class SettingKey { Option, Type, Extension, LastFolder, Snapshot, Backend };
 
 QString settingKeyName(SettingKey key);
 
