@@ -6,6 +6,11 @@ namespace padwell::builtin {
 
 ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
 {
+    // A walk asks about the cell it wrote last several times over.
+    if (!m_records.empty() && m_records.back().key == key)
+        return m_records.back().removed ? nullptr : &m_records.back();
+    if (m_sorted > 0 && key > m_records[m_sorted - 1].key && m_sorted == m_records.size())
+        return nullptr;
     const auto end = m_records.begin() + qsizetype(m_sorted);
     const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
     if (it != end && it->key == key)

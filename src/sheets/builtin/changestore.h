@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace padwell::builtin {
 
@@ -47,7 +47,9 @@ private:
     void normalize() const;
 
     static constexpr size_t kMaxTail = 64;
-    mutable std::vector<Record> m_records;
+    // A deque grows block by block: no moment with the old and the new array both
+    // alive, as a growing vector has.
+    mutable std::deque<Record> m_records;
     mutable size_t m_sorted = 0;  // records [0, m_sorted) are sorted by key
     QByteArray m_text;
     qsizetype m_live = 0;
