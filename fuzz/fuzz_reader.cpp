@@ -1,5 +1,7 @@
-// libFuzzer target for the built-in engine's reader: the bytes are a workbook file.
-// Every stored cell of every worksheet is read as the walks read it (displayed text,
+// libFuzzer target for the built-in engine's reader. An input that starts like a zip
+// is a workbook file; any other input is the XML of the only worksheet of a small
+// fixed workbook, so mutations reach the sheet reader without having to keep a
+// zip's checksums right. Every stored cell of every worksheet is read as the walks read it (displayed text,
 // value, text test); a document that opens is then changed in one cell and saved, and
 // the saved file opened again, so the splicing writer meets the same odd input.
 //
@@ -15,8 +17,11 @@
 #include <QFile>
 #include <QString>
 
+#include <zip.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 using padwell::builtin::SheetKind;
 using padwell::builtin::WorkbookDocument;
@@ -27,6 +32,72 @@ QString scratchPath(const char* name)
 {
     return QDir::temp().filePath(
         QStringLiteral("padwell-fuzz-%1-%2.xlsx").arg(QCoreApplication::applicationPid()).arg(name));
+}
+
+// Shared strings and number formats for the sheet's cells to point at.
+const char* const SkeletonParts[][2] = {
+    {"[Content_Types].xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+     "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+     "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+     "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+     "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+     "</Types>"},
+    {"_rels/.rels",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+     "</Relationships>"},
+    {"xl/workbook.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+     "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+     "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+    {"xl/_rels/workbook.xml.rels",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+     "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+     "</Relationships>"},
+    {"xl/styles.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+     "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"00000\"/>"
+     "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm:ss;@\"/>"
+     "<numFmt numFmtId=\"166\" formatCode=\"#,##0.00_);[Red]\\(#,##0.00\\)\"/></numFmts>"
+     "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
+     "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+     "<xf numFmtId=\"166\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+    {"xl/sharedStrings.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2\" uniqueCount=\"2\">"
+     "<si><t>000123</t></si><si><r><t>rich </t></r><r><t xml:space=\"preserve\"> run</t></r></si></sst>"},
+};
+
+// A workbook around the given sheet XML, stored without compression.
+bool writeWorkbook(const QString& path, const uint8_t* sheet, size_t size)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    auto add = [&](const char* name, const void* bytes, size_t length) {
+        zip_source_t* source = zip_source_buffer(archive, bytes, length, 0);
+        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return;
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    };
+    for (const auto& part : SkeletonParts)
+        add(part[0], part[1], std::strlen(part[1]));
+    add("xl/worksheets/sheet1.xml", sheet, size);
+    return zip_close(archive) == 0;
 }
 
 bool writeFile(const QString& path, const uint8_t* data, size_t size)
@@ -86,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString input = scratchPath("in");
     static const QString output = scratchPath("out");
-    if (!writeFile(input, data, size))
+    const bool isZip = size >= 4 && std::memcmp(data, "PK\3\4", 4) == 0;
+    if (!(isZip ? writeFile(input, data, size) : writeWorkbook(input, data, size)))
         return 0;
     try {
         exercise(input, output);
