@@ -149,6 +149,10 @@ void Form1::buildControls()
                             const QString& caption, Twips place, int tabIndex) {
         auto* button = new QRadioButton(caption, box);
         button->setObjectName(QLatin1String(name));
+        // Laid out for a 13-pixel indicator with a 4-pixel gap before the caption; the
+        // style's wider defaults would cut the longer captions at their given widths.
+        button->setStyleSheet(QStringLiteral(
+            "QRadioButton { spacing: 4px; } QRadioButton::indicator { width: 13px; height: 13px; }"));
         button->setGeometry(pixels(place));
         setBackground(button, Qt::white);
         // Option buttons have no hover action, and a move over one is not a move over

@@ -29,8 +29,10 @@ inline QRect pixels(Twips t)
 
 inline void setBackground(QWidget* widget, const QColor& colour)
 {
+    // Buttons paint their background in the Button role, everything else in Window.
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
+    palette.setColor(widget->backgroundRole(), colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
