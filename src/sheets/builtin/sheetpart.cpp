@@ -42,6 +42,18 @@ double toDouble(QByteArrayView text, double fallback)
     return ok ? value : fallback;
 }
 
+// Counts and heights from attributes, kept in range whatever the file says (NaN too).
+int clampedCount(double value, int max)
+{
+    return value >= 0 ? int(std::min(value, double(max))) : 0;
+}
+
+float rowHeightFrom(double points)
+{
+    constexpr double kMaxRowHeight = 409.5;
+    return points >= 0 ? float(std::min(points, kMaxRowHeight)) : -1.0f;
+}
+
 std::optional<CellArea> parseArea(QByteArrayView ref)
 {
     CellArea area;
@@ -185,7 +197,7 @@ CellData decode(QByteArrayView span, int style, const SharedStrings& strings)
         bool ok = false;
         const double index = toDouble(v, ok);
         data.kind = CellData::Kind::Text;
-        data.text = ok ? strings.at(qsizetype(index)) : QString();
+        data.text = ok && index >= 0 && index < double(strings.count()) ? strings.at(qsizetype(index)) : QString();
     } else if (type == "str" || type == "d") {
         data.kind = CellData::Kind::Text;
         data.text = XmlText::unescapeCellText(v);
@@ -253,8 +265,9 @@ void SheetPart::indexPrologue(XmlScanner& scanner)
             paneSeen = true;
             const QByteArrayView state = tag.attribute("state").value_or(QByteArrayView());
             if (state == "frozen" || state == "frozenSplit") {
-                m_frozenRows = int(toDouble(tag.attribute("ySplit").value_or("0"), 0.0));
-                m_frozenColumns = int(toDouble(tag.attribute("xSplit").value_or("0"), 0.0));
+                // Split positions are counts of rows and columns, within the sheet.
+                m_frozenRows = clampedCount(toDouble(tag.attribute("ySplit").value_or("0"), 0.0), CellReference::kMaxRows);
+                m_frozenColumns = clampedCount(toDouble(tag.attribute("xSplit").value_or("0"), 0.0), CellReference::kMaxColumns);
             }
         } else if (name == "dimension") {
             if (const auto ref = tag.attribute("ref")) {
@@ -315,7 +328,7 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
             const auto ht = tag.attribute("ht");
             const bool empty = tag.kind == XmlTag::Kind::Empty;
             m_rows.push_back(Row{quint32(number), quint32(tag.start), quint32(empty ? tag.end - 2 : tag.end),
-                                 ht ? float(toDouble(*ht, -1.0)) : -1.0f, empty});
+                                 ht ? rowHeightFrom(toDouble(*ht, -1.0)) : -1.0f, empty});
         } else if (name == "c" && tag.kind != XmlTag::Kind::Close) {
             indexCell(scanner, tag, std::max(currentRow, 1), column);
         } else if (name == "sheetData" && tag.kind == XmlTag::Kind::Close) {
