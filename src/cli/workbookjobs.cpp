@@ -60,9 +60,10 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
             const QStringList files = workbooksBelow(path);
             if (files.isEmpty())
                 result.failures.append({path, CliText::NoWorkbooksInFolder()});
-            const QDir folder(path);
+            // Both sides absolute: QDir reads a relative file name as one inside itself.
+            const QDir folder(info.absoluteFilePath());
             for (const QString& file : files)
-                add(file, folder.relativeFilePath(file));
+                add(file, folder.relativeFilePath(QFileInfo(file).absoluteFilePath()));
         } else if (info.exists()) {
             add(path, info.fileName());
         } else {

@@ -20,9 +20,10 @@ struct Result {
     QString err;
 };
 
-Result runCli(const QStringList& arguments)
+Result runCli(const QStringList& arguments, const QString& workingDirectory = {})
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(PADWELL_CLI), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
@@ -91,6 +92,7 @@ private slots:
     void outputLeavesInputAlone();
     void inPlaceChangesInputOnly();
     void brokenFileAmongGoodOnes();
+    void relativePathsKeepTheFolderLayout();
     void usageErrors_data();
     void usageErrors();
     void help();
@@ -217,6 +219,18 @@ void TstPadwellCli::brokenFileAmongGoodOnes()
     QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + missing + ": No such file or folder."),
              qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("[3/3] ")), qPrintable(result.err));
+}
+
+void TstPadwellCli::relativePathsKeepTheFolderLayout()
+{
+    QTemporaryDir dir;
+    makeBook(dir.filePath("data/2023/book.xlsx"), inlineText("A1", "001"));
+    makeBook(dir.filePath("data/2024/book.xlsx"), inlineText("A1", "002"));
+
+    const Result result = runCli({"remove-leading", "2", "--output", "out", "data"}, dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(text(dir.filePath("out/2023/book.xlsx"), 0, 1, 1), QStringLiteral("1"));
+    QCOMPARE(text(dir.filePath("out/2024/book.xlsx"), 0, 1, 1), QStringLiteral("2"));
 }
 
 void TstPadwellCli::usageErrors_data()
