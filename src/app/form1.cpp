@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -71,6 +73,37 @@ QFont pushButtonFont()
     font.setPointSizeF(11.25);
     font.setBold(true);
     return font;
+}
+
+// The option buttons were laid out for a 13-pixel indicator with a 4-pixel gap before
+// the caption; the style's wider defaults would cut the longer captions at their widths.
+class OptionButtonStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 13;
+        case PM_RadioButtonLabelSpacing:
+            return 4;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// One style for every window's option buttons; the application owns it, so it
+// outlives every widget that uses it.
+QStyle* optionButtonStyle()
+{
+    static QPointer<OptionButtonStyle> style;
+    if (!style) {
+        style = new OptionButtonStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
 }
 
 } // namespace
@@ -149,10 +182,7 @@ void Form1::buildControls()
                             const QString& caption, Twips place, int tabIndex) {
         auto* button = new QRadioButton(caption, box);
         button->setObjectName(QLatin1String(name));
-        // Laid out for a 13-pixel indicator with a 4-pixel gap before the caption; the
-        // style's wider defaults would cut the longer captions at their given widths.
-        button->setStyleSheet(QStringLiteral(
-            "QRadioButton { spacing: 4px; } QRadioButton::indicator { width: 13px; height: 13px; }"));
+        button->setStyle(optionButtonStyle());
         button->setGeometry(pixels(place));
         setBackground(button, Qt::white);
         // Option buttons have no hover action, and a move over one is not a move over
