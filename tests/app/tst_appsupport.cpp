@@ -1,3 +1,4 @@
+#include "backendchoice.h"
 #include "cursorfile.h"
 #include "error.h"
 #include "filelist.h"
@@ -21,6 +22,8 @@ private slots:
     void qtFileFilter();
     void shippedPointersLoad_data();
     void shippedPointersLoad();
+    void backendChoice_data();
+    void backendChoice();
 };
 
 void TstAppSupport::normalizeBackslashes_data()
@@ -131,6 +134,36 @@ void TstAppSupport::shippedPointersLoad()
     const QImage image = cursor.pixmap().toImage();
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);  // transparent around the picture
     QVERIFY_THROWS_EXCEPTION(padwell::Error, LoadCursorFile(QStringLiteral("/no/such/file.cur")));
+}
+
+void TstAppSupport::backendChoice_data()
+{
+    QTest::addColumn<QByteArray>("environment");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<Backend>("chosen");
+    QTest::newRow("nothing set") << QByteArray() << QString() << Backend::Builtin;
+    QTest::newRow("setting calc") << QByteArray() << "calc" << Backend::Calc;
+    QTest::newRow("setting in capitals") << QByteArray() << "CALC" << Backend::Calc;
+    QTest::newRow("unknown setting") << QByteArray() << "excel" << Backend::Builtin;
+    QTest::newRow("environment wins") << QByteArray("builtin") << "calc" << Backend::Builtin;
+    QTest::newRow("environment calc") << QByteArray("calc") << QString() << Backend::Calc;
+    QTest::newRow("unknown environment") << QByteArray("x") << "calc" << Backend::Calc;
+}
+
+void TstAppSupport::backendChoice()
+{
+    QFETCH(QByteArray, environment);
+    QFETCH(QString, setting);
+    QFETCH(Backend, chosen);
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    if (!setting.isEmpty())
+        settings.write(SettingKey::Backend, setting);
+    const QByteArray saved = qgetenv("PADWELL_BACKEND");
+    qputenv("PADWELL_BACKEND", environment);
+    const Backend result = ChosenBackend(settings);
+    qputenv("PADWELL_BACKEND", saved);
+    QCOMPARE(result, chosen);
 }
 
 QTEST_MAIN(TstAppSupport)
