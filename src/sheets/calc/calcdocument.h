@@ -4,12 +4,15 @@
 // frame for typed input, and the view's active sheet. Internal to the Calc back-end.
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <com/sun/star/chart2/data/XDataProvider.hpp>
 #include <com/sun/star/frame/XDispatchHelper.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
@@ -53,14 +56,24 @@ public:
     // Puts back the active sheet and selection that typing moved away from.
     void restoreView();
 
-    // Called before every write. While the document is hidden, Calc records no undo
-    // steps: recording costs four fifths of a write, and changes made by automation
-    // are not the user's to undo (Excel, too, clears its undo list for them).
-    void beforeWrite();
-    // The document is the user's from now on: undo is recorded again, the view is put back.
+    // Called before every write to a cell of `row` (from 1). While the document is
+    // hidden, Calc records no undo steps: recording costs four fifths of a write, and
+    // changes made by automation are not the user's to undo (Excel, too, clears its
+    // undo list for them). Nor does it fit row heights to each write; the rows
+    // written are fitted once, when the document is handed over.
+    void beforeWrite(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row);
+    // The document is the user's from now on: undo is recorded again, rows written
+    // get their fitting heights, the view is put back.
     void handOverToUser();
 
 private:
+    struct WrittenRows {
+        com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> sheet;
+        QSet<int> rows;
+    };
+
+    void fitWrittenRowHeights();
+
     com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> m_document;
     com::sun::star::uno::Reference<com::sun::star::util::XNumberFormats> m_formats;
@@ -69,6 +82,7 @@ private:
     QHash<sal_Int32, FormatInfo> m_formatInfo;
     QHash<QString, sal_Int32> m_formatKeys;
     std::optional<com::sun::star::uno::Any> m_savedSelection;
+    QList<WrittenRows> m_writtenRows;
     bool m_undoSuspended = false;
     bool m_handedOver = false;
     com::sun::star::uno::Reference<com::sun::star::uno::XInterface> m_savedActiveSheet;

@@ -117,7 +117,7 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         if (current.formatKey == key)
             return;
         refuseLockedCell(row, column);
-        m_document->beforeWrite();
+        m_document->beforeWrite(m_sheet, row);
         cursorAt(row, column).properties->setPropertyValue("NumberFormat", uno::Any(key));
         if (m_formats)
             m_formats->changed.insert(CellKey(row, column), key);
@@ -137,7 +137,7 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
     Guarded([&] {
         const FormatInfo& format = m_document->formatInfo(entry(row, column).formatKey);
         refuseLockedCell(row, column);
-        m_document->beforeWrite();
+        m_document->beforeWrite(m_sheet, row);
         // Typed input into a text-formatted cell stays text, which is what setString
         // stores; the dispatcher is needed only where Calc's input rules decide.
         if (startsFormula(typed) || format.isText) {
@@ -155,7 +155,7 @@ void CalcWorksheet::setLiteralText(int row, int column, const QString& text)
 {
     Guarded([&] {
         refuseLockedCell(row, column);
-        m_document->beforeWrite();
+        m_document->beforeWrite(m_sheet, row);
         writeData(row, column, uno::Any(toOUString(text)));
         forget(row, column);
     });

@@ -1,5 +1,6 @@
 #include "builtinserver.h"
 #include "calcserver.h"
+#include "calcworkbook.h"
 #include "calctesting.h"
 #include "changerun.h"
 #include "instance.h"
@@ -12,12 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+
 #include <csignal>
 #include <unistd.h>
 
 using namespace padwell;
 using padwell::calc::CalcServer;
 using padwell::calc::CalcServerOptions;
+using namespace com::sun::star;
+using com::sun::star::uno::Reference;
 
 namespace {
 
@@ -88,6 +95,7 @@ private slots:
     void changeRunMatchesBuiltin_data();
     void changeRunMatchesBuiltin();
     void textFormatKeepsLeadingZeros();
+    void shownRowsFitWhatWasWritten();
     void blockPromptAnsweredInCalc();
     void missingOfficeFailsProbe();
     void runningOfficeOfTheUser();
@@ -318,6 +326,27 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QCOMPARE(first->text(1, 3), QStringLiteral("0090"));  // the formula is gone
     QCOMPARE(first->text(2, 1), QStringLiteral("0042"));  // read after the text format
     QCOMPARE(dialogs.messages(), QStringList({RunText::Done, RunText::Done}));
+}
+
+// Rows are not fitted to each write while the document is hidden; showing it must
+// leave them as tall as their new texts need, as typing them in Calc would.
+void TestCalcBackend::shownRowsFitWhatWasWritten()
+{
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(*calc->workbook(1), "First");
+    QCOMPARE(sheet->text(5, 1), QString());
+    sheet->setLiteralText(5, 1, QStringLiteral("one\ntwo\nthree"));
+    calc->setVisible(true);
+
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<table::XColumnRowRange> first(workbook.worksheetNamed("First")->sheet(), uno::UNO_QUERY_THROW);
+    const Reference<container::XIndexAccess> rows(first->getRows(), uno::UNO_QUERY_THROW);
+    const auto height = [&](int row) {
+        sal_Int32 value = 0;
+        Reference<beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)->getPropertyValue("Height") >>= value;
+        return value;
+    };
+    QVERIFY2(height(5) > 2 * height(6), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(6))));
 }
 
 void TestCalcBackend::blockPromptAnsweredInCalc()

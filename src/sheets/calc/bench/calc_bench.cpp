@@ -76,6 +76,10 @@ double perCell(const QString& path, padwell::calc::CalcServer& server)
     timer.start();
     padwell::ChangeWorkbookCells(*workbook, padwell::ZeroOperation::RemoveLeading, padwell::ZeroCount::removing(2));
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // Showing the window is part of the job: what was put off while hidden happens here.
+    timer.restart();
+    calc->setVisible(true);
+    std::printf("  surface hand-over (show): %.3f s\n", timer.nsecsElapsed() / 1e9);
     const std::shared_ptr<padwell::Worksheet> sheet = workbook->worksheets().first();
     std::printf("  surface sample: A1=%s B1=%s J1=%s\n", qPrintable(sheet->text(1, 1)),
                 qPrintable(sheet->text(1, 2)), qPrintable(sheet->text(1, 10)));
@@ -189,6 +193,8 @@ int main(int argc, char** argv)
         const QString path = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
         writeSheet(path, rows);
         const double surface = perCell(path, server);
+        // The shown document holds its file; the bulk run opens it in an office of its own.
+        server.closeAllInstances();
         const double direct = bulk(path, rows, options, registry);
         const double n = double(rows) * Columns;
         std::printf("%d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n", int(n),
@@ -199,6 +205,11 @@ int main(int argc, char** argv)
     }
     } catch (const padwell::Error& e) {
         std::fprintf(stderr, "%s %s\n", qPrintable(e.description()), qPrintable(e.detail()));
+        server.closeAllInstances();
+        registry->endAll();
+        return 1;
+    } catch (const uno::Exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(padwell::calc::toQString(e.Message)));
         server.closeAllInstances();
         registry->endAll();
         return 1;
