@@ -83,10 +83,12 @@ QString Styles::numberFormatCode(int xf) const
 const NumberFormat& Styles::numberFormat(int xf) const
 {
     xf = clampXf(xf);
-    auto it = m_parsed.find(xf);
-    if (it == m_parsed.end())
-        it = m_parsed.insert(xf, NumberFormat::parse(numberFormatCode(xf)));
-    return *it;
+    if (m_parsed.size() <= size_t(xf))
+        m_parsed.resize(size_t(xf) + 1);
+    std::unique_ptr<NumberFormat>& parsed = m_parsed[size_t(xf)];
+    if (!parsed)
+        parsed = std::make_unique<NumberFormat>(NumberFormat::parse(numberFormatCode(xf)));
+    return *parsed;
 }
 
 HorizontalAlignment Styles::horizontalAlignment(int xf) const
@@ -129,6 +131,19 @@ int Styles::numberFormatIdFor(const QString& code)
 int Styles::withNumberFormat(int xf, const QString& code)
 {
     xf = clampXf(xf);
+    if (code != QLatin1String("@"))
+        return findOrCloneWithNumberFormat(xf, code);
+    if (size_t(xf) < m_textFormatOf.size() && m_textFormatOf[size_t(xf)] >= 0)
+        return m_textFormatOf[size_t(xf)];
+    const int result = findOrCloneWithNumberFormat(xf, code);
+    if (m_textFormatOf.size() <= size_t(xf))
+        m_textFormatOf.resize(size_t(xf) + 1, -1);
+    m_textFormatOf[size_t(xf)] = result;
+    return result;
+}
+
+int Styles::findOrCloneWithNumberFormat(int xf, const QString& code)
+{
     if (numberFormatCode(xf) == code || (code == QLatin1String("@") && numberFormatId(xf) == 49))
         return xf;
     const QString key = QString::number(xf) + u'/' + code;

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace padwell::builtin {
 
@@ -48,6 +49,7 @@ private:
         HorizontalAlignment horizontal = HorizontalAlignment::General;
     };
     int numberFormatIdFor(const QString& code);
+    int findOrCloneWithNumberFormat(int xf, const QString& code);
     int clampXf(int xf) const { return xf >= 0 && xf < int(m_xfs.size()) ? xf : 0; }
 
     std::unique_ptr<pugi::xml_document> m_doc;
@@ -55,8 +57,13 @@ private:
     QList<pugi::xml_node> m_xfNodes;
     QList<CellFormat> m_xfs;
     QHash<int, QString> m_customFormats;
-    mutable QHash<int, NumberFormat> m_parsed;
+    // Per xf, parsed when first asked for; held by pointer so a reference handed out
+    // stays valid while more formats are parsed.
+    mutable std::vector<std::unique_ptr<NumberFormat>> m_parsed;
     QHash<QString, int> m_clones;  // "xf/code" -> new xf
+    // The text-format ("@") answer per xf, -1 while unknown: a walk asks for it once
+    // per cell, always for one of a handful of formats.
+    std::vector<int> m_textFormatOf;
     bool m_modified = false;
 };
 
