@@ -9,7 +9,8 @@ namespace padwell::builtin {
 
 // A package part compressed as it is produced (raw deflate, level 6), with the
 // size and CRC-32 a zip entry records. A changed 50 MB sheet then costs its
-// compressed bytes in memory, not its text.
+// compressed bytes in memory, not its text. A part larger than one block is
+// deflated on two threads while the caller goes on producing it.
 class DeflatedPart {
 public:
     DeflatedPart();
@@ -26,7 +27,8 @@ public:
     qint64 size() const { return m_size; }
 
 private:
-    void pump(int flush);
+    void submit(bool last);
+    void join();  // with the stream's lock held: appends the blocks done, in order
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
