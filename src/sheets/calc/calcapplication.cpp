@@ -91,8 +91,10 @@ std::optional<Range> CalcApplication::inputRange(const QString& prompt)
     if (m_workbooks.isEmpty())
         return std::nullopt;
     const std::shared_ptr<CalcWorkbook> workbook = m_workbooks.last();
-    const Reference<frame::XController> controller =
-        Guarded([&] { return workbook->document().model()->getCurrentController(); });
+    const Reference<frame::XController> controller = Guarded([&] {
+        workbook->document().sendWrites();
+        return workbook->document().model()->getCurrentController();
+    });
     const std::optional<QString> address = RunRangeSelection(controller, prompt);
     if (!address)
         return std::nullopt;

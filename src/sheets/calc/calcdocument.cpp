@@ -71,6 +71,16 @@ CalcDocument::CalcDocument(Reference<uno::XComponentContext> context,
 {
 }
 
+// Writes still held back when the last reference goes belong in the document all the
+// same; there is no one left to tell of a failure.
+CalcDocument::~CalcDocument()
+{
+    try {
+        m_pending.send();
+    } catch (...) {
+    }
+}
+
 Reference<frame::XModel> CalcDocument::model() const
 {
     return Reference<frame::XModel>(m_document, uno::UNO_QUERY_THROW);
@@ -126,8 +136,19 @@ sal_Int32 CalcDocument::formatKey(const QString& code)
     return key;
 }
 
+void CalcDocument::sendWrites()
+{
+    try {
+        m_pending.send();
+    } catch (...) {
+        ++m_writesRefused;
+        throw;
+    }
+}
+
 void CalcDocument::typeInto(const QString& sheetName, int row, int column, const QString& input)
 {
+    sendWrites();
     const Reference<frame::XFrame> documentFrame = frame();
     const Reference<frame::XDispatchProvider> provider(documentFrame, uno::UNO_QUERY_THROW);
     if (!m_dispatcher.is())
@@ -144,6 +165,7 @@ void CalcDocument::typeInto(const QString& sheetName, int row, int column, const
 
 void CalcDocument::restoreView()
 {
+    sendWrites();
     if (!m_savedSelection)
         return;
     const Reference<frame::XController> controller = model()->getCurrentController();
@@ -172,6 +194,7 @@ void CalcDocument::beforeWrite(const Reference<sheet::XSpreadsheet>& sheet, int 
 
 void CalcDocument::handOverToUser()
 {
+    sendWrites();
     m_handedOver = true;
     if (m_undoSuspended) {
         const Reference<beans::XPropertySet> properties(m_document, uno::UNO_QUERY_THROW);

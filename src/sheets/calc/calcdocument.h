@@ -3,6 +3,8 @@
 // One loaded spreadsheet document and what its sheets share: the number formats, the
 // frame for typed input, and the view's active sheet. Internal to the Calc back-end.
 
+#include "pendingwrites.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -34,6 +36,9 @@ class CalcDocument {
 public:
     CalcDocument(com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> context,
                  com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> document);
+    ~CalcDocument();
+    CalcDocument(const CalcDocument&) = delete;
+    CalcDocument& operator=(const CalcDocument&) = delete;
 
     const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument>& document() const
     {
@@ -49,6 +54,13 @@ public:
     const FormatInfo& formatInfo(sal_Int32 key);
     // The key of a format code in this document, added when the document lacks it.
     sal_Int32 formatKey(const QString& code);
+
+    // Writes held back for the cells being written; anything that reads from Calc or
+    // dispatches sends them first (sendWrites). A refused write throws from there, and
+    // what the sheets know of their cells is then read anew (writesRefused).
+    PendingWrites& pendingWrites() { return m_pending; }
+    void sendWrites();
+    int writesRefused() const { return m_writesRefused; }
 
     // Types `input` into a cell as a user would, so the cell's format and Calc's input
     // rules decide what it becomes. Moves the view's cursor, which restoreView() undoes.
@@ -83,6 +95,8 @@ private:
     QHash<QString, sal_Int32> m_formatKeys;
     std::optional<com::sun::star::uno::Any> m_savedSelection;
     QList<WrittenRows> m_writtenRows;
+    PendingWrites m_pending;
+    int m_writesRefused = 0;
     bool m_undoSuspended = false;
     bool m_handedOver = false;
     com::sun::star::uno::Reference<com::sun::star::uno::XInterface> m_savedActiveSheet;

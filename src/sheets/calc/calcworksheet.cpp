@@ -54,6 +54,7 @@ CalcWorksheet::CalcWorksheet(std::shared_ptr<CalcDocument> document, Reference<s
 CellArea CalcWorksheet::usedRange()
 {
     return Guarded([&] {
+        m_document->sendWrites();
         const Reference<sheet::XSheetCellCursor> cursor = m_sheet->createCursor();
         const Reference<sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
         used->gotoStartOfUsedArea(false);
@@ -67,11 +68,14 @@ CellArea CalcWorksheet::usedRange()
 CellEntry& CalcWorksheet::entry(int row, int column)
 {
     return Guarded([&]() -> CellEntry& {
+        forgetRefusedWrites();
         const qint64 key = CellKey(row, column);
         if (m_written.contains(key)) {
             auto known = m_reread.find(key);
-            if (known == m_reread.end())
+            if (known == m_reread.end()) {
+                m_document->sendWrites();
                 known = m_reread.insert(key, ReadCell(*m_document, m_sheet, row, column));
+            }
             return *known;
         }
         if (!m_usedAtFirstRead) {
@@ -86,6 +90,7 @@ CellEntry& CalcWorksheet::entry(int row, int column)
             return m_empty;
         }
         if (!m_band || !m_band->contains(row, column)) {
+            m_document->sendWrites();
             const int rows = std::max(1, BandCells / used.right);
             m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, row,
                                      std::min(used.bottom, row + rows - 1), used.right);
@@ -118,7 +123,13 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
             return;
         refuseLockedCell(row, column);
         m_document->beforeWrite(m_sheet, row);
-        cursorAt(row, column).properties->setPropertyValue("NumberFormat", uno::Any(key));
+        // Calc ignores a format it cannot apply instead of failing, so the format can
+        // always wait for the cell's other writes.
+        PendingWrites& pending = m_document->pendingWrites();
+        if (!pending.addFormat(m_sheet, row, column, key)) {
+            m_document->sendWrites();
+            pending.addFormat(m_sheet, row, column, key);
+        }
         if (m_formats)
             m_formats->changed.insert(CellKey(row, column), key);
         SetEntryFormat(*m_document, current, key);
@@ -181,6 +192,17 @@ CalcWorksheet::WriteCursor& CalcWorksheet::cursorAt(int row, int column)
 // setString and setValue store, in one call on the held cursor.
 void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
 {
+    // Only a part of an array formula refuses a plain write (locked cells are refused
+    // before), so every other cell's write can wait and go out with its neighbours.
+    PendingWrites& pending = m_document->pendingWrites();
+    if (!entry(row, column).isFormula) {
+        if (pending.addContent(m_sheet, row, column, content))
+            return;
+        m_document->sendWrites();
+        if (pending.addContent(m_sheet, row, column, content))
+            return;
+    }
+    m_document->sendWrites();
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
     cursorAt(row, column).data->setDataArray(cells);
@@ -188,6 +210,7 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
 
 QString CalcWorksheet::displayedText(int row, int column)
 {
+    m_document->sendWrites();
     const Reference<text::XText> cell(m_sheet->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW);
     return toQString(cell->getString());
 }
@@ -210,9 +233,27 @@ void CalcWorksheet::refuseLockedCell(int row, int column)
         return;
     util::CellProtection protection;
     cursorAt(row, column).properties->getPropertyValue("CellProtection") >>= protection;
-    if (protection.IsLocked)
+    if (protection.IsLocked) {
+        // The writes before this one were made.
+        m_document->sendWrites();
         throw Error(ErrorNumber::ApplicationDefined,
                     QStringLiteral("The cell you are trying to change is on a protected sheet."));
+    }
+}
+
+// A refused write was the last one made: what the sheet was told of the cells
+// written after it never reached Calc, so Calc is asked again.
+void CalcWorksheet::forgetRefusedWrites()
+{
+    if (m_refusalsSeen == m_document->writesRefused())
+        return;
+    m_refusalsSeen = m_document->writesRefused();
+    m_band.reset();
+    m_reread.clear();
+    if (m_formats) {
+        m_document->sendWrites();
+        m_formats = FormatMap::read(m_sheet);
+    }
 }
 
 } // namespace padwell::calc

@@ -1,8 +1,9 @@
 #pragma once
 
-// A worksheet of a Calc document. Reads are answered from bands read in bulk; every
-// write goes to Calc at once, in the caller's order, and makes Calc the authority for
-// that one cell again. Internal to the Calc back-end.
+// A worksheet of a Calc document. Reads are answered from bands read in bulk; writes
+// go to Calc in the caller's order, held back in runs (see PendingWrites) until the
+// next read from Calc, and make Calc the authority for the cell written. Internal to
+// the Calc back-end.
 
 #include "automation.h"
 #include "calcdocument.h"
@@ -38,9 +39,8 @@ public:
     const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet() const { return m_sheet; }
 
 private:
-    // One cell cursor per sheet carries every write: it is moved from cell to cell, and
-    // its interfaces are asked for once, so a write costs a move and one call instead
-    // of fetching a new cell object and its interfaces each time.
+    // One cell cursor per sheet carries the writes that cannot wait and reads a cell's
+    // protection: it is moved from cell to cell, and its interfaces are asked for once.
     struct WriteCursor {
         com::sun::star::uno::Reference<com::sun::star::table::XCellCursor> cursor;
         com::sun::star::uno::Reference<com::sun::star::beans::XPropertySet> properties;
@@ -56,6 +56,7 @@ private:
     // The cell's content changed: only Calc knows now what it reads.
     void forget(int row, int column);
     void refuseLockedCell(int row, int column);
+    void forgetRefusedWrites();
 
     std::shared_ptr<CalcDocument> m_document;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> m_sheet;
@@ -68,6 +69,7 @@ private:
     CellEntry m_empty;
     WriteCursor m_cursor;
     std::optional<bool> m_protected;
+    int m_refusalsSeen = 0;
 };
 
 } // namespace padwell::calc

@@ -10,8 +10,11 @@
 #include <com/sun/star/chart2/data/XTextualDataSequence.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/text/XText.hpp>
 
@@ -149,6 +152,10 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
         Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)->getTextualData();
     const bool shownComplete = shown.getLength() == rows * right;
 
+    const Reference<sheet::XSheetCellRanges> formulas =
+        Reference<sheet::XCellRangesQuery>(range, uno::UNO_QUERY_THROW)->queryContentCells(sheet::CellFlags::FORMULA);
+    const uno::Sequence<table::CellRangeAddress> formulaAreas = formulas->getRangeAddresses();
+
     band.m_cells.reserve(size_t(rows) * right);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < right; ++c) {
@@ -162,6 +169,10 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
                                              formats.keyAt(row, column)));
         }
     }
+    for (const table::CellRangeAddress& a : formulaAreas)
+        for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
+            for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
+                band.at(int(row) + 1, int(column) + 1).isFormula = true;
     return band;
 }
 
@@ -173,7 +184,9 @@ CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>&
     const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
     sal_Int32 key = 0;
     Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
-    return makeEntry(document, data[0][0], display, key);
+    CellEntry entry = makeEntry(document, data[0][0], display, key);
+    entry.isFormula = cell->getType() == table::CellContentType_FORMULA;
+    return entry;
 }
 
 QString PlainNumberText(double value)

@@ -21,6 +21,8 @@ struct CellEntry {
     CellValue value;
     bool holdsText = false;
     sal_Int32 formatKey = 0;
+    // A formula may belong to an array, whose parts Calc refuses to overwrite one by one.
+    bool isFormula = false;
 };
 
 // The number format of every cell of a sheet, as ranges sharing one format.

@@ -5,6 +5,7 @@
 #include "changerun.h"
 #include "instance.h"
 #include "runningoffices.h"
+#include "zerotransforms.h"
 #include "scripteddialogs.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/XArrayFormulaRange.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 
 #include <csignal>
@@ -96,6 +99,7 @@ private slots:
     void changeRunMatchesBuiltin();
     void textFormatKeepsLeadingZeros();
     void shownRowsFitWhatWasWritten();
+    void refusedWriteStopsTheWalkThere();
     void blockPromptAnsweredInCalc();
     void missingOfficeFailsProbe();
     void runningOfficeOfTheUser();
@@ -347,6 +351,30 @@ void TestCalcBackend::shownRowsFitWhatWasWritten()
         return value;
     };
     QVERIFY2(height(5) > 2 * height(6), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(6))));
+}
+
+// Calc refuses to overwrite one cell of an array formula. The walk stops at that
+// cell: the writes before it are in the document, the ones after it are not, although
+// neighbouring writes travel to Calc together.
+void TestCalcBackend::refusedWriteStopsTheWalkThere()
+{
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Workbook> workbook = calc->workbook(1);
+    const Reference<sheet::XSpreadsheet> first =
+        dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
+    Reference<text::XText>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->setString("0012");
+    Reference<text::XText>(first->getCellByPosition(1, 9), uno::UNO_QUERY_THROW)->setString("0034");
+    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 9, 3, 9), uno::UNO_QUERY_THROW)
+        ->setArrayFormula("\"00\"&COLUMN(C10:D10)");
+    Reference<text::XText>(first->getCellByPosition(4, 9), uno::UNO_QUERY_THROW)->setString("0078");
+
+    QVERIFY_THROWS_EXCEPTION(Error, ChangeWorkbookCells(*workbook, ZeroOperation::RemoveLeading, ZeroCount::removing(2)));
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(*workbook, "First");
+    QCOMPARE(sheet->text(10, 1), QStringLiteral("12"));
+    QCOMPARE(sheet->text(10, 2), QStringLiteral("34"));
+    QCOMPARE(Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(), rtl::OUString("003"));
+    QCOMPARE(sheet->text(10, 5), QStringLiteral("0078"));
+    QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
 }
 
 void TestCalcBackend::blockPromptAnsweredInCalc()
