@@ -113,7 +113,72 @@ struct WorkbookDocument::Data {
         int row;
         int column;
     };
-    QList<LoggedCell> log;
+    // Kept as runs of cells written one after the other along a row: a walk over a
+    // million cells writes them in that order, so its log is one run per row.
+    class ChangeLog {
+    public:
+        qsizetype size() const { return m_size; }
+        bool isEmpty() const { return m_size == 0; }
+        void append(const LoggedCell& cell)
+        {
+            ++m_size;
+            if (!m_runs.empty()) {
+                Run& last = m_runs.back();
+                if (last.sheet == cell.sheet && last.row == cell.row && last.column + last.count == cell.column) {
+                    ++last.count;
+                    return;
+                }
+            }
+            m_runs.push_back(Run{cell.sheet, cell.row, cell.column, 1});
+        }
+        template <typename Visit>
+        void forEach(Visit visit) const
+        {
+            for (const Run& run : m_runs)
+                for (int k = 0; k < run.count; ++k)
+                    visit(LoggedCell{run.sheet, run.row, run.column + k});
+        }
+        LoggedCell takeAt(qsizetype index)
+        {
+            --m_size;
+            if (index == m_size) {
+                // The last write: reverting all goes from the end.
+                Run& last = m_runs.back();
+                const LoggedCell cell{last.sheet, last.row, last.column + last.count - 1};
+                if (--last.count == 0)
+                    m_runs.pop_back();
+                return cell;
+            }
+            auto run = m_runs.begin();
+            for (; index >= run->count; ++run)
+                index -= run->count;
+            const LoggedCell cell{run->sheet, run->row, run->column + int(index)};
+            if (run->count == 1) {
+                m_runs.erase(run);
+            } else if (index == 0) {
+                ++run->column;
+                --run->count;
+            } else if (index == run->count - 1) {
+                --run->count;
+            } else {
+                const Run after{run->sheet, run->row, cell.column + 1, run->count - int(index) - 1};
+                run->count = int(index);
+                m_runs.insert(run + 1, after);
+            }
+            return cell;
+        }
+
+    private:
+        struct Run {
+            int sheet;
+            int row;
+            int column;
+            int count;
+        };
+        std::vector<Run> m_runs;
+        qsizetype m_size = 0;
+    };
+    ChangeLog log;
 };
 
 WorkbookDocument::WorkbookDocument(const QString& path) : d(load(path)) {}
@@ -477,7 +542,7 @@ QList<CellChange> WorkbookDocument::changes() const
 {
     QList<CellChange> list;
     list.reserve(d->log.size());
-    for (const Data::LoggedCell& logged : std::as_const(d->log)) {
+    d->log.forEach([&](const Data::LoggedCell& logged) {
         const SheetPart& part = worksheet(logged.sheet);
         CellChange change;
         change.sheet = logged.sheet;
@@ -489,7 +554,7 @@ QList<CellChange> WorkbookDocument::changes() const
         change.newText = text(logged.sheet, logged.row, logged.column);
         change.originalXml = part.originalCellXml(logged.row, logged.column);
         list.append(change);
-    }
+    });
     return list;
 }
 

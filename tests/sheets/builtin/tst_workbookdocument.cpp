@@ -212,6 +212,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, document.revert(5));
     }
 
+    // Writes along a row are logged as one run; reverting any of them leaves the
+    // others listed in the order they were written.
+    void revertFromAnyPlaceOfARowKeepsTheOthersInOrder_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("first") << 0 << QStringLiteral("B1 C1 D1 A2");
+        QTest::newRow("middle") << 2 << QStringLiteral("A1 B1 D1 A2");
+        QTest::newRow("end of the row") << 3 << QStringLiteral("A1 B1 C1 A2");
+        QTest::newRow("last written") << 4 << QStringLiteral("A1 B1 C1 D1");
+    }
+
+    void revertFromAnyPlaceOfARowKeepsTheOthersInOrder()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, left);
+        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>3</v></c>"
+            "<c r=\"D1\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\"><v>5</v></c></row>")}, kStyles)));
+        for (int column = 1; column <= 4; ++column)
+            document.setValue(0, 1, column, QString::number(column * 10));
+        document.setValue(0, 2, 1, QStringLiteral("50"));
+        const QString reverted = index < 4 ? QString(QChar(u'A' + index)) + u'1' : QStringLiteral("A2");
+        document.revert(index);
+        QStringList listed;
+        for (const CellChange& change : document.changes())
+            listed.append(QString(QChar(u'A' + change.column - 1)) + QString::number(change.row));
+        QCOMPARE(listed.join(u' '), left);
+        QVERIFY(!document.isChanged(0, reverted.endsWith(u'2') ? 2 : 1, index < 4 ? index + 1 : 1));
+        document.revertAll();
+        QVERIFY(!document.isModified());
+        QCOMPARE(document.text(0, 1, 3), QStringLiteral("3"));
+    }
+
     void textFormatClonesCellFormatOnce()
     {
         const QString path = make(WorkbookFixture::workbook(
