@@ -4,6 +4,15 @@
 
 namespace padwell::builtin {
 
+namespace {
+
+bool holdsText(CellData::Kind kind)
+{
+    return kind == CellData::Kind::Text || kind == CellData::Kind::Error;
+}
+
+} // namespace
+
 ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
 {
     // A walk asks about the cell it wrote last several times over.
@@ -30,10 +39,13 @@ CellData ChangeStore::data(const Record& record) const
 {
     CellData data;
     data.kind = CellData::Kind(record.kind);
-    data.number = record.number;
     data.style = int(record.style);
-    if (record.textLength > 0)
-        data.text = QString::fromUtf8(m_text.constData() + record.textOffset, qsizetype(record.textLength));
+    if (holdsText(data.kind)) {
+        if (record.text.length > 0)
+            data.text = QString::fromUtf8(m_text.constData() + record.text.offset, qsizetype(record.text.length));
+    } else {
+        data.number = record.number;
+    }
     return data;
 }
 
@@ -41,15 +53,19 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
 {
     Record record;
     record.key = key;
-    record.number = data.number;
     record.style = quint32(data.style);
     record.kind = quint8(data.kind);
     record.styleOnly = styleOnly;
-    if (!data.text.isEmpty()) {
-        const QByteArray utf8 = data.text.toUtf8();
-        record.textOffset = quint32(m_text.size());
-        record.textLength = quint32(utf8.size());
-        m_text += utf8;
+    if (holdsText(data.kind)) {
+        record.text.offset = quint32(m_text.size());
+        record.text.length = 0;
+        if (!data.text.isEmpty()) {
+            const QByteArray utf8 = data.text.toUtf8();
+            record.text.length = quint32(utf8.size());
+            m_text += utf8;
+        }
+    } else {
+        record.number = data.number;
     }
     if (Record* existing = findMutable(key)) {
         *existing = record;

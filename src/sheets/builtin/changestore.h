@@ -10,7 +10,7 @@
 namespace padwell::builtin {
 
 // The cells of one sheet changed since opening, kept small: a walk over a million
-// cells changes a million of them, so each costs a 32-byte record plus its text in
+// cells changes a million of them, so each costs a 24-byte record plus its text in
 // UTF-8, instead of a hash node with a CellData and a QString.
 //
 // Records are kept sorted by key; writes in key order (as the walks make them)
@@ -19,14 +19,21 @@ class ChangeStore {
 public:
     struct Record {
         quint64 key = 0;
-        double number = 0;
-        quint32 textOffset = 0;
-        quint32 textLength = 0;
+        // A cell holds a number or a text, never both: text kinds (Text, Error) keep
+        // where their UTF-8 is, the others their number.
+        union {
+            double number = 0;
+            struct {
+                quint32 offset;
+                quint32 length;
+            } text;
+        };
         quint32 style = 0;
         quint8 kind = 0;  // CellData::Kind
         bool styleOnly = false;  // the stored cell with `style` in place of its own
         bool removed = false;
     };
+    static_assert(sizeof(Record) == 24);
 
     const Record* find(quint64 key) const;
     bool contains(quint64 key) const { return find(key) != nullptr; }
