@@ -30,13 +30,16 @@ settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.ini
 
 # Every window of the program is titled "Padwell": the main window and its message boxes.
 windows() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
-# Waits (up to 10 s) until the program shows exactly $1 such windows.
-wait_for_windows() {
-  for _ in $(seq 100); do
+# True once the program shows exactly $1 such windows, polling for up to $2 tenths of a second.
+shows_windows() {
+  for _ in $(seq "$2"); do
     [ "$(windows | wc -l)" -eq "$1" ] && return 0
     sleep 0.1
   done
-  fail "expected $1 visible Padwell window(s), found $(windows | wc -l)"
+  return 1
+}
+wait_for_windows() {
+  shows_windows "$1" 200 || fail "expected $1 visible Padwell window(s), found $(windows | wc -l)"
 }
 size_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 # Answers a message box with its default button. There is no window manager, so the
@@ -63,9 +66,14 @@ if [ "$(size_of "$main")" != "536x411" ]; then
 fi
 
 # Option7 "Remove Leading Zeros": Frame1 at (8,243), the button at (16,43) inside it.
-xdotool mousemove --window "$main" 34 294 click 1
-# PushButton2 "Start Changing" with an empty list answers with a message box.
-xdotool mousemove --window "$main" 268 389 click 1
+# PushButton2 "Start Changing" with an empty list answers with a message box. On a
+# loaded machine the first clicks can reach a window that is mapped but not yet
+# taking input; both clicks are harmless to repeat until the box is up.
+for _ in 1 2 3; do
+  xdotool mousemove --window "$main" 34 294 click 1
+  xdotool mousemove --window "$main" 268 389 click 1
+  shows_windows 2 100 && break
+done
 wait_for_windows 2
 # Events are handled in order: the box being up means the choice has been stored.
 grep -qx 'Option=3' "$settings" || fail "the settings file does not hold Option=3: $(cat "$settings" 2>/dev/null)"

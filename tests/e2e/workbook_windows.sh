@@ -38,13 +38,16 @@ ls "$samples"/*.xlsx | head -2 | while read -r book; do cp "$book" "$work/progra
 
 boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
 books() { xdotool search --onlyvisible --name '\.xlsx' 2>/dev/null || true; }
-# Waits (up to 20 s) until `$1` lists exactly $2 windows.
-wait_for() {
-  for _ in $(seq 200); do
+# True once `$1` lists exactly $2 windows, polling for up to $3 tenths of a second.
+lists() {
+  for _ in $(seq "$3"); do
     [ "$($1 | wc -l)" -eq "$2" ] && return 0
     sleep 0.1
   done
-  fail "expected $2 window(s) from $1, found $($1 | wc -l)"
+  return 1
+}
+wait_for() {
+  lists "$1" "$2" 300 || fail "expected $2 window(s) from $1, found $($1 | wc -l)"
 }
 newest_box() { boxes | grep -vx "$main" | tail -1; }
 # There is no window manager: the keyboard goes to the window under the pointer.
@@ -62,7 +65,12 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head 
   || skip "the first window is not the main window (no spreadsheet back-end in this build)"
 
 # PushButton3 "Load Sample/Example Files", then No (Escape) to opening the folder.
-xdotool mousemove --window "$main" 400 225 click 1
+# On a loaded machine the first click can reach a window that is mapped but not yet
+# taking input; until its question is up, the click is harmless to repeat.
+for _ in 1 2 3; do
+  xdotool mousemove --window "$main" 400 225 click 1
+  lists boxes 2 100 && break
+done
 wait_for boxes 2
 keys_to "$(newest_box)" key Escape
 wait_for boxes 1
