@@ -2,6 +2,7 @@
 
 #include "builtinapplication.h"
 #include "builtinworkbook.h"
+#include "resolveblock.h"
 #include "workbookdocument.h"
 
 #include <QDir>

@@ -136,7 +136,7 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
             line.request.scope = ChangeScope::EntireWorkbook;
         } else if (*options.scope == QLatin1String("sheet")) {
             line.request.scope = ChangeScope::ActiveSheet;
-        } else if (const std::optional<BlockAddress> block = ParseBlockAddress(*options.scope)) {
+        } else if (const std::optional<BlockAddress> block = BlockAddress::parse(*options.scope)) {
             line.request.scope = ChangeScope::CellBlock;
             line.request.block = *block;
         } else {
