@@ -1,6 +1,6 @@
 #include "sheetview.h"
 
-#include "blockaddress.h"
+#include "selectionareas.h"
 #include "sheetlayout.h"
 #include "sheetmodel.h"
 #include "sheetpart.h"
@@ -184,7 +184,7 @@ void SheetView::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 QList<CellArea> SheetView::selectedAreas() const
 {
-    return BlockAddress::areasFromSelection(selectionModel()->selection());
+    return AreasFromSelection(selectionModel()->selection());
 }
 
 void SheetView::selectAreas(const QList<CellArea>& areas)

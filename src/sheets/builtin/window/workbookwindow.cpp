@@ -208,7 +208,7 @@ void WorkbookWindow::updateCurrentCell()
         return;
     }
     const std::optional<qsizetype> k = m_changes.find(cell);
-    const QString address = BlockAddress::format(sheetName(cell.sheet), {{cell.row, cell.column, cell.row, cell.column}});
+    const QString address = BlockAddress{sheetName(cell.sheet), {{cell.row, cell.column, cell.row, cell.column}}}.toString();
     m_panel->showCell(address, k ? &m_changes.at(*k) : nullptr);
     m_revertThis->setEnabled(k.has_value());
 }
@@ -370,7 +370,7 @@ void WorkbookWindow::updatePromptAddress()
     if (!m_promptLoop || m_applyingAddress)
         return;
     const SheetView* view = currentView();
-    m_promptBar->showAddress(view ? BlockAddress::format(sheetName(m_tabs->currentIndex()), view->selectedAreas())
+    m_promptBar->showAddress(view ? BlockAddress{sheetName(m_tabs->currentIndex()), view->selectedAreas()}.toString()
                                   : QString());
 }
 
@@ -386,7 +386,7 @@ int WorkbookWindow::worksheetNamed(const QString& name) const
 
 void WorkbookWindow::applyTypedAddress(const QString& address)
 {
-    const std::optional<BlockAddress::Parsed> parsed = BlockAddress::parse(address);
+    const std::optional<BlockAddress> parsed = BlockAddress::parse(address);
     if (!parsed || parsed->areas.isEmpty()) {
         m_promptBar->showProblem(WindowText::NotABlock);
         return;
@@ -406,7 +406,7 @@ void WorkbookWindow::applyTypedAddress(const QString& address)
 
 void WorkbookWindow::acceptPrompt()
 {
-    const std::optional<BlockAddress::Parsed> parsed = BlockAddress::parse(m_promptBar->address());
+    const std::optional<BlockAddress> parsed = BlockAddress::parse(m_promptBar->address());
     if (!parsed || parsed->areas.isEmpty()) {
         m_promptBar->showProblem(currentView() ? WindowText::NotABlock : WindowText::NoWorksheet);
         return;
