@@ -12,12 +12,17 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace padwell::calc {
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
 namespace {
+
+// The key of the standard ("General") format in every document.
+constexpr sal_Int32 StandardFormatKey = 0;
 
 // About this many cells are read per band: a few bulk calls, bounded memory.
 constexpr int BandCells = 65536;
@@ -132,13 +137,19 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         }
         if (m_formats)
             m_formats->changed.insert(CellKey(row, column), key);
+        // Calc shows a number in the text format as the standard format does, except
+        // for magnitudes where one of them turns to an exponent and the other does not.
+        const double magnitude = std::fabs(current.value.number);
+        const bool keepsStandardText = current.formatKey == StandardFormatKey && !current.isFormula
+                                       && current.value.type == CellValue::Type::Number
+                                       && (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15));
         SetEntryFormat(*m_document, current, key);
         // A plain text looks the same in every format without a text section; anything
         // else is shown anew by Calc.
         const FormatInfo& info = m_document->formatInfo(key);
         if (current.holdsText && info.showsTextAsIs)
             current.display = current.value.text;
-        else
+        else if (!(keepsStandardText && info.isText))
             current.display = displayedText(row, column);
     });
 }

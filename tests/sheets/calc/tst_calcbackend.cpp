@@ -5,6 +5,7 @@
 #include "changerun.h"
 #include "instance.h"
 #include "runningoffices.h"
+#include "unostrings.h"
 #include "zerotransforms.h"
 #include "scripteddialogs.h"
 
@@ -95,6 +96,8 @@ private slots:
     void workbookStructure();
     void writesCells_data();
     void writesCells();
+    void numberShownInTextFormat_data();
+    void numberShownInTextFormat();
     void changeRunMatchesBuiltin_data();
     void changeRunMatchesBuiltin();
     void textFormatKeepsLeadingZeros();
@@ -264,6 +267,44 @@ void TestCalcBackend::writesCells()
     QCOMPARE(sheet->text(2, 3), text);
     QCOMPARE(int(sheet->value(2, 3).type), type);
     QCOMPARE(sheet->holdsText(2, 3), type == int(CellValue::Type::Text));
+}
+
+void TestCalcBackend::numberShownInTextFormat_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::newRow("integer") << 42.0;
+    QTest::newRow("negative fraction") << -1.5;
+    QTest::newRow("sum with binary error") << 0.1 + 0.2;
+    QTest::newRow("third") << 1.0 / 3;
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("fifteen digits") << 999999999999999.0;
+    QTest::newRow("fraction of fifteen digits") << -12345678901.2345;
+    QTest::newRow("ten thousandth") << 0.0001234;
+    QTest::newRow("sixteen digits") << 1234567890123456.0;
+    QTest::newRow("tiny") << 1e-20;
+    QTest::newRow("large") << 1e20;
+    QTest::newRow("small") << 1.5e-7;
+}
+
+// Giving a number in the standard format the text format mostly leaves its text as it
+// was, and the sheet then answers without asking Calc: Calc must show the same.
+void TestCalcBackend::numberShownInTextFormat()
+{
+    QFETCH(double, number);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Workbook> workbook = calc->workbook(1);
+    const Reference<sheet::XSpreadsheet> first =
+        dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
+    first->getCellByPosition(0, 9)->setValue(number);
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(*workbook, "First");
+    QVERIFY(!sheet->text(10, 1).isEmpty());
+    sheet->setNumberFormat(10, 1, QStringLiteral("@"));
+    dynamic_cast<calc::CalcWorkbook&>(*workbook).document().sendWrites();
+    sal_Int32 key = 0;
+    Reference<beans::XPropertySet>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    QVERIFY(key != 0);
+    const rtl::OUString shown = Reference<text::XText>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->getString();
+    QCOMPARE(sheet->text(10, 1), calc::toQString(shown));
 }
 
 void TestCalcBackend::changeRunMatchesBuiltin_data()

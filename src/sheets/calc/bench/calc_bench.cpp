@@ -1,6 +1,6 @@
 // calc_bench [cells...]: removes two leading zeros from every cell of a generated sheet,
 // once through the automation surface (ChangeWorkbookCells, cell by cell as the walk
-// does) and once with Calc's bulk calls, each in a fresh office, and prints cells per
+// does, then showing the document) and once with Calc's bulk calls, each in a fresh office, and prints cells per
 // second for both. Needs LibreOffice and an X display; under Xvfb pass -noreset, since
 // an office starting while Xvfb resets after its last client left cannot connect:
 //   xvfb-run -a -s "-noreset -screen 0 1280x800x24" ./calc_bench 10000 100000
@@ -75,11 +75,11 @@ double perCell(const QString& path, padwell::calc::CalcServer& server)
     QElapsedTimer timer;
     timer.start();
     padwell::ChangeWorkbookCells(*workbook, padwell::ZeroOperation::RemoveLeading, padwell::ZeroCount::removing(2));
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double walk = timer.nsecsElapsed() / 1e9;
     // Showing the window is part of the job: what was put off while hidden happens here.
-    timer.restart();
     calc->setVisible(true);
-    std::printf("  surface hand-over (show): %.3f s\n", timer.nsecsElapsed() / 1e9);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("  surface: walk %.3f s, show %.3f s\n", walk, seconds - walk);
     const std::shared_ptr<padwell::Worksheet> sheet = workbook->worksheets().first();
     std::printf("  surface sample: A1=%s B1=%s J1=%s\n", qPrintable(sheet->text(1, 1)),
                 qPrintable(sheet->text(1, 2)), qPrintable(sheet->text(1, 10)));
