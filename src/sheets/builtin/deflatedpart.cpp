@@ -161,7 +161,8 @@ void DeflatedPart::finish()
         block.input = std::move(s.pending);
         block.last = true;
         deflateBlock(block);
-        m_compressed = std::move(block.output);
+        m_compressedSize = block.output.size();
+        m_chunks.push_back(std::move(block.output));
         m_crc = block.crc;
     } else {
         submit(true);
@@ -172,9 +173,17 @@ void DeflatedPart::finish()
         }
         guard.unlock();
         s.stopWorkers();
-        m_compressed.squeeze();
     }
     m_stream = std::make_unique<Stream>();
+}
+
+QByteArray DeflatedPart::compressed() const
+{
+    QByteArray joined;
+    joined.reserve(qsizetype(m_compressedSize));
+    for (const QByteArray& chunk : m_chunks)
+        joined += chunk;
+    return joined;
 }
 
 void DeflatedPart::submit(bool last)
@@ -214,9 +223,10 @@ void DeflatedPart::join()
         --s.firstWaiting;
         if (block->error)
             std::rethrow_exception(block->error);
-        if (m_compressed.capacity() < m_compressed.size() + block->output.size())
-            m_compressed.reserve(std::max(m_compressed.size() + block->output.size(), m_compressed.size() * 3 / 2));
-        m_compressed.append(block->output);
+        // The output buffer was sized for the worst case and lives in the worker's
+        // heap arena: the piece kept is an exact copy made here.
+        m_compressedSize += block->output.size();
+        m_chunks.emplace_back(block->output.constData(), block->output.size());
         m_crc = quint32(crc32_combine(m_crc, block->crc, z_off_t(block->length)));
     }
 }

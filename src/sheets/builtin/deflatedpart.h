@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <memory>
+#include <vector>
 
 namespace padwell::builtin {
 
@@ -22,7 +23,11 @@ public:
     void add(QByteArrayView bytes);
     void finish();
 
-    const QByteArray& compressed() const { return m_compressed; }
+    // The raw deflate stream, in pieces that follow one another (kept apart so a
+    // large part is never copied into one buffer).
+    const std::vector<QByteArray>& chunks() const { return m_chunks; }
+    qint64 compressedSize() const { return m_compressedSize; }
+    QByteArray compressed() const;  // the pieces joined
     quint32 crc() const { return m_crc; }
     qint64 size() const { return m_size; }
 
@@ -32,7 +37,8 @@ private:
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
-    QByteArray m_compressed;
+    std::vector<QByteArray> m_chunks;
+    qint64 m_compressedSize = 0;
     quint32 m_crc = 0;
     qint64 m_size = 0;
 };

@@ -93,23 +93,34 @@ QByteArray toUtf8Xml(const QByteArray& bytes, bool& converted)
 // entry.
 struct PrecompressedSource {
     const DeflatedPart* part = nullptr;
-    qsizetype position = 0;
+    size_t chunk = 0;        // the piece being read
+    qsizetype position = 0;  // within it
     zip_error_t error;
 };
 
 zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
     auto* source = static_cast<PrecompressedSource*>(state);
-    const QByteArray& bytes = source->part->compressed();
+    const std::vector<QByteArray>& chunks = source->part->chunks();
     switch (command) {
     case ZIP_SOURCE_OPEN:
+        source->chunk = 0;
         source->position = 0;
         return 0;
     case ZIP_SOURCE_READ: {
-        const qsizetype n = std::min<qsizetype>(qsizetype(length), bytes.size() - source->position);
-        std::memcpy(data, bytes.constData() + source->position, size_t(n));
-        source->position += n;
-        return n;
+        zip_int64_t copied = 0;
+        while (zip_uint64_t(copied) < length && source->chunk < chunks.size()) {
+            const QByteArray& bytes = chunks[source->chunk];
+            const qsizetype n = std::min<qsizetype>(qsizetype(length - zip_uint64_t(copied)), bytes.size() - source->position);
+            std::memcpy(static_cast<char*>(data) + copied, bytes.constData() + source->position, size_t(n));
+            copied += n;
+            source->position += n;
+            if (source->position == bytes.size()) {
+                ++source->chunk;
+                source->position = 0;
+            }
+        }
+        return copied;
     }
     case ZIP_SOURCE_CLOSE:
         return 0;
@@ -119,7 +130,7 @@ zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, 
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
             | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
         st->size = zip_uint64_t(source->part->size());
-        st->comp_size = zip_uint64_t(bytes.size());
+        st->comp_size = zip_uint64_t(source->part->compressedSize());
         st->comp_method = ZIP_CM_DEFLATE;
         st->encryption_method = ZIP_EM_NONE;
         st->crc = source->part->crc();
