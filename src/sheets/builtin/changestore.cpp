@@ -67,19 +67,23 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
     } else {
         record.number = data.number;
     }
-    if (Record* existing = findMutable(key)) {
-        *existing = record;
-        return;
-    }
-    // A removed record of the same key in the sorted part is reused in place.
-    const auto end = m_records.begin() + qsizetype(m_sorted);
-    const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
-    ++m_live;
-    if (it != end && it->key == key) {
-        *it = record;
-        return;
-    }
+    // A walk writes each cell after the last: no search for those.
     const bool inOrder = m_sorted == m_records.size() && (m_records.empty() || m_records.back().key < key);
+    if (!inOrder) {
+        if (Record* existing = findMutable(key)) {
+            *existing = record;
+            return;
+        }
+        // A removed record of the same key in the sorted part is reused in place.
+        const auto end = m_records.begin() + qsizetype(m_sorted);
+        const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
+        if (it != end && it->key == key) {
+            ++m_live;
+            *it = record;
+            return;
+        }
+    }
+    ++m_live;
     m_records.push_back(record);
     if (inOrder)
         m_sorted = m_records.size();

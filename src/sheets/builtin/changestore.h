@@ -44,6 +44,25 @@ public:
     bool restyle(quint64 key, int style);
     void remove(quint64 key);
 
+    // Answers for keys asked in increasing order by moving forward through the
+    // sorted records: a walk over every cell in order costs no search per cell.
+    class Cursor {
+    public:
+        explicit Cursor(const ChangeStore& store) : m_store(&store) { store.normalize(); }
+        const Record* find(quint64 key)
+        {
+            const std::deque<Record>& records = m_store->m_records;
+            while (m_next < records.size() && records[m_next].key < key)
+                ++m_next;
+            return m_next < records.size() && records[m_next].key == key && !records[m_next].removed
+                ? &records[m_next] : nullptr;
+        }
+
+    private:
+        const ChangeStore* m_store;
+        size_t m_next = 0;
+    };
+
     qsizetype size() const { return m_live; }
     bool isEmpty() const { return m_live == 0; }
     // Every change, in key order.

@@ -662,14 +662,15 @@ void SheetPart::writeSpliced(bool clearFormulaValues, const std::function<void(Q
         const ChangeStore::Record* cell = nullptr;
     };
     std::vector<Edit> edits;
-    // Stored cells whose content was replaced, in file order. Their XML is generated
-    // straight into the output while merging with the other edits, so a million
-    // changed cells need neither a million edits nor a million buffers.
-    struct Replaced {
-        const Entry* entry;
-        const ChangeStore::Record* data;
+    // The change of each stored cell, asked in file order: a forward walk through
+    // the changes when the file is in key order (as written by every producer seen),
+    // a search otherwise.
+    auto changeFinder = [this] {
+        return [this, cursor = ChangeStore::Cursor(m_changed)](const Entry& e) mutable {
+            const quint64 k = key(e.row, e.column);
+            return m_order.empty() ? cursor.find(k) : m_changed.find(k);
+        };
     };
-    std::vector<Replaced> replaced;
     const QByteArray& p = m_prefix;
 
     // An overwritten shared-formula master hands its formula to the first remaining
@@ -730,16 +731,15 @@ void SheetPart::writeSpliced(bool clearFormulaValues, const std::function<void(Q
     }
 
     qsizetype changedStored = 0;
+    auto findChange = changeFinder();
     for (size_t i = 0; i < m_cells.size(); ++i) {
         const Entry& e = m_cells[i];
         const quint64 k = key(e.row, e.column);
-        const ChangeStore::Record* changed = m_changed.find(k);
+        const ChangeStore::Record* changed = findChange(e);
         if (changed)
             ++changedStored;
-        if (changed && !changed->styleOnly) {
-            replaced.push_back(Replaced{&e, changed});
-            continue;
-        }
+        if (changed && !changed->styleOnly)
+            continue;  // regenerated while writing
         const bool restyle = changed != nullptr;
         const auto heir = heirFormulas.constFind(i);
         const bool clearValue = clearFormulaValues && (e.flags & HasFormula);
@@ -856,24 +856,43 @@ void SheetPart::writeSpliced(bool clearFormulaValues, const std::function<void(Q
             out.append(m_xml.constData() + from, to - from);
         }
     };
-    // Replaced cells are already in file order; other edits at the same place keep
-    // the order of their keys, as in the sort above.
-    auto asEdit = [](const Replaced& r) {
-        return Edit{qsizetype(r.entry->offset), qsizetype(r.entry->offset) + r.entry->length,
-                    key(r.entry->row, r.entry->column), {}, r.data};
+    // Stored cells whose content was replaced come in file order; their XML is
+    // generated straight into the output while merging with the other edits, so a
+    // million changed cells need neither a million edits nor a million buffers.
+    // Other edits at the same place keep the order of their keys, as sorted above.
+    auto findReplaced = changeFinder();
+    size_t nextCell = 0;
+    const ChangeStore::Record* replacedData = nullptr;
+    auto nextReplaced = [&] {
+        replacedData = nullptr;
+        for (; nextCell < m_cells.size(); ++nextCell) {
+            const ChangeStore::Record* change = findReplaced(m_cells[nextCell]);
+            if (change && !change->styleOnly) {
+                replacedData = change;
+                return;
+            }
+        }
     };
+    nextReplaced();
     qsizetype cursor = 0;
     size_t nextEdit = 0;
-    size_t nextReplaced = 0;
-    while (nextEdit < edits.size() || nextReplaced < replaced.size()) {
+    while (nextEdit < edits.size() || replacedData) {
         bool takeReplaced = nextEdit == edits.size();
-        if (!takeReplaced && nextReplaced < replaced.size()) {
-            const Entry& e = *replaced[nextReplaced].entry;
+        if (!takeReplaced && replacedData) {
+            const Entry& e = m_cells[nextCell];
             const Edit& other = edits[nextEdit];
             takeReplaced = qsizetype(e.offset) != other.start ? qsizetype(e.offset) < other.start
                                                                : key(e.row, e.column) < other.order;
         }
-        const Edit edit = takeReplaced ? asEdit(replaced[nextReplaced++]) : std::move(edits[nextEdit++]);
+        Edit edit;
+        if (takeReplaced) {
+            const Entry& e = m_cells[nextCell];
+            edit = Edit{qsizetype(e.offset), qsizetype(e.offset) + e.length, key(e.row, e.column), {}, replacedData};
+            ++nextCell;
+            nextReplaced();
+        } else {
+            edit = std::move(edits[nextEdit++]);
+        }
         if (edit.start > cursor)
             copy(cursor, edit.start);
         if (edit.cell)
