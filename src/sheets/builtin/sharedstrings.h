@@ -1,25 +1,35 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace padwell::builtin {
 
 // sharedStrings.xml: the texts cells of type "s" point to by index. Rich text runs
 // are joined; phonetic runs (rPh) are reading aids, not part of the text.
+//
+// The table keeps its XML and where each item is in it, and decodes an item when
+// asked: a table of a million short texts costs its bytes and 8 more per item, not
+// a QString each.
 class SharedStrings {
 public:
     SharedStrings() = default;
     // Fails (std::runtime_error) when the markup is cut off.
-    explicit SharedStrings(const QByteArray& xml);
+    explicit SharedStrings(QByteArray xml);
 
-    qsizetype count() const { return m_strings.size(); }
+    qsizetype count() const { return qsizetype(m_items.size()); }
     // Empty for an index outside the table.
-    QString at(qsizetype index) const { return index >= 0 && index < m_strings.size() ? m_strings.at(index) : QString(); }
+    QString at(qsizetype index) const;
 
 private:
-    QList<QString> m_strings;
+    struct Item {
+        quint32 start;   // after <si>
+        quint32 length;  // up to </si>; 0 for <si/>
+    };
+    QByteArray m_xml;
+    std::vector<Item> m_items;
 };
 
 } // namespace padwell::builtin
