@@ -614,6 +614,10 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
     // every formula loses its cached result and the workbook asks for a full
     // calculation: a stale result is never shown.
     const bool clearValues = anyChange && anyFormula;
+    // Saving writes no shared string: a document that closes gives the table back
+    // before the sheets are written, when memory peaks.
+    if (after == AfterSave::Close)
+        d->strings = SharedStrings();
     for (const auto& part : d->parts) {
         if (part && (part->hasChanges() || (clearValues && part->hasFormulas())))
         {

@@ -90,7 +90,7 @@ public:
     void save();
     // Writes the workbook to `target` (replacing it). With AfterSave::Reopen the
     // document then reads the saved file and starts a new change log; with
-    // AfterSave::Close it must not be used again.
+    // AfterSave::Close it must not be used again, whether the save succeeded or not.
     void saveAs(const QString& target, AfterSave after = AfterSave::Reopen);
 
     // The displayed text of a cell's content.
