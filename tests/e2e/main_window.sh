@@ -7,25 +7,8 @@ set -euo pipefail
 program=$1
 artifacts=$2
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-[ -n "${DISPLAY:-}" ] || skip "no X display; run the tests under xvfb-run (scripts/test.sh)"
-for tool in xdotool import identify; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh installs it)"
-done
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config
-unset QT_QPA_PLATFORM
+# shellcheck source=session.sh
+source "$(dirname "$0")/session.sh"
 settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.ini
 
 # Every window of the program is titled "Padwell": the main window and its message boxes.
