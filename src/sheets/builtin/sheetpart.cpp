@@ -354,7 +354,10 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
     column = c;
     entry.row = quint32(r);
     entry.column = quint16(c);
-    entry.style = quint32(toInt(open.attribute("s").value_or("0"), 0));
+    // A format number no workbook can hold (negative, or past the index's width)
+    // reads as the default format, as Styles treats any number it does not have.
+    const int style = toInt(open.attribute("s").value_or("0"), 0);
+    entry.style = style >= 0 && style <= kMaxStyle ? quint64(style) : 0;
     entry.offset = quint32(open.start);
     qsizetype end = open.end;
     if (open.kind == XmlTag::Kind::Open) {

@@ -81,16 +81,19 @@ public:
 
 private:
     enum Flag : quint8 { HasFormula = 1, SharedMaster = 2, LockedMaster = 4 };
-    // 20 bytes per cell: a million cells cost 20 MB of index.
+    // 16 bytes per cell: a million cells cost 16 MB of index. The widths hold the
+    // largest sheet (1,048,576 rows, 16,384 columns) and 33 million cell formats;
+    // the byte span fits because a part over 4 GiB is refused when indexed.
     struct Entry {
-        quint32 row;
-        quint16 column;
-        quint8 flags;
-        quint8 spare;
-        quint32 style;
+        quint64 row : 21;
+        quint64 column : 15;
+        quint64 flags : 3;
+        quint64 style : 25;
         quint32 offset;
         quint32 length;
     };
+    static_assert(sizeof(Entry) == 16);
+    static constexpr int kMaxStyle = (1 << 25) - 1;
     struct Row {
         quint32 row;
         quint32 start;       // '<' of <row>
