@@ -4,6 +4,10 @@
 
 namespace padwell::builtin {
 
+// The largest cell format number the cell index and the change store can hold
+// (22 bits; the application itself allows about 64,000 cell formats).
+inline constexpr int kMaxCellFormat = (1 << 22) - 1;
+
 // The content of one stored cell, as the engine reads or writes it.
 struct CellData {
     enum class Kind { Empty, Number, Text, Boolean, Error };

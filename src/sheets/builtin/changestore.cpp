@@ -1,6 +1,7 @@
 #include "changestore.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace padwell::builtin {
 
@@ -9,6 +10,15 @@ namespace {
 bool holdsText(CellData::Kind kind)
 {
     return kind == CellData::Kind::Text || kind == CellData::Kind::Error;
+}
+
+quint64 checkedStyle(int style)
+{
+    // Only a workbook with millions of cell formats gets here; the application
+    // itself stops at about 64,000.
+    if (style < 0 || style > kMaxCellFormat)
+        throw std::length_error("the workbook has more cell formats than can be changed");
+    return quint64(style);
 }
 
 } // namespace
@@ -53,7 +63,7 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
 {
     Record record;
     record.key = key;
-    record.style = quint32(data.style);
+    record.style = checkedStyle(data.style);
     record.kind = quint8(data.kind);
     record.styleOnly = styleOnly;
     if (holdsText(data.kind)) {
@@ -93,10 +103,11 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
 
 bool ChangeStore::restyle(quint64 key, int style)
 {
+    const quint64 checked = checkedStyle(style);
     Record* record = findMutable(key);
     if (!record)
         return false;
-    record->style = quint32(style);
+    record->style = checked;
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace padwell::builtin {
 
 // The cells of one sheet changed since opening, kept small: a walk over a million
-// cells changes a million of them, so each costs a 24-byte record plus its text in
+// cells changes a million of them, so each costs a 16-byte record plus its text in
 // UTF-8, instead of a hash node with a CellData and a QString.
 //
 // Records are kept sorted by key; writes in key order (as the walks make them)
@@ -18,7 +18,6 @@ namespace padwell::builtin {
 class ChangeStore {
 public:
     struct Record {
-        quint64 key = 0;
         // A cell holds a number or a text, never both: text kinds (Text, Error) keep
         // where their UTF-8 is, the others their number.
         union {
@@ -28,12 +27,14 @@ public:
                 quint32 length;
             } text;
         };
-        quint32 style = 0;
-        quint8 kind = 0;  // CellData::Kind
-        bool styleOnly = false;  // the stored cell with `style` in place of its own
-        bool removed = false;
+        // (row << 16) | column: 37 bits hold row 1,048,576.
+        quint64 key : 37 = 0;
+        quint64 style : 22 = 0;  // up to kMaxCellFormat
+        quint64 kind : 3 = 0;    // CellData::Kind
+        quint64 styleOnly : 1 = 0;  // the stored cell with `style` in place of its own
+        quint64 removed : 1 = 0;
     };
-    static_assert(sizeof(Record) == 24);
+    static_assert(sizeof(Record) == 16);
 
     const Record* find(quint64 key) const;
     bool contains(quint64 key) const { return find(key) != nullptr; }

@@ -354,10 +354,10 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
     column = c;
     entry.row = quint32(r);
     entry.column = quint16(c);
-    // A format number no workbook can hold (negative, or past the index's width)
-    // reads as the default format, as Styles treats any number it does not have.
+    // A format number no workbook can hold (negative, or past kMaxCellFormat) reads
+    // as the default format, as Styles treats any number it does not have.
     const int style = toInt(open.attribute("s").value_or("0"), 0);
-    entry.style = style >= 0 && style <= kMaxStyle ? quint64(style) : 0;
+    entry.style = style >= 0 && style <= kMaxCellFormat ? quint64(style) : 0;
     entry.offset = quint32(open.start);
     qsizetype end = open.end;
     if (open.kind == XmlTag::Kind::Open) {

@@ -82,8 +82,8 @@ public:
 private:
     enum Flag : quint8 { HasFormula = 1, SharedMaster = 2, LockedMaster = 4 };
     // 16 bytes per cell: a million cells cost 16 MB of index. The widths hold the
-    // largest sheet (1,048,576 rows, 16,384 columns) and 33 million cell formats;
-    // the byte span fits because a part over 4 GiB is refused when indexed.
+    // largest sheet (1,048,576 rows, 16,384 columns) and kMaxCellFormat; the byte
+    // span fits because a part over 4 GiB is refused when indexed.
     struct Entry {
         quint64 row : 21;
         quint64 column : 15;
@@ -93,7 +93,6 @@ private:
         quint32 length;
     };
     static_assert(sizeof(Entry) == 16);
-    static constexpr int kMaxStyle = (1 << 25) - 1;
     struct Row {
         quint32 row;
         quint32 start;       // '<' of <row>
