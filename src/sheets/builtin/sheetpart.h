@@ -80,6 +80,8 @@ public:
     int frozenColumns() const { return m_frozenColumns; }
 
 private:
+    friend class SheetSplicer;  // writes the part from its bytes, index and changes
+
     enum Flag : quint8 { HasFormula = 1, SharedMaster = 2, LockedMaster = 4 };
     // 16 bytes per cell: a million cells cost 16 MB of index. The widths hold the
     // largest sheet (1,048,576 rows, 16,384 columns) and kMaxCellFormat; the byte
@@ -107,8 +109,6 @@ private:
     void indexCell(class XmlScanner& scanner, const struct XmlTag& open, int row, int& column);
     const Entry* find(int row, int column) const;
     QByteArrayView span(const Entry& entry) const;
-    QByteArray cellXml(int row, int column, const CellData& data) const;
-    void appendCellXml(QByteArray& out, int row, int column, const CellData& data) const;
 
     QString m_partName;
     QByteArray m_xml;
