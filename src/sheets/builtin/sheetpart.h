@@ -90,7 +90,7 @@ private:
         quint64 row : 21;
         quint64 column : 15;
         quint64 flags : 3;
-        quint64 style : 25;
+        quint64 style : 22;  // up to kMaxCellFormat
         quint32 offset;
         quint32 length;
     };

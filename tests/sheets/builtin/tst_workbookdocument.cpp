@@ -90,6 +90,11 @@ private slots:
                                            << "A1" << "1234.5" << number << "1234.5";
         QTest::newRow("number in 0.00") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"3\"><v>2</v></c></row>") << QByteArray()
                                         << "A1" << "2.00" << number << "2";
+        // 4,194,307 cut to the index's 22 bits would be format 3 (0.00).
+        QTest::newRow("format number past any workbook's") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4194307\"><v>2</v></c></row>")
+                                                          << QByteArray() << "A1" << "2" << number << "2";
+        QTest::newRow("negative format number") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"-1\"><v>2</v></c></row>")
+                                                << QByteArray() << "A1" << "2" << number << "2";
         QTest::newRow("date") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>45306</v></c></row>") << QByteArray()
                               << "A1" << "1/15/2024" << date << "1/15/2024";
         QTest::newRow("date and time") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>45306.75</v></c></row>") << QByteArray()
