@@ -3,6 +3,7 @@
 #include "countanswer.h"
 #include "instance.h"
 #include "memorybackend.h"
+#include "recordingpointer.h"
 #include "scripteddialogs.h"
 
 #include <QTest>
@@ -14,26 +15,13 @@ Q_DECLARE_METATYPE(padwell::ZeroOperation)
 
 namespace {
 
-class RecordingPointer : public PointerHost {
-public:
-    MousePointer mousePointer() const override { return m_pointer; }
-    void setMousePointer(MousePointer pointer) override
-    {
-        m_pointer = pointer;
-        history.append(pointer);
-    }
-    QList<MousePointer> history;
-
-private:
-    MousePointer m_pointer = MousePointer::Custom;
-};
 
 // A server, dialogs and a pointer, with workbooks /books/<name>.xlsx whose first
 // sheet holds "000120" in A1 and B2 and whose second sheet holds "7" in A1.
 struct Fixture {
     MemoryServer server;
     ScriptedDialogs dialogs;
-    RecordingPointer pointer;
+    RecordingPointer pointer{MousePointer::Custom};
 
     Fixture()
     {
@@ -179,7 +167,7 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{"No files added."});
         QCOMPARE(f.dialogs.shown.first().buttons, MessageButtons::Ok);
         QCOMPARE(f.dialogs.shown.first().icon, MessageIcon::None);
-        QVERIFY(f.pointer.history.isEmpty());
+        QVERIFY(f.pointer.changes.isEmpty());
         QVERIFY(f.server.instances.isEmpty());
     }
 
@@ -193,7 +181,7 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{ExcelRunningText()});
         QVERIFY(f.dialogs.prompts().isEmpty());
         QVERIFY(f.server.instances.isEmpty());
-        QCOMPARE(f.pointer.history, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
+        QCOMPARE(f.pointer.changes, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
     }
 
     void runningInstanceAnsweredYesGoesOn()
@@ -266,7 +254,7 @@ private slots:
         for (int row = 0; row < 3; ++row)
             expected << MousePointer::Busy << MousePointer::Busy << MousePointer::Busy << MousePointer::Busy;
         expected << MousePointer::Default;
-        QCOMPARE(f.pointer.history, expected);
+        QCOMPARE(f.pointer.changes, expected);
     }
 
     void missingFileIsReportedOnceAndTheRunGoesOn()
@@ -422,7 +410,7 @@ private slots:
 
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(f.server.instances.isEmpty());
-        QCOMPARE(f.pointer.history, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
+        QCOMPARE(f.pointer.changes, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
     }
 
     void noScopeOpensAndShowsEveryWorkbookUnchanged()

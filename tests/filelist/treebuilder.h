@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mousepointer.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,20 +29,5 @@ inline void MakeTree(const QString& root, const QStringList& paths)
     }
 }
 
-// The main window's pointer, remembering every change.
-class RecordingPointer : public PointerHost {
-public:
-    MousePointer mousePointer() const override { return m_pointer; }
-    void setMousePointer(MousePointer pointer) override
-    {
-        m_pointer = pointer;
-        changes.append(pointer);
-    }
-    QList<MousePointer> changes;
-
-
-private:
-    MousePointer m_pointer = MousePointer::Default;
-};
 
 } // namespace padwell::test

@@ -1,3 +1,4 @@
+#include "recordingpointer.h"
 #include "fakefilesystem.h"
 #include "folderscan.h"
 #include "scripteddialogs.h"

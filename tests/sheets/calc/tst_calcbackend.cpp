@@ -1,3 +1,4 @@
+#include "recordingpointer.h"
 #include "builtinserver.h"
 #include "calcserver.h"
 #include "calcworkbook.h"
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 using namespace padwell;
+using padwell::test::RecordingPointer;
 using padwell::calc::CalcServer;
 using padwell::calc::CalcServerOptions;
 using namespace com::sun::star;
@@ -35,14 +37,6 @@ namespace {
 const QString Soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 const QString BlockPrompt = QStringLiteral("Highlight a block of cells with mouse");
 
-class PointerHostFake : public PointerHost {
-public:
-    MousePointer mousePointer() const override { return m_pointer; }
-    void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }
-
-private:
-    MousePointer m_pointer = MousePointer::Default;
-};
 
 // Every displayed text of every worksheet, A1 to the used range's corner, as
 // "Sheet!row,column=text" lines for non-empty cells.
@@ -328,7 +322,7 @@ void TestCalcBackend::changeRunMatchesBuiltin()
     test::KeepingServer calc(*m_server);
     test::ScriptedDialogs calcDialogs;
     calcDialogs.inputs.enqueue(QStringLiteral("2"));
-    PointerHostFake pointer;
+    RecordingPointer pointer;
     ChangeRun(rows, operation, scope, calcDialogs, calc, pointer);
     QCOMPARE(calcDialogs.messages(), QStringList{RunText::Done});
     QCOMPARE(calc.instances.size(), 2);
@@ -353,7 +347,7 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     test::ScriptedDialogs dialogs;
     dialogs.inputs.enqueue(QStringLiteral("2"));
     dialogs.inputs.enqueue(QStringLiteral("2"));
-    PointerHostFake pointer;
+    RecordingPointer pointer;
     ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::ActiveSheet, dialogs, calc, pointer);
     const std::shared_ptr<Workbook> workbook = calc.instances.first()->workbook(1);
     // The active sheet changed, the other one not.
@@ -425,7 +419,7 @@ void TestCalcBackend::blockPromptAnsweredInCalc()
     test::KeepingServer calc(*m_server);
     test::ScriptedDialogs dialogs;
     dialogs.inputs.enqueue(QStringLiteral("2"));
-    PointerHostFake pointer;
+    RecordingPointer pointer;
     // The first box gets two areas, the second is cancelled.
     test::SelectionBoxDriver driver(BlockPrompt, {QStringLiteral("A1:A3;C5:D6"), QString()});
     ChangeRun({fixture("block.xlsx"), fixture("block2.xlsx")}, ZeroOperation::RemoveLeading, ChangeScope::CellBlock,

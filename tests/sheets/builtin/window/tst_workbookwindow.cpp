@@ -1,3 +1,4 @@
+#include "recordingpointer.h"
 #include "blockpromptbar.h"
 #include "builtinapplication.h"
 #include "builtinserver.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 using namespace padwell;
+using padwell::test::RecordingPointer;
 using namespace padwell::builtin;
 
 namespace {
@@ -46,14 +48,6 @@ public:
     QStringList errors;
 };
 
-class Pointer : public PointerHost {
-public:
-    MousePointer mousePointer() const override { return m_pointer; }
-    void setMousePointer(MousePointer pointer) override { m_pointer = pointer; }
-
-private:
-    MousePointer m_pointer = MousePointer::Default;
-};
 
 QByteArray text(const char* ref, const char* value)
 {
@@ -189,7 +183,7 @@ void TestWorkbookWindow::survivesChangeRun()
     const QStringList rows{makeWorkbook(dir, QStringLiteral("First.xlsx")), makeWorkbook(dir, QStringLiteral("Second.xlsx"))};
     test::ScriptedDialogs dialogs;
     dialogs.inputs.enqueue(QStringLiteral("2"));
-    Pointer pointer;
+    RecordingPointer pointer;
     {
         BuiltinServer server(MakeWorkbookWindowFactory(m_dialogs));
         ChangeRun(rows, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, server, pointer);
@@ -505,7 +499,7 @@ void TestWorkbookWindow::blockScopeRunThroughTheWindow()
     QTemporaryDir dir;
     test::ScriptedDialogs dialogs;
     dialogs.inputs.enqueue(QStringLiteral("2"));
-    Pointer pointer;
+    RecordingPointer pointer;
     QTimer::singleShot(0, [] {
         WorkbookWindow* window = workbookWindows().value(0);
         QVERIFY(window && window->isPrompting());
