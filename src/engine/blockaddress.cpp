@@ -1,53 +1,17 @@
 #include "blockaddress.h"
 
+#include "a1reference.h"
+
 #include <QStringList>
 
 namespace padwell {
 
 namespace {
 
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
-
-bool isLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-// "B12", "$B$12", "b12": column letters in either case, then the row; false for
-// anything else and for a cell beyond the last row or column.
+// "B12", "$B$12", "b12", with spaces around it.
 bool readCell(QStringView text, int& row, int& column)
 {
-    text = text.trimmed();
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && text[i] == u'$')
-        ++i;
-    int col = 0;
-    const qsizetype lettersStart = i;
-    while (i < n && isLetter(text[i])) {
-        col = col * 26 + (text[i].toUpper().unicode() - u'A' + 1);
-        if (col > kMaxColumns)
-            return false;
-        ++i;
-    }
-    if (i == lettersStart)
-        return false;
-    if (i < n && text[i] == u'$')
-        ++i;
-    const qsizetype digitsStart = i;
-    qint64 r = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        r = r * 10 + (text[i].unicode() - u'0');
-        if (r > kMaxRows)
-            return false;
-        ++i;
-    }
-    if (i == digitsStart || i != n || r < 1)
-        return false;
-    row = int(r);
-    column = col;
-    return true;
+    return A1::parse(text.trimmed(), row, column);
 }
 
 QString columnName(int column)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QChar>
+#include <QtGlobal>
+
+#include <type_traits>
+
+namespace padwell::A1 {
+
+// The largest worksheet a workbook holds: rows 1 to 1048576, columns A to XFD.
+inline constexpr int MaxRows = 1048576;
+inline constexpr int MaxColumns = 16384;
+
+// Reads "B12", "$B$12" or "b12" from a view of characters (a QStringView as typed,
+// or the bytes of a file's XML): column letters in either case, then the row.
+// False for anything else and for a cell beyond the last row or column.
+template <typename View>
+bool parse(View text, int& row, int& column)
+{
+    const auto code = [&](qsizetype i) -> unsigned {
+        if constexpr (std::is_same_v<std::decay_t<decltype(text[i])>, QChar>)
+            return text[i].unicode();
+        else
+            return static_cast<unsigned char>(text[i]);
+    };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && code(i) == '$')
+        ++i;
+    int col = 0;
+    const qsizetype lettersStart = i;
+    for (; i < n; ++i) {
+        const unsigned c = code(i);
+        const unsigned upper = (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+        if (upper < 'A' || upper > 'Z')
+            break;
+        col = col * 26 + int(upper - 'A' + 1);
+        if (col > MaxColumns)
+            return false;
+    }
+    if (i == lettersStart)
+        return false;
+    if (i < n && code(i) == '$')
+        ++i;
+    const qsizetype digitsStart = i;
+    qint64 r = 0;
+    for (; i < n && code(i) >= '0' && code(i) <= '9'; ++i) {
+        r = r * 10 + (code(i) - '0');
+        if (r > MaxRows)
+            return false;
+    }
+    if (i == digitsStart || i != n || r < 1)
+        return false;
+    row = int(r);
+    column = col;
+    return true;
+}
+
+} // namespace padwell::A1
