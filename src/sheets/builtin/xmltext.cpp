@@ -188,40 +188,46 @@ QByteArray escapeCellText(const QString& text)
     return out;
 }
 
-QByteArray escapeText(const QString& text)
+namespace {
+
+// Markup characters always; in an attribute also the quote and the white space that
+// a parser would otherwise normalise to plain spaces.
+QByteArray escaped(const QString& text, bool attribute)
 {
     QByteArray out;
     const QByteArray utf8 = text.toUtf8();
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        default: out.append(c);
+        case '&': out.append("&amp;"); continue;
+        case '<': out.append("&lt;"); continue;
+        case '>': out.append("&gt;"); continue;
+        default: break;
         }
+        if (attribute) {
+            switch (c) {
+            case '"': out.append("&quot;"); continue;
+            case '\t': out.append("&#9;"); continue;
+            case '\n': out.append("&#10;"); continue;
+            case '\r': out.append("&#13;"); continue;
+            default: break;
+            }
+        }
+        out.append(c);
     }
     return out;
 }
 
+} // namespace
+
+QByteArray escapeText(const QString& text)
+{
+    return escaped(text, false);
+}
+
 QByteArray escapeAttribute(const QString& value)
 {
-    QByteArray out;
-    const QByteArray utf8 = value.toUtf8();
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        case '"': out.append("&quot;"); break;
-        case '\t': out.append("&#9;"); break;
-        case '\n': out.append("&#10;"); break;
-        case '\r': out.append("&#13;"); break;
-        default: out.append(c);
-        }
-    }
-    return out;
+    return escaped(value, true);
 }
 
 bool needsSpacePreserve(const QString& text)
