@@ -1,13 +1,10 @@
 #include "rangeaddress.h"
 
-#include <QRegularExpression>
+#include "a1reference.h"
 
 namespace padwell::calc {
 
 namespace {
-
-constexpr int MaxRow = 1048576;
-constexpr int MaxColumn = 16384;
 
 // Splits at `separators` outside single quotes.
 QStringList splitOutsideQuotes(const QString& text, const QString& separators)
@@ -48,7 +45,6 @@ std::optional<QString> unquotedSheet(QString name)
 
 std::optional<Corner> parseCorner(const QString& text)
 {
-    static const QRegularExpression cell(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
     Corner corner;
     QString reference = text.trimmed();
     const QStringList parts = splitOutsideQuotes(reference, QStringLiteral("."));
@@ -59,13 +55,7 @@ std::optional<Corner> parseCorner(const QString& text)
             return std::nullopt;
         reference = parts.last();
     }
-    const QRegularExpressionMatch match = cell.match(reference);
-    if (!match.hasMatch())
-        return std::nullopt;
-    for (const QChar c : match.captured(1).toUpper())
-        corner.column = corner.column * 26 + (c.unicode() - u'A' + 1);
-    corner.row = match.captured(2).toInt();
-    if (corner.row < 1 || corner.row > MaxRow || corner.column > MaxColumn)
+    if (!A1::parse(QStringView(reference), corner.row, corner.column))
         return std::nullopt;
     return corner;
 }
