@@ -22,7 +22,9 @@ constexpr qsizetype kBlockSize = 512 * 1024;
 constexpr qsizetype kDictionarySize = 32 * 1024;
 // Blocks handed out and not yet joined: bounds the memory the pipeline holds.
 constexpr size_t kMaxInFlight = 4;
-constexpr int kLevel = 6;
+// Level 5 makes workbook XML about 1 % larger than level 6 in about 60 % of the time
+// (a million changed cells; the real-world workbooks we test with gain 0.9 %).
+constexpr int kLevel = 5;
 
 struct Block {
     QByteArray input;

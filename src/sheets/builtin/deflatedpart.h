@@ -8,7 +8,7 @@
 
 namespace padwell::builtin {
 
-// A package part compressed as it is produced (raw deflate, level 6), with the
+// A package part compressed as it is produced (raw deflate, level 5), with the
 // size and CRC-32 a zip entry records. A changed 50 MB sheet then costs its
 // compressed bytes in memory, not its text. A part larger than one block is
 // deflated on two threads while the caller goes on producing it.
