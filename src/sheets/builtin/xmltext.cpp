@@ -135,7 +135,7 @@ QString unescapeCellText(QByteArrayView raw)
 
 namespace {
 
-bool looksLikeEscape(const QString& text, qsizetype i)
+bool looksLikeEscape(QStringView text, qsizetype i)
 {
     if (i + 6 >= text.size() || text[i + 1] != u'x' || text[i + 6] != u'_')
         return false;
@@ -160,31 +160,52 @@ void appendEscapeCode(QByteArray& out, char16_t ch)
 
 } // namespace
 
+void appendCellText(QByteArray& out, QStringView text)
+{
+    // Most cell texts are plain ASCII: copied straight in, one byte per character.
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* plain = out.data() + start;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= 0x80 || ch < 0x20 || ch == u'&' || ch == u'<' || ch == u'>' || ch == u'_')
+            break;
+        plain[i] = char(ch);
+    }
+    out.resize(start + i);
+    if (i == text.size())
+        return;
+
+    // The rest goes in runs between the characters that need escaping; no run ever
+    // splits a surrogate pair, since every cut is at an ASCII character.
+    qsizetype runStart = i;
+    auto flush = [&](qsizetype end) {
+        if (end > runStart)
+            out.append(text.sliced(runStart, end - runStart).toUtf8());
+        runStart = end + 1;
+    };
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch == u'&' || ch == u'<' || ch == u'>') {
+            flush(i);
+            out.append(ch == u'&' ? "&amp;" : ch == u'<' ? "&lt;" : "&gt;");
+        } else if ((ch < 0x20 && ch != u'\t' && ch != u'\n') || ch == 0xFFFE || ch == 0xFFFF) {
+            flush(i);
+            appendEscapeCode(out, ch);
+        } else if (ch == u'_' && looksLikeEscape(text, i)) {
+            flush(i);
+            out.append("_x005F_");
+        }
+    }
+    flush(text.size());
+}
+
 QByteArray escapeCellText(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size() + 16);
-    QString run;
-    auto flush = [&] {
-        out.append(run.toUtf8());
-        run.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch == u'&' || ch == u'<' || ch == u'>') {
-            flush();
-            out.append(ch == u'&' ? "&amp;" : ch == u'<' ? "&lt;" : "&gt;");
-        } else if ((ch < 0x20 && ch != u'\t' && ch != u'\n') || ch == 0xFFFE || ch == 0xFFFF) {
-            flush();
-            appendEscapeCode(out, ch);
-        } else if (ch == u'_' && looksLikeEscape(text, i)) {
-            flush();
-            out.append("_x005F_");
-        } else {
-            run.append(QChar(ch));
-        }
-    }
-    flush();
+    appendCellText(out, text);
     return out;
 }
 

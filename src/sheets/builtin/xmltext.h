@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace padwell::builtin {
 
@@ -24,6 +25,8 @@ QString unescapeCellText(QByteArrayView raw);
 
 // The reverse of unescapeCellText, for element content.
 QByteArray escapeCellText(const QString& text);
+// The same, appended to `out`.
+void appendCellText(QByteArray& out, QStringView text);
 
 // Plain element content (a formula): only the XML entities.
 QByteArray escapeText(const QString& text);
