@@ -69,7 +69,6 @@ bool XmlScanner::next(XmlTag& tag)
             return false;
         }
         const qsizetype start = static_cast<const char*>(lt) - base;
-        const QByteArrayView rest = m_data.sliced(start);
         tag.start = start;
         tag.attributes = {};
         tag.qualifiedName = {};
@@ -85,13 +84,16 @@ bool XmlScanner::next(XmlTag& tag)
             m_pos = tag.end;
             return true;
         };
-        if (rest.startsWith("<!--"))
-            return closeAt("-->", start + 4);
-        if (rest.startsWith("<![CDATA["))
-            return closeAt("]]>", start + 9);
-        if (rest.startsWith("<?"))
-            return closeAt("?>", start + 2);
-        if (rest.startsWith("<!")) {
+        // Elements are nearly every tag there is: one byte tells them from the rest.
+        const char second = start + 1 < size ? base[start + 1] : '\0';
+        if (second == '!' || second == '?') {
+            const QByteArrayView rest = m_data.sliced(start);
+            if (rest.startsWith("<!--"))
+                return closeAt("-->", start + 4);
+            if (rest.startsWith("<![CDATA["))
+                return closeAt("]]>", start + 9);
+            if (second == '?')
+                return closeAt("?>", start + 2);
             m_sawDoctype = true;
             return closeAt(">", start + 2);
         }
