@@ -5,6 +5,8 @@
 #include "xmltext.h"
 
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace padwell::builtin {
 
@@ -84,21 +86,94 @@ CellMarkup::Parts CellMarkup::read(QByteArrayView span, bool wantFormulaText)
     return parts;
 }
 
+namespace {
+
+// The type and value of a cell in the shape nearly every stored cell has, read without
+// the general scanner: <c r="A1" s="1" t="s"><v>12</v></c> or <c r="A1" s="1"/>.
+// False for anything else (a formula, an inline string, white space or comments
+// between the tags), which the general reading handles.
+bool readPlainCell(QByteArrayView span, QByteArrayView& type, std::optional<QByteArrayView>& value)
+{
+    const char* base = span.data();
+    const qsizetype size = span.size();
+    if (size < 2 || base[0] != '<')
+        return false;
+    qsizetype p = 1;
+    while (p < size && base[p] != ' ' && base[p] != '>' && base[p] != '/' && base[p] != '\t' && base[p] != '\n'
+           && base[p] != '\r')
+        ++p;
+    const QByteArrayView name(base + 1, p - 1);
+    const qsizetype attributesStart = p;
+    char quote = 0;
+    for (; p < size; ++p) {
+        const char c = base[p];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (p >= size)
+        return false;
+    XmlTag tag;
+    const bool empty = base[p - 1] == '/';
+    tag.attributes = QByteArrayView(base + attributesStart, p - attributesStart - (empty ? 1 : 0));
+    type = tag.attribute("t").value_or(QByteArrayView());
+    if (empty) {
+        value.reset();
+        return p + 1 == size;
+    }
+    // <v>text</v></c>, each name with the cell's own prefix.
+    const qsizetype colon = name.indexOf(':');
+    const QByteArrayView prefix = colon < 0 ? QByteArrayView() : name.first(colon + 1);
+    QByteArrayView rest = span.sliced(p + 1);
+    auto take = [&rest](QByteArrayView piece) {
+        if (rest.size() < piece.size() || std::memcmp(rest.data(), piece.data(), size_t(piece.size())) != 0)
+            return false;
+        rest = rest.sliced(piece.size());
+        return true;
+    };
+    if (!take("<") || !take(prefix) || !take("v>"))
+        return false;
+    const qsizetype textEnd = rest.indexOf('<');
+    if (textEnd < 0)
+        return false;
+    const QByteArrayView text = rest.first(textEnd);
+    rest = rest.sliced(textEnd);
+    if (!take("</") || !take(prefix) || !take("v></") || !take(name) || !take(">") || !rest.isEmpty())
+        return false;
+    value = text;
+    return true;
+}
+
+} // namespace
+
 CellData CellMarkup::decode(QByteArrayView span, int style, const SharedStrings& strings)
 {
-    const Parts parts = read(span, false);
     CellData data;
     data.style = style;
-    data.hasFormula = parts.formula.has_value();
-    const QByteArrayView type = parts.type;
-    if (type == "inlineStr" || (parts.hasInline && !parts.value)) {
-        data.kind = CellData::Kind::Text;
-        data.text = parts.inlineText;
+    QByteArrayView type;
+    std::optional<QByteArrayView> value;
+    if (!readPlainCell(span, type, value)) {
+        const Parts parts = read(span, false);
+        data.hasFormula = parts.formula.has_value();
+        type = parts.type;
+        value = parts.value;
+        if (type == "inlineStr" || (parts.hasInline && !parts.value)) {
+            data.kind = CellData::Kind::Text;
+            data.text = parts.inlineText;
+            return data;
+        }
+    } else if (type == "inlineStr") {
+        data.kind = CellData::Kind::Text;  // an inline string without its <is>: no text
         return data;
     }
-    if (!parts.value)
+    if (!value)
         return data;
-    const QByteArrayView v = *parts.value;
+    const QByteArrayView v = *value;
     if (type == "s") {
         bool ok = false;
         const double index = number(v, ok);
@@ -127,80 +202,104 @@ CellData CellMarkup::decode(QByteArrayView span, int style, const SharedStrings&
     return data;
 }
 
+namespace {
+
+// Writes markup through a pointer into room made once. A changed cell's element is a
+// dozen short pieces, and as many QByteArray appends cost more than the rest of a
+// save together.
+class MarkupWriter {
+public:
+    // Room for the markup around a text, whatever the prefix and the numbers.
+    static qsizetype room(const QByteArray& prefix) { return 160 + 6 * prefix.size(); }
+
+    MarkupWriter(QByteArray& out, const QByteArray& prefix) : m_out(out), m_prefix(prefix.constData(), prefix.size())
+    {
+        const qsizetype used = out.size();
+        out.resize(used + room(prefix));
+        m_at = out.data() + used;
+    }
+    ~MarkupWriter() { m_out.resize(m_at - m_out.constData()); }
+    MarkupWriter(const MarkupWriter&) = delete;
+    MarkupWriter& operator=(const MarkupWriter&) = delete;
+
+    MarkupWriter& operator<<(std::string_view piece)
+    {
+        std::memcpy(m_at, piece.data(), piece.size());
+        m_at += piece.size();
+        return *this;
+    }
+    MarkupWriter& operator<<(char c)
+    {
+        *m_at++ = c;
+        return *this;
+    }
+    template <typename Number>
+    MarkupWriter& number(Number value)
+    {
+        m_at = std::to_chars(m_at, m_at + 32, value).ptr;
+        return *this;
+    }
+    MarkupWriter& open(std::string_view name) { return *this << '<' << m_prefix << name; }
+    MarkupWriter& close(std::string_view name) { return *this << "</" << m_prefix << name << '>'; }
+
+private:
+    QByteArray& m_out;
+    std::string_view m_prefix;
+    char* m_at = nullptr;
+};
+
+} // namespace
+
 // What a written cell becomes: <c r="B2" s="5" t="inlineStr"><is><t>text</t></is></c>.
 // Strings go inline, so the shared string table (and every other part) stays as it
 // was; the application moves them into its table the next time it saves.
 void CellMarkup::append(QByteArray& out, const QByteArray& prefix, int row, int column, const CellData& data)
 {
-    // Called once per changed cell on save: every piece goes straight into `out`,
-    // with no temporaries.
-    const QByteArray& p = prefix;
-    auto open = [&](const char* name) {
-        out += '<';
-        out += p;
-        out += name;
-    };
-    auto close = [&](const char* name) {
-        out += "</";
-        out += p;
-        out += name;
-        out += '>';
-    };
-    char reference[16];
-    char* end = reference + sizeof reference;
-    char* at = std::to_chars(reference, end, row).ptr;
-    const qsizetype rowDigits = at - reference;
     char letters[4];
     int lettersCount = 0;
     for (int c = column; c > 0; c = (c - 1) / 26)
         letters[lettersCount++] = char('A' + (c - 1) % 26);
-    open("c r=\"");
-    for (int k = lettersCount - 1; k >= 0; --k)
-        out += letters[k];
-    out.append(reference, rowDigits);
-    out += '"';
-    if (data.style != 0) {
-        out += " s=\"";
-        out.append(reference, std::to_chars(reference, end, data.style).ptr - reference);
-        out += '"';
+    {
+        MarkupWriter w(out, prefix);
+        w.open("c r=\"");
+        for (int k = lettersCount - 1; k >= 0; --k)
+            w << letters[k];
+        w.number(row) << '"';
+        if (data.style != 0)
+            (w << " s=\"").number(data.style) << '"';
+        switch (data.kind) {
+        case CellData::Kind::Empty:
+            w << "/>";
+            return;
+        case CellData::Kind::Number:
+            w << '>';
+            w.open("v>").number(data.number).close("v").close("c");
+            return;
+        case CellData::Kind::Boolean:
+            w << " t=\"b\">";
+            w.open("v>") << (data.number != 0 ? '1' : '0');
+            w.close("v").close("c");
+            return;
+        case CellData::Kind::Text:
+            w << " t=\"inlineStr\">";
+            w.open("is>").open("t");
+            if (XmlText::needsSpacePreserve(data.text))
+                w << " xml:space=\"preserve\"";
+            w << '>';
+            break;
+        case CellData::Kind::Error:
+            w << " t=\"e\">";
+            w.open("v>");
+            break;
+        }
     }
-    switch (data.kind) {
-    case CellData::Kind::Empty:
-        out += "/>";
-        return;
-    case CellData::Kind::Number: {
-        out += '>';
-        open("v>");
-        char number[32];
-        out.append(number, std::to_chars(number, number + sizeof number, data.number).ptr - number);
-        close("v");
-        break;
-    }
-    case CellData::Kind::Text:
-        out += " t=\"inlineStr\">";
-        open("is>");
-        open("t");
-        if (XmlText::needsSpacePreserve(data.text))
-            out += " xml:space=\"preserve\"";
-        out += '>';
-        out += XmlText::escapeCellText(data.text);
-        close("t");
-        close("is");
-        break;
-    case CellData::Kind::Boolean:
-        out += " t=\"b\">";
-        open("v>");
-        out += data.number != 0 ? '1' : '0';
-        close("v");
-        break;
-    case CellData::Kind::Error:
-        out += " t=\"e\">";
-        open("v>");
+    if (data.kind == CellData::Kind::Text) {
+        XmlText::appendCellText(out, data.text);
+        MarkupWriter(out, prefix).close("t").close("is").close("c");
+    } else {
         out += XmlText::escapeText(data.text);
-        close("v");
-        break;
+        MarkupWriter(out, prefix).close("v").close("c");
     }
-    close("c");
 }
 
 } // namespace padwell::builtin

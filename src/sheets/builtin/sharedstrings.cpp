@@ -14,6 +14,12 @@ namespace {
 // <r><rPr>..</rPr><t>rich </t></r><r><t>text</t></r><rPh><t>ignored</t></rPh>.
 QString itemText(QByteArrayView content)
 {
+    // Most items are one plain <t>text</t>: no scanning needed.
+    if (content.startsWith("<t>") && content.endsWith("</t>")) {
+        const QByteArrayView inner = content.sliced(3, content.size() - 7);
+        if (!inner.contains('<'))
+            return XmlText::unescapeCellText(inner);
+    }
     QString text;
     XmlScanner scanner(content);
     XmlTag tag;

@@ -109,6 +109,16 @@ private slots:
                                                         << QByteArray() << "A1" << "07" << text << "07";
         QTest::newRow("formatted empty cell") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>") << QByteArray()
                                               << "A1" << "" << empty << "";
+        // Cells in the common <c><v>..</v></c> shape are read by a short path; these
+        // vary that shape just enough to leave it, or to stay on it.
+        QTest::newRow("white space between the tags") << QByteArray("<row r=\"1\"><c r=\"A1\">\n <v>5</v>\n</c></row>")
+                                                      << QByteArray() << "A1" << "5" << number << "5";
+        QTest::newRow("single-quoted attributes") << QByteArray("<row r=\"1\"><c r='A1' t='s'><v>0</v></c></row>") << QByteArray()
+                                                  << "A1" << "alpha" << text << "alpha";
+        QTest::newRow("empty value element") << QByteArray("<row r=\"1\"><c r=\"A1\"><v></v></c></row>") << QByteArray()
+                                             << "A1" << "" << empty << "";
+        QTest::newRow("inline string without its text") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"/></row>")
+                                                        << QByteArray() << "A1" << "" << text << "";
         QTest::newRow("cells and rows without r") << QByteArray("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>")
                                                   << QByteArray() << "B2" << "3" << number << "3";
         QTest::newRow("cell after a gap") << QByteArray("<row r=\"4\"><c r=\"C4\"><v>5</v></c><c><v>6</v></c></row>")
