@@ -3,6 +3,7 @@
 #include "decimaldigits.h"
 #include "numberformat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -15,10 +16,16 @@ DecimalDigits DecimalDigits::of(double absValue)
     DecimalDigits d;
     if (!(absValue > 0) || !std::isfinite(absValue))
         return d;
-    // Scientific with 14 decimals is exactly 15 significant digits, correctly rounded:
-    // "1.23450000000000e+03".
+    // The shortest form that reads back as the same number ("1.2345e+03") is quick to
+    // make. When it has at most 15 significant digits it is also the 15-digit rounding
+    // (any 15-digit decimal survives a trip through a double); otherwise scientific
+    // with 14 decimals gives exactly 15 significant digits, correctly rounded.
     char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific, 14);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific);
+    const char* exponentMark = std::find(buffer, result.ptr, 'e');
+    const long significant = exponentMark - buffer - (exponentMark - buffer > 1 ? 1 : 0);
+    if (significant > 15)
+        result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific, 14);
     *result.ptr = '\0';
     const char* p = buffer;
     while (*p && *p != 'e') {
