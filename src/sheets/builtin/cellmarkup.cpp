@@ -131,7 +131,7 @@ bool readPlainCell(QByteArrayView span, QByteArrayView& type, std::optional<QByt
     const QByteArrayView prefix = colon < 0 ? QByteArrayView() : name.first(colon + 1);
     QByteArrayView rest = span.sliced(p + 1);
     auto take = [&rest](QByteArrayView piece) {
-        if (rest.size() < piece.size() || std::memcmp(rest.data(), piece.data(), size_t(piece.size())) != 0)
+        if (rest.size() < piece.size() || !sameName(rest.first(piece.size()), piece))
             return false;
         rest = rest.sliced(piece.size());
         return true;

@@ -152,7 +152,7 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
         if (tag.kind == XmlTag::Kind::Other)
             continue;
         const QByteArrayView name = tag.localName();
-        if (name == "row") {
+        if (sameName(name, "row")) {
             if (tag.kind == XmlTag::Kind::Close) {
                 if (!m_rows.empty())
                     m_rows.back().closeStart = quint32(tag.start);
@@ -169,7 +169,7 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
             const bool empty = tag.kind == XmlTag::Kind::Empty;
             m_rows.push_back(Row{quint32(number), quint32(tag.start), quint32(empty ? tag.end - 2 : tag.end),
                                  ht ? rowHeightFrom(toDouble(*ht, -1.0)) : -1.0f, empty});
-        } else if (name == "c" && tag.kind != XmlTag::Kind::Close) {
+        } else if (sameName(name, "c") && tag.kind != XmlTag::Kind::Close) {
             indexCell(scanner, tag, std::max(currentRow, 1), column);
         } else if (name == "sheetData" && tag.kind == XmlTag::Kind::Close) {
             m_sheetDataCloseStart = tag.start;
@@ -204,12 +204,12 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
         XmlTag tag;
         bool closed = false;
         while (scanner.next(tag)) {
-            if (tag.kind == XmlTag::Kind::Close && tag.qualifiedName == open.qualifiedName) {
+            if (tag.kind == XmlTag::Kind::Close && sameName(tag.qualifiedName, open.qualifiedName)) {
                 end = tag.end;
                 closed = true;
                 break;
             }
-            if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close || tag.localName() != "f")
+            if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close || !tag.is("f"))
                 continue;
             entry.flags |= HasFormula;
             const QByteArrayView type = tag.attribute("t").value_or(QByteArrayView());

@@ -51,7 +51,7 @@ std::optional<QByteArrayView> XmlTag::attribute(QByteArrayView name) const
             ++p;
         if (p >= end)
             return std::nullopt;
-        if (attrName == name)
+        if (sameName(attrName, name))
             return QByteArrayView(valueStart, p - valueStart);
         ++p;
     }

@@ -6,6 +6,18 @@
 
 namespace padwell::builtin {
 
+// Whether two names are the same. Names are a few bytes long, and millions of them
+// are compared while a large sheet is read: in line, not by a library call.
+inline bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // One markup item found by XmlScanner, as byte offsets into the scanned buffer.
 struct XmlTag {
     enum class Kind { Open, Close, Empty, Other };
@@ -22,7 +34,7 @@ struct XmlTag {
     QByteArrayView prefix() const;
     // The raw (still escaped) value of an attribute, matched by its name as written.
     std::optional<QByteArrayView> attribute(QByteArrayView name) const;
-    bool is(QByteArrayView local) const { return localName() == local; }
+    bool is(QByteArrayView local) const { return sameName(localName(), local); }
 };
 
 // A forward-only scanner over XML markup: returns tags one after the other without
