@@ -12,10 +12,11 @@ using com::sun::star::uno::Reference;
 
 namespace {
 
-// Columns are 1-based here and 0-based in Calc.
-Reference<table::XCellRange> rowPart(const Reference<sheet::XSpreadsheet>& sheet, int row, int first, int last)
+// Rows and columns are 1-based here and 0-based in Calc.
+Reference<table::XCellRange> cellRange(const Reference<sheet::XSpreadsheet>& sheet, int top, int left, int bottom,
+                                       int right)
 {
-    return sheet->getCellRangeByPosition(first - 1, row - 1, last - 1, row - 1);
+    return sheet->getCellRangeByPosition(left - 1, top - 1, right - 1, bottom - 1);
 }
 
 void setFormat(const Reference<table::XCellRange>& range, sal_Int32 key)
@@ -23,9 +24,8 @@ void setFormat(const Reference<table::XCellRange>& range, sal_Int32 key)
     Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
 }
 
-void setContents(const Reference<table::XCellRange>& range, const uno::Sequence<uno::Any>& contents)
+void setContents(const Reference<table::XCellRange>& range, const uno::Sequence<uno::Sequence<uno::Any>>& rows)
 {
-    const uno::Sequence<uno::Sequence<uno::Any>> rows(&contents, 1);
     Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(rows);
 }
 
@@ -35,18 +35,27 @@ PendingWrites::Cell* PendingWrites::cellFor(const Reference<sheet::XSpreadsheet>
 {
     if (m_cells.isEmpty()) {
         m_sheet = sheet;
-        m_row = row;
-        m_firstColumn = column;
+        m_top = row;
+        m_left = column;
+        m_width = 0;
         m_cells.append(Cell());
         return &m_cells.last();
     }
-    if (sheet.get() != m_sheet.get() || row != m_row)
+    if (sheet.get() != m_sheet.get())
         return nullptr;
-    const int lastColumn = m_firstColumn + int(m_cells.size()) - 1;
-    if (column == lastColumn)
+    const int count = int(m_cells.size());
+    if (row == rowOf(count - 1) && column == columnOf(count - 1))
         return &m_cells.last();
-    if (column != lastColumn + 1)
+    // The next cell in the row, or the first of the next row; a new row is begun only
+    // when it fits whole.
+    const bool rowGoesOn = row == rowOf(count - 1) && column == columnOf(count - 1) + 1
+                           && (m_width > 0 ? column < m_left + m_width : count < MaxCells);
+    const bool nextRow = row == rowOf(count - 1) + 1 && column == m_left && columnOf(count - 1) == m_left + width() - 1
+                         && count + width() <= MaxCells;
+    if (!rowGoesOn && !nextRow)
         return nullptr;
+    if (nextRow)
+        m_width = width();
     m_cells.append(Cell());
     return &m_cells.last();
 }
@@ -77,56 +86,130 @@ void PendingWrites::send()
     // Whatever happens below, these writes have been made or refused.
     const PendingWrites run = std::exchange(*this, PendingWrites());
     const int count = int(run.m_cells.size());
-    // A cell's stored content does not depend on its format, so each part of
-    // neighbouring contents goes in one call and the formats follow.
+    // A cell's stored content does not depend on its format, so the contents go first,
+    // piece after piece in the order of the writes, and the formats follow.
     for (int from = 0; from < count;) {
         if (!run.m_cells.at(from).content) {
             ++from;
             continue;
         }
-        int to = from;
-        while (to + 1 < count && run.m_cells.at(to + 1).content)
-            ++to;
-        uno::Sequence<uno::Any> contents(to - from + 1);
-        for (int i = from; i <= to; ++i)
-            contents.getArray()[i - from] = *run.m_cells.at(i).content;
+        const int to = run.contentPieceEnd(from);
         try {
-            setContents(rowPart(run.m_sheet, run.m_row, run.m_firstColumn + from, run.m_firstColumn + to), contents);
+            run.sendContents(from, to);
         } catch (const uno::Exception&) {
-            run.sendFormats(0, from - 1);
+            run.sendFormats(from);
             run.sendOneByOne(from);
             return;
         }
         from = to + 1;
     }
-    run.sendFormats(0, count - 1);
+    run.sendFormats(count);
 }
 
-void PendingWrites::sendFormats(int from, int to) const
+// The last cell of the piece starting at `from`: whole rows that have contents in
+// every cell, or else the cells with contents that follow in from's row.
+int PendingWrites::contentPieceEnd(int from) const
 {
-    for (int first = from; first <= to;) {
+    const int count = int(m_cells.size());
+    const int rowLength = width();
+    const auto rowFull = [&](int start) {
+        if (start + rowLength > count)
+            return false;
+        for (int i = start; i < start + rowLength; ++i)
+            if (!m_cells.at(i).content)
+                return false;
+        return true;
+    };
+    if (columnOf(from) == m_left) {
+        int end = from;
+        while (rowFull(end))
+            end += rowLength;
+        if (end > from)
+            return end - 1;
+    }
+    int to = from;
+    while (to + 1 < count && rowOf(to + 1) == rowOf(from) && m_cells.at(to + 1).content)
+        ++to;
+    return to;
+}
+
+// Cells from..to form a rectangle: one row's part, or whole rows.
+void PendingWrites::sendContents(int from, int to) const
+{
+    const int top = rowOf(from);
+    const int bottom = rowOf(to);
+    const int left = columnOf(from);
+    const int right = top == bottom ? columnOf(to) : m_left + width() - 1;
+    const int columns = right - left + 1;
+    uno::Sequence<uno::Sequence<uno::Any>> rows(bottom - top + 1);
+    for (int r = 0; r < rows.getLength(); ++r) {
+        uno::Sequence<uno::Any> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row.getArray()[c] = *m_cells.at(from + r * columns + c).content;
+        rows.getArray()[r] = std::move(row);
+    }
+    setContents(cellRange(m_sheet, top, left, bottom, right), rows);
+}
+
+// Sends the formats of the first `count` cells: each row's runs of one format, joined
+// with the same run in the rows below into one area, one call per area.
+void PendingWrites::sendFormats(int count) const
+{
+    struct Area {
+        sal_Int32 key;
+        int top, left, bottom, right;
+    };
+    QList<Area> areas;
+    QList<int> above;  // the areas reaching the previous row, left to right
+    QList<int> reaching;
+    int nextAbove = 0;
+    for (int first = 0; first < count;) {
+        const int row = rowOf(first);
+        if (first == 0 || rowOf(first - 1) != row) {
+            above = std::exchange(reaching, {});
+            nextAbove = 0;
+        }
         const std::optional<sal_Int32> key = m_cells.at(first).format;
         int last = first;
-        while (last + 1 <= to && m_cells.at(last + 1).format == key)
+        while (last + 1 < count && rowOf(last + 1) == row && m_cells.at(last + 1).format == key)
             ++last;
-        if (key)
-            setFormat(rowPart(m_sheet, m_row, m_firstColumn + first, m_firstColumn + last), *key);
+        if (key) {
+            const int left = columnOf(first);
+            const int right = columnOf(last);
+            while (nextAbove < above.size() && areas.at(above.at(nextAbove)).left < left)
+                ++nextAbove;
+            const int joined = nextAbove < above.size() ? above.at(nextAbove) : -1;
+            if (joined >= 0 && areas.at(joined).left == left && areas.at(joined).right == right
+                && areas.at(joined).key == *key) {
+                areas[joined].bottom = row;
+                reaching.append(joined);
+            } else {
+                reaching.append(int(areas.size()));
+                areas.append({*key, row, left, row, right});
+            }
+        }
         first = last + 1;
     }
+    for (const Area& area : std::as_const(areas))
+        setFormat(cellRange(m_sheet, area.top, area.left, area.bottom, area.right), area.key);
 }
 
 void PendingWrites::sendOneByOne(int from) const
 {
     for (int i = from; i < int(m_cells.size()); ++i) {
         const Cell& cell = m_cells.at(i);
-        const int column = m_firstColumn + i;
-        const Reference<table::XCellRange> range = rowPart(m_sheet, m_row, column, column);
+        const Reference<table::XCellRange> range =
+            cellRange(m_sheet, rowOf(i), columnOf(i), rowOf(i), columnOf(i));
+        const auto writeContent = [&] {
+            const uno::Sequence<uno::Any> row(&*cell.content, 1);
+            setContents(range, uno::Sequence<uno::Sequence<uno::Any>>(&row, 1));
+        };
         if (cell.content && cell.contentFirst)
-            setContents(range, uno::Sequence<uno::Any>(&*cell.content, 1));
+            writeContent();
         if (cell.format)
             setFormat(range, *cell.format);
         if (cell.content && !cell.contentFirst)
-            setContents(range, uno::Sequence<uno::Any>(&*cell.content, 1));
+            writeContent();
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
-// Writes held back until something reads from Calc. A walk writes cell after cell
-// along a row; each call to Calc is a round trip between processes that costs far
-// more than Calc's own work, so a run of neighbouring cells goes out as one
-// data-array call and one format call per format. The outcome is the one the writes
-// one by one would leave, failures included. Internal to the Calc back-end.
+// Writes held back until something reads from Calc. A walk writes cell after cell,
+// row after row; each call to Calc is a round trip between processes, and Calc's own
+// cost for one data-array call grows with the rows of the columns it touches (it splits
+// and joins each column's cell blocks around the range). So neighbouring cells are
+// held as a rectangle of rows sharing one column span, the last row possibly partial,
+// and go out as one data-array call per rectangle and one format call per area of one
+// format. The outcome is the one the writes one by one would leave, failures
+// included. Internal to the Calc back-end.
 
 #include <QList>
 
@@ -32,21 +35,33 @@ public:
     void send();
 
 private:
+    // At most this many cells are held, so memory stays small whatever the sheet.
+    static constexpr int MaxCells = 8192;
+
     struct Cell {
         std::optional<sal_Int32> format;
         std::optional<com::sun::star::uno::Any> content;
         bool contentFirst = false;
     };
 
+    // Cells are held row by row from (m_top, m_left); the first row's length fixes
+    // the width once a second row begins.
+    int width() const { return m_width > 0 ? m_width : int(m_cells.size()); }
+    int rowOf(int index) const { return m_top + index / width(); }
+    int columnOf(int index) const { return m_left + index % width(); }
+
     Cell* cellFor(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
                   int column);
-    void sendFormats(int from, int to) const;
+    int contentPieceEnd(int from) const;
+    void sendContents(int from, int to) const;
+    void sendFormats(int count) const;
     void sendOneByOne(int from) const;
 
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> m_sheet;
-    int m_row = 0;
-    int m_firstColumn = 0;
-    QList<Cell> m_cells;  // columns m_firstColumn onwards
+    int m_top = 0;
+    int m_left = 0;
+    int m_width = 0;  // 0 while the first row is still growing
+    QList<Cell> m_cells;
 };
 
 } // namespace padwell::calc

@@ -21,6 +21,7 @@
 #include <com/sun/star/sheet/XArrayFormulaRange.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <csignal>
 #include <unistd.h>
@@ -97,6 +98,8 @@ private slots:
     void textFormatKeepsLeadingZeros();
     void shownRowsFitWhatWasWritten();
     void refusedWriteStopsTheWalkThere();
+    void heldBackRowsReachCalc_data();
+    void heldBackRowsReachCalc();
     void blockPromptAnsweredInCalc();
     void missingOfficeFailsProbe();
     void runningOfficeOfTheUser();
@@ -410,6 +413,75 @@ void TestCalcBackend::refusedWriteStopsTheWalkThere()
     QCOMPARE(Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(), rtl::OUString("003"));
     QCOMPARE(sheet->text(10, 5), QStringLiteral("0078"));
     QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
+}
+
+void TestCalcBackend::heldBackRowsReachCalc_data()
+{
+    QTest::addColumn<int>("refused");  // the first write Calc refuses, by cell in walk order, or -1
+    QTest::newRow("three rows") << -1;
+    QTest::newRow("refused in the second row") << 4;
+}
+
+// Writes to A10:C12 in walk order, a format and a text per cell, are held back
+// together and reach Calc when the sheet is read. An array formula made behind the
+// back-end's back at B11:D11 makes Calc refuse the write to B11: everything written
+// before it is in the document, B11's format included, and nothing after it.
+void TestCalcBackend::heldBackRowsReachCalc()
+{
+    QFETCH(int, refused);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    const auto cellText = [&](int row, int column) {
+        return calc::toQString(
+            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->getString());
+    };
+    const auto formatCode = [&](int row, int column) {
+        sal_Int32 key = 0;
+        Reference<beans::XPropertySet>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)
+            ->getPropertyValue("NumberFormat") >>= key;
+        rtl::OUString code;
+        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)
+            ->getNumberFormats()->getByKey(key)->getPropertyValue("FormatString") >>= code;
+        return calc::toQString(code);
+    };
+    for (int row = 10; row <= 12; ++row)
+        for (int column = 1; column <= 3; ++column)
+            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->setString("old");
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
+    QCOMPARE(sheet->text(10, 1), QStringLiteral("old"));
+    if (refused >= 0)
+        Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(1, 10, 3, 10), uno::UNO_QUERY_THROW)
+            ->setArrayFormula("\"kept\"");
+    QStringList before;
+    for (int row = 10; row <= 12; ++row)
+        for (int column = 1; column <= 3; ++column)
+            before.append(cellText(row, column) + u'|' + formatCode(row, column));
+
+    const QStringList formats = {QStringLiteral("@"), QStringLiteral("0.00"), QStringLiteral("@")};
+    const auto written = [&](int row, int column) { return QStringLiteral("%1,%2").arg(row).arg(column); };
+    for (int row = 10; row <= 12; ++row) {
+        for (int column = 1; column <= 3; ++column) {
+            sheet->setNumberFormat(row, column, formats.at(column - 1));
+            sheet->setLiteralText(row, column, written(row, column));
+        }
+    }
+    // Reading sends the writes.
+    if (refused >= 0)
+        QVERIFY_THROWS_EXCEPTION(Error, sheet->text(12, 3));
+    else
+        QCOMPARE(sheet->text(12, 3), written(12, 3));
+
+    for (int i = 0; i < 9; ++i) {
+        const int row = 10 + i / 3;
+        const int column = 1 + i % 3;
+        const bool allWritten = refused < 0 || i < refused;
+        const QString expected = (allWritten ? written(row, column) : before.at(i).section(u'|', 0, 0)) + u'|'
+                                 + (allWritten || i == refused ? formats.at(column - 1) : before.at(i).section(u'|', 1));
+        QCOMPARE(cellText(row, column) + u'|' + formatCode(row, column), expected);
+        // The sheet answers what Calc holds, also for the writes that never reached it.
+        QCOMPARE(sheet->text(row, column), cellText(row, column));
+    }
 }
 
 void TestCalcBackend::blockPromptAnsweredInCalc()
