@@ -22,9 +22,6 @@ constexpr qsizetype kBlockSize = 512 * 1024;
 constexpr qsizetype kDictionarySize = 32 * 1024;
 // Blocks handed out and not yet joined: bounds the memory the pipeline holds.
 constexpr size_t kMaxInFlight = 4;
-// Level 5 makes workbook XML about 1 % larger than level 6 in about 60 % of the time
-// (a million changed cells; the real-world workbooks we test with gain 0.9 %).
-constexpr int kLevel = 5;
 
 struct Block {
     QByteArray input;
@@ -44,7 +41,7 @@ void deflateBlock(Block& block)
                               uInt(block.input.size())));
     z_stream z{};
     // Negative window bits: raw deflate, as zip entries hold it (no zlib header).
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflate cannot start");
     if (!block.dictionary.isEmpty())
         deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(block.dictionary.constData()),

@@ -14,6 +14,10 @@ namespace padwell::builtin {
 // deflated on two threads while the caller goes on producing it.
 class DeflatedPart {
 public:
+    // Level 5 makes workbook XML about 1 % larger than level 6 in about 60 % of the
+    // time (a million changed cells; the real-world workbooks we test with gain 0.9 %).
+    static constexpr int kLevel = 5;
+
     DeflatedPart();
     explicit DeflatedPart(QByteArrayView whole);  // add() and finish() in one
     ~DeflatedPart();

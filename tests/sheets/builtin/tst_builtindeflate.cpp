@@ -77,12 +77,12 @@ void TestBuiltinDeflate::roundTrip()
 
 void TestBuiltinDeflate::largePartCompressesAsOneStream()
 {
-    // Deflating in blocks must not cost the ratio: within 1 % of one level-6 stream.
+    // Deflating in blocks must not cost the ratio: within 1 % of one stream.
     const QByteArray text = sheetLike(8 * 1024 * 1024);
     const DeflatedPart part(text);
     QByteArray single(qsizetype(compressBound(uLong(text.size()))), Qt::Uninitialized);
     z_stream z{};
-    QCOMPARE(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QCOMPARE(deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
     z.avail_in = uInt(text.size());
     z.next_out = reinterpret_cast<Bytef*>(single.data());
