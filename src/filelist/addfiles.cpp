@@ -8,7 +8,7 @@ namespace padwell {
 namespace {
 
 const QString DialogTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
-const QString ExcelFilter = QStringLiteral("Excel Files (*.xl*)");
+const QString ExcelFilter = QStringLiteral("Excel Files (*.xl*)|*.xl*|");
 const QString TooManyFiles = QStringLiteral("You've selected too many files to add.")
                              + QStringLiteral("\r\r")
                              + QStringLiteral("Please try adding via the \"Add All\" button.");
@@ -100,10 +100,12 @@ void AddExcelFiles(FileList& list, Dialogs& dialogs)
         trap.step(118, [&] { list.append(path); });
         return;
     }
+    // The join never doubles the separator, and on Linux a backslash is an ordinary
+    // name character: a backslash clean-up would turn a name holding "\\" into the
+    // name of another file.
     for (const QString& name : std::as_const(selection.names)) {  // [120-126]
         QString path;
         trap.step(128, [&] { path = joinToFolder(selection.folder, name); });
-        trap.step(130, [&] { path = NormalizeBackslashes(path); });
         trap.step(132, [&] { list.append(path); });
     }
 }

@@ -34,8 +34,10 @@ private:
     QString m_header;
 };
 
-// Path clean-up for built paths: "\\" becomes "\" (scanning left to right, no
-// overlap); a path that begins with any run of backslashes keeps exactly two.
+// Path clean-up for paths written with backslash separators: "\\" becomes "\"
+// (scanning left to right, no overlap); a path that begins with any run of
+// backslashes keeps exactly two. The fillers build "/" paths, in which a backslash
+// is part of a name, and append them as built.
 QString NormalizeBackslashes(const QString& path);
 
 } // namespace padwell

@@ -150,12 +150,14 @@ void appendFilesOfFolders(FileList& list, Steps& trap, const QStringList& folder
         for (const QString& name : std::as_const(names)) {  // [122]
             if (name.startsWith(u'~'))                      // [124]
                 continue;
+            // FolderEntry keeps the separator single even at the root, and on Linux a
+            // backslash belongs to the name, so the path is appended as built.
             const QString path = entry + Separator + name;  // [126]
             if (trap.test(128, [&] {
                     return IsExistingFile(path, fileSystem)
                            && fileSystem.attributes(path) != HiddenArchiveFile;
                 }))
-                trap.step(128, [&] { list.append(NormalizeBackslashes(path)); });
+                trap.step(128, [&] { list.append(path); });
         }
     }
 }

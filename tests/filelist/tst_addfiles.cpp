@@ -49,7 +49,7 @@ void TestAddFiles::dialogSetUp()
     AddExcelFiles(list, dialogs);
     QCOMPARE(dialogs.count(Kind::OpenFiles), 1);
     QCOMPARE(dialogs.shown.first().text, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-    QCOMPARE(dialogs.lastFilter, QStringLiteral("Excel Files (*.xl*)"));
+    QCOMPARE(dialogs.lastFilter, QStringLiteral("Excel Files (*.xl*)|*.xl*|"));
 }
 
 void TestAddFiles::cancelAddsNothing()
@@ -76,8 +76,9 @@ void TestAddFiles::selections_data()
         << QStringList{"/data/b.xlsx", "/data/a.xlsx", "/data/c.xlsm"};
     QTest::newRow("several in the root folder")
         << QStringList{"/Book1.xls", "/Book2.xls"} << QStringList{"/Book1.xls", "/Book2.xls"};
-    QTest::newRow("several, doubled backslashes cleaned")
-        << QStringList{"/data/a\\\\b.xls", "/data/c.xls"} << QStringList{"/data/a\\b.xls", "/data/c.xls"};
+    // On Linux a backslash is an ordinary name character, so two in a row are kept.
+    QTest::newRow("several, backslashes in names kept")
+        << QStringList{"/data/a\\\\b.xls", "/data/c.xls"} << QStringList{"/data/a\\\\b.xls", "/data/c.xls"};
     QTest::newRow("the same file twice") << QStringList{"/data/a.xls", "/data/a.xls"}
                                         << QStringList{"/data/a.xls", "/data/a.xls"};
 }

@@ -8,6 +8,7 @@
 #include "errorreport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,7 @@ private slots:
     void patterns_data();
     void patterns();
     void tildeNamesAreLeftOut();
+    void backslashesInNamesAreKept();
     void hiddenArchiveFiles_data();
     void hiddenArchiveFiles();
     void dotFilesAreHiddenArchiveFiles();
@@ -143,6 +145,20 @@ void TestFolderScan::tildeNamesAreLeftOut()
     Scan scan;
     QCOMPARE(scan.run(QStringLiteral("xl*"), root.path()),
              prefixed(root.path(), {"Book.xlsx", "A/x~.xlsx"}));
+}
+
+// On Linux a backslash is an ordinary name character: rows must name the files found,
+// whatever runs of backslashes their names or their folders' names hold.
+void TestFolderScan::backslashesInNamesAreKept()
+{
+    QTemporaryDir root;
+    const QStringList found{R"(\\lead.xlsx)", R"(a\\b.xlsx)", R"(x\\\y/in.xlsx)"};
+    MakeTree(root.path(), found);
+    Scan scan;
+    const QStringList rows = scan.run(QStringLiteral("xl*"), root.path());
+    QCOMPARE(rows, prefixed(root.path(), found));
+    for (const QString& row : rows)
+        QVERIFY2(QFileInfo(row).isFile(), qPrintable(row));
 }
 
 void TestFolderScan::hiddenArchiveFiles_data()
