@@ -12,6 +12,7 @@ using namespace padwell;
 using namespace padwell::test;
 
 Q_DECLARE_METATYPE(padwell::ZeroOperation)
+Q_DECLARE_METATYPE(padwell::ChangeScope)
 
 namespace {
 
@@ -288,6 +289,36 @@ private slots:
         QCOMPARE(f.changedSheet(rows[0]).shownText(1, 1), QString("0001200"));
         QVERIFY(f.server.instances[0]->isVisible());
         QCOMPARE(f.changedSheet(rows[1]).totalWrites(), 2);
+        QCOMPARE(f.dialogs.messages().last(), QString("Done."));
+    }
+
+    void failingWorkbookLookupShowsTheInstanceUnchanged_data()
+    {
+        QTest::addColumn<ChangeScope>("scope");
+        QTest::newRow("entire workbook") << ChangeScope::EntireWorkbook;
+        QTest::newRow("active sheet") << ChangeScope::ActiveSheet;
+        QTest::newRow("block: no prompt either") << ChangeScope::CellBlock;
+    }
+
+    void failingWorkbookLookupShowsTheInstanceUnchanged()
+    {
+        QFETCH(ChangeScope, scope);
+        Fixture f;
+        f.dialogs.inputs.enqueue("1");
+        f.server.workbookLookupFails = true;
+        const QStringList rows = f.books({"a", "b"});
+        f.run(rows, ZeroOperation::AddEnding, scope);
+
+        const QStringList reports = f.reports();
+        QCOMPARE(reports.size(), 2);
+        for (const QString& report : reports)
+            QVERIFY2(report.contains("at line 146\r\r"), qPrintable(report));
+        QVERIFY(f.server.prompts.isEmpty());
+        for (const QString& path : rows) {
+            QCOMPARE(f.changedSheet(path).totalWrites(), 0);
+            QCOMPARE(f.changedSheet(path, 1).totalWrites(), 0);
+        }
+        QVERIFY(f.server.instances[0]->isVisible() && f.server.instances[1]->isVisible());
         QCOMPARE(f.dialogs.messages().last(), QString("Done."));
     }
 

@@ -233,7 +233,7 @@ void MemoryApplication::openWorkbook(const QString& path)
 
 std::shared_ptr<Workbook> MemoryApplication::workbook(int n)
 {
-    if (n < 1 || n > m_workbooks.size())
+    if (m_server.workbookLookupFails || n < 1 || n > m_workbooks.size())
         throw Error(9, QStringLiteral("Subscript out of range"));
     return m_workbooks.at(n - 1);
 }

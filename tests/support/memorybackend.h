@@ -135,6 +135,8 @@ public:
     // Paths a new instance can open.
     QMap<QString, WorkbookData> files;
     bool createFails = false;
+    // An instance opens its file but cannot hand out its workbooks.
+    bool workbookLookupFails = false;
 
     // An instance the user runs, answering attachRunning with this name.
     bool running = false;
