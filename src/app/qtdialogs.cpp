@@ -36,27 +36,55 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
 
 } // namespace
 
+std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, MessageButtons buttons,
+                                             MessageIcon icon, const QString& caption, QWidget* parent)
+{
+    const bool yesNo = buttons == MessageButtons::YesNo;
+    auto box = std::make_unique<QMessageBox>(qtIcon(icon), captionOrTitle(caption), BoxText(text),
+                                             yesNo ? QMessageBox::Yes | QMessageBox::No
+                                                   : QMessageBox::Ok,
+                                             parent);
+    // Closing a Yes/No box by its close box or Escape answers No.
+    if (yesNo)
+        box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
+std::unique_ptr<QInputDialog> BuildInputBox(const QString& prompt, const QString& defaultText,
+                                            const QString& caption, QWidget* parent)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setWindowTitle(captionOrTitle(caption));
+    box->setLabelText(BoxText(prompt));
+    box->setTextValue(defaultText);
+    return box;
+}
+
+QString BoxText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
 MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, MessageIcon icon,
                                  const QString& caption)
 {
-    const bool yesNo = buttons == MessageButtons::YesNo;
-    QMessageBox box(qtIcon(icon), captionOrTitle(caption), text,
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_parent);
-    // Closing a Yes/No box by its close box or Escape answers No.
-    if (yesNo)
-        box.setEscapeButton(QMessageBox::No);
-    const int answer = box.exec();
-    if (!yesNo)
+    const std::unique_ptr<QMessageBox> box =
+        BuildMessageBox(text, buttons, icon, caption, m_parent);
+    const int answer = box->exec();
+    if (buttons != MessageButtons::YesNo)
         return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& defaultText, const QString& caption)
 {
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(m_parent, captionOrTitle(caption), prompt,
-                                                 QLineEdit::Normal, defaultText, &accepted);
-    return accepted ? answer : QString();
+    const std::unique_ptr<QInputDialog> box =
+        BuildInputBox(prompt, defaultText, caption, m_parent);
+    return box->exec() == QDialog::Accepted ? box->textValue() : QString();
 }
 
 QStringList QtDialogs::openFiles(const QString& title, const QString& filter)

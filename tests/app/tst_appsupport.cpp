@@ -1,11 +1,15 @@
+#include "applicationtitle.h"
 #include "backendchoice.h"
 #include "cursorfile.h"
 #include "error.h"
+#include "errorreport.h"
 #include "filelist.h"
 #include "qtdialogs.h"
 #include "settings.h"
 
 #include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +24,8 @@ private slots:
     void settingsKeepTheirKeysApart();
     void qtFileFilter_data();
     void qtFileFilter();
+    void boxesBreakLinesAtCarriageReturns_data();
+    void boxesBreakLinesAtCarriageReturns();
     void shippedPointersLoad_data();
     void shippedPointersLoad();
     void backendChoice_data();
@@ -110,6 +116,41 @@ void TstAppSupport::qtFileFilter()
     QFETCH(QString, paired);
     QFETCH(QString, expected);
     QCOMPARE(QtFileFilter(paired), expected);
+}
+
+void TstAppSupport::boxesBreakLinesAtCarriageReturns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("error report")
+        << errorReportText(QStringLiteral("Type mismatch"), Location::FormLoad, 148)
+        << QStringLiteral("Type mismatch\nin Brannock2021/08/31.Form1.Form_Load at line 148\n\n"
+                          "Please email screenshot of this message to ") + SupportEmail();
+    QTest::newRow("extension prompt")
+        << "Enter file extension to load:\r\r(* for all files, txt for all txt files)"
+        << "Enter file extension to load:\n\n(* for all files, txt for all txt files)";
+    QTest::newRow("lone CR, then CR LF twice") << "a\rb\r\n\r\nc" << "a\nb\n\nc";
+    QTest::newRow("one line") << "Done." << "Done.";
+}
+
+// The boxes are built as they are shown, without running them.
+void TstAppSupport::boxesBreakLinesAtCarriageReturns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    SetApplicationTitle();
+
+    const std::unique_ptr<QMessageBox> message =
+        BuildMessageBox(text, MessageButtons::Ok, MessageIcon::Exclamation, {}, nullptr);
+    QCOMPARE(message->text(), shown);
+    QCOMPARE(message->windowTitle(), ApplicationTitle());
+
+    const std::unique_ptr<QInputDialog> input =
+        BuildInputBox(text, QStringLiteral("xl*"), QStringLiteral("Caption"), nullptr);
+    QCOMPARE(input->labelText(), shown);
+    QCOMPARE(input->windowTitle(), QStringLiteral("Caption"));
+    QCOMPARE(input->textValue(), QStringLiteral("xl*"));
 }
 
 void TstAppSupport::shippedPointersLoad_data()
