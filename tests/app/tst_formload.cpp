@@ -59,6 +59,9 @@ void TstFormLoad::restoresTheStoredChoices_data()
     QTest::newRow("Type 0 keeps the layout") << "" << "0" << "Option1" << "Option3" << QStringList();
     QTest::newRow("Type abc") << "" << "abc" << "Option1" << "Option3" << QStringList({"at line 148"});
     QTest::newRow("Option abc") << "abc" << "2" << "Option1" << "Option4" << QStringList({"at line 132"});
+    QTest::newRow("Option nan") << "nan" << "2" << "Option1" << "Option4" << QStringList({"at line 132"});
+    QTest::newRow("Type inf") << "2" << "inf" << "Option2" << "Option3" << QStringList({"at line 148"});
+    QTest::newRow("Type 2.0 is a number") << "" << "2.0" << "Option1" << "Option4" << QStringList();
 }
 
 void TstFormLoad::restoresTheStoredChoices()

@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <QSettings>
+#include <QtNumeric>
 
 namespace padwell {
 
@@ -61,7 +62,8 @@ double Settings::readNumber(SettingKey key, double defaultValue) const
     const QString text = read(key, QString::number(defaultValue)).trimmed();
     bool ok = false;
     const double number = text.toDouble(&ok);
-    if (!ok)
+    // Qt also reads "nan" and "inf", which are no decimal numbers.
+    if (!ok || !qIsFinite(number))
         throw Error::typeMismatch();
     return number;
 }

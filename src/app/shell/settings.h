@@ -28,7 +28,7 @@ public:
     void write(SettingKey key, const QString& value);
 
     // Reads the value as a decimal number. A missing key gives the default; a value
-    // that is not a number fails with "Type mismatch".
+    // that is not a finite number fails with "Type mismatch".
     double readNumber(SettingKey key, double defaultValue) const;
 
     QString fileName() const;
