@@ -1,5 +1,8 @@
 #include "zerotransforms.h"
 
+#include <charconv>
+#include <optional>
+
 namespace padwell {
 
 namespace {
@@ -19,13 +22,99 @@ bool readsTextFormatted(ZeroOperation operation, ChangeScope scope)
            || (operation == ZeroOperation::RemoveLeading && scope != ChangeScope::CellBlock);
 }
 
+// A text that reads as a plain number, as typed input would take it: an optional
+// sign, digits (optionally in "," groups of three), an optional "." and fraction, an
+// optional exponent. Nothing for any other text.
+std::optional<double> plainNumber(QStringView text)
+{
+    char bytes[64];
+    int length = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    auto keep = [&](char16_t c) {
+        if (length < int(sizeof bytes) - 1)
+            bytes[length++] = char(c);
+    };
+    if (at(i) == u'+' || at(i) == u'-') {
+        if (at(i) == u'-')
+            keep(u'-');
+        ++i;
+    }
+    qsizetype digits = 0;
+    qsizetype group = 0;  // digits since the last comma, or since the start
+    bool grouped = false;
+    for (; i < n; ++i) {
+        const char16_t c = at(i);
+        if (isDigit(c)) {
+            keep(c);
+            ++digits;
+            ++group;
+        } else if (c == u',' && digits > 0 && (grouped ? group == 3 : group <= 3)) {
+            grouped = true;
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && group != 3)
+        return std::nullopt;
+    if (at(i) == u'.') {
+        keep(u'.');
+        for (++i; isDigit(at(i)); ++i) {
+            keep(at(i));
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (at(i) == u'e' || at(i) == u'E') {
+        keep(u'e');
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-')
+            keep(at(i++));
+        if (!isDigit(at(i)))
+            return std::nullopt;
+        for (; isDigit(at(i)); ++i)
+            keep(at(i));
+    }
+    if (i != n || length >= int(sizeof bytes) - 1)
+        return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(bytes, bytes + length, value);
+    if (result.ec != std::errc() || result.ptr != bytes + length)
+        return std::nullopt;
+    return value;
+}
+
+// The text a rule works on: what the cell displays, zeros and all. But a number whose
+// display drops digits of its value (General shows 123456789012 as 1.23457E+11, a
+// 0.00 format shows 2.675 as 2.68) would be written back as that display, and the
+// digits would be gone even where the rule removes nothing; such a number gives its
+// plain value text instead. A display that keeps the value (00045, 1.50) is kept.
+QString displayedText(const Cell& cell)
+{
+    QString text = cell.text();
+    const std::optional<double> shown = plainNumber(text);
+    if (!shown)
+        return text;
+    CellValue value = cell.value();
+    if (value.type != CellValue::Type::Number || *shown == value.number)
+        return text;
+    const std::optional<double> exact = plainNumber(value.text);
+    if (!exact || *exact == *shown)
+        return text;
+    return std::move(value.text);
+}
+
 QString changedText(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                     ChangeScope scope)
 {
     // The block scope's remove rules work on the content, not on its display, so a
     // number shown as 00042 there loses nothing.
     const bool fromValue = scope == ChangeScope::CellBlock && !IsAddKind(operation);
-    const QString source = fromValue ? cell.value().text : cell.text();
+    const QString source = fromValue ? cell.value().text : displayedText(cell);
     switch (operation) {
     case ZeroOperation::AddLeading:
         return count.zerosText + source;

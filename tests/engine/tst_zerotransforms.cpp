@@ -156,6 +156,30 @@ private slots:
         QTest::newRow("formula with a number result becomes typed input")
             << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
             << "0" << 0 << "50%0" << Text << "";
+        // A display that drops digits of the number would be written back as its value.
+        const MemoryCell id = MemoryCell::formula(NumberValue(123456789012), "1.23457E+11");
+        const MemoryCell rounded = MemoryCell::formula(NumberValue(2.675), "2.68");
+        QTest::newRow("General's scientific form: the zero goes before the digits")
+            << Op::AddLeading << Scope::EntireWorkbook << id << "0" << 0
+            << "0123456789012" << Text << "@";
+        QTest::newRow("General's scientific form: nothing to remove, nothing lost")
+            << Op::RemoveEnding << Scope::ActiveSheet << id << "" << 1
+            << "123456789012" << Number << "";
+        QTest::newRow("General's scientific form in a block, add ending")
+            << Op::AddEnding << Scope::CellBlock << id << "0" << 0
+            << "1234567890120" << Number << "";
+        QTest::newRow("rounded display: the value is kept")
+            << Op::RemoveEnding << Scope::EntireWorkbook << rounded << "" << 1
+            << "2.675" << Number << "";
+        QTest::newRow("rounded display with thousands separators")
+            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234.567), "1,234.57")
+            << "" << 1 << "1234.567" << Number << "";
+        QTest::newRow("a display that keeps the value loses its own zeros")
+            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1.5), "1.50")
+            << "" << 1 << "1.5" << Number << "";
+        QTest::newRow("thousands separators that keep the value stay")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234), "1,234")
+            << "0" << 0 << "1,2340" << Text << "";
         QTest::newRow("all zeros removed: the empty text is written")
             << Op::RemoveLeading << Scope::ActiveSheet << MemoryCell::text("0000") << "" << 10
             << "" << Empty << "@";
