@@ -16,6 +16,12 @@ DecimalDigits DecimalDigits::of(double absValue)
     DecimalDigits d;
     if (!(absValue > 0) || !std::isfinite(absValue))
         return d;
+    // A cell's number is asked for its digits several times in a row (its display in
+    // its own format, in General once it is text-formatted, its plain value).
+    thread_local double lastValue = 0;
+    thread_local DecimalDigits lastDigits;
+    if (absValue == lastValue)
+        return lastDigits;
     // The shortest form that reads back as the same number ("1.2345e+03") is quick to
     // make. When it has at most 15 significant digits it is also the 15-digit rounding
     // (any 15-digit decimal survives a trip through a double); otherwise scientific
@@ -33,10 +39,19 @@ DecimalDigits DecimalDigits::of(double absValue)
             d.digits[d.count++] = *p;
         ++p;
     }
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (*p == 'e') {
+        const bool negative = p[1] == '-';
+        for (const char* e = p + 1 + (p[1] == '-' || p[1] == '+'); *e >= '0' && *e <= '9'; ++e)
+            exponent = exponent * 10 + (*e - '0');
+        if (negative)
+            exponent = -exponent;
+    }
     d.pointPosition = exponent + 1;
     while (d.count > 0 && d.digits[d.count - 1] == '0')
         --d.count;
+    lastValue = absValue;
+    lastDigits = d;
     return d;
 }
 
@@ -162,6 +177,12 @@ QString plainNumberText(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
+    // Whole numbers of up to 15 digits are their own plain form.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return QString::fromLatin1(buffer, result.ptr - buffer);
+    }
     const DecimalDigits d = DecimalDigits::of(std::fabs(value));
     if (d.isZero())
         return QStringLiteral("0");
