@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace padwell::builtin {
@@ -51,6 +52,11 @@ BlockPromptBar::BlockPromptBar(QWidget* parent)
     });
     connect(m_ok, &QPushButton::clicked, this, &BlockPromptBar::accepted);
     connect(m_cancel, &QPushButton::clicked, this, &BlockPromptBar::cancelled);
+    // Escape cancels wherever the focus is in the window, as in an input box. The bar
+    // is shown only while the run asks, and a hidden widget's shortcut never fires.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &BlockPromptBar::cancelled);
 }
 
 void BlockPromptBar::setPrompt(const QString& prompt)

@@ -19,10 +19,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -445,26 +447,36 @@ void TestWorkbookWindow::blockPromptTwoAreasWithCtrl()
 
 void TestWorkbookWindow::blockPromptNoBlock_data()
 {
-    QTest::addColumn<bool>("closeWindow");
-    QTest::newRow("cancel") << false;
-    QTest::newRow("window closed") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("escape on the grid") << "escape";
+    QTest::newRow("window closed") << "close";
 }
 
 void TestWorkbookWindow::blockPromptNoBlock()
 {
-    QFETCH(bool, closeWindow);
+    QFETCH(QString, how);
     QTemporaryDir dir;
     QPointer<WorkbookWindow> window = openWindow(makeWorkbook(dir));
+    QSignalSpy cancelled(window->promptBar(), &BlockPromptBar::cancelled);
+    bool escapeCancelled = true;
     QTimer::singleShot(0, window, [&] {
         click(window->sheetView(0), 2, 2);
-        if (closeWindow)
+        if (how == u"close") {
             window->close();
-        else
+        } else if (how == u"escape") {
+            QTest::keyClick(window->sheetView(0), Qt::Key_Escape);
+            escapeCancelled = !cancelled.isEmpty();
+            if (!escapeCancelled)  // ends the prompt all the same; the row fails below
+                QTest::mouseClick(window->promptBar()->cancelButton(), Qt::LeftButton);
+        } else {
             QTest::mouseClick(window->promptBar()->cancelButton(), Qt::LeftButton);
+        }
     });
     QVERIFY(!window->promptBlock(QStringLiteral("Highlight a block of cells with mouse")));
+    QVERIFY2(escapeCancelled, "Escape did not cancel the prompt");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(window.isNull(), closeWindow);
+    QCOMPARE(window.isNull(), how == u"close");
 }
 
 void TestWorkbookWindow::blockPromptTypedAddress()
