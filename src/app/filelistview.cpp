@@ -158,29 +158,38 @@ void FileListView::removeSelectedUnlessBusy()
         m_list.remove(*selected);
 }
 
+// The list only reads the dropped paths, so it takes them as a copy, or as a link
+// when the source offers no copy; never as a move, since a source told its files were
+// moved may delete them. A source that offers nothing but a move is refused.
+bool FileListView::takeDroppedFileList(QDropEvent* event)
+{
+    const Qt::DropActions offered = event->possibleActions();
+    const Qt::DropAction taken = offered.testFlag(Qt::CopyAction) ? Qt::CopyAction
+                                 : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                     : Qt::IgnoreAction;
+    if (taken == Qt::IgnoreAction || !OffersFileList(*event->mimeData())) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(taken);
+    event->accept();
+    return true;
+}
+
 void FileListView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (OffersFileList(*event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeDroppedFileList(event);
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (OffersFileList(*event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeDroppedFileList(event);
 }
 
 void FileListView::dropEvent(QDropEvent* event)
 {
-    if (!OffersFileList(*event->mimeData())) {
-        event->ignore();
+    if (!takeDroppedFileList(event))
         return;
-    }
-    event->acceptProposedAction();
     ErrorTrap trap(m_dialogs, DropLocation);
     trap.step(100, [&] { DropOnList(m_list, m_dialogs, DroppedPaths(*event->mimeData())); });
 }

@@ -43,6 +43,7 @@ protected:
 
 private:
     void rowClick();
+    bool takeDroppedFileList(QDropEvent* event);
     void removeSelectedUnlessBusy();
     std::optional<int> rowAt(const QPoint& viewportPosition) const;
     void exchangeWithDraggedRow(int hoverRow, int screenY);

@@ -28,6 +28,8 @@ private slots:
     void dragScrollsByScreenRow();
     void dragPointerFromTheProgramFolder();
     void dropAcceptsOnlyFileLists();
+    void dropNeverReportsMove_data();
+    void dropNeverReportsMove();
 
 private:
     QPoint rowCentre(int position) const;
@@ -277,6 +279,64 @@ void TstFileListView::dropAcceptsOnlyFileLists()
     QApplication::sendEvent(viewport(), &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(f->form->fileList().rows(), QStringList({dropped}));
+}
+
+void TstFileListView::dropNeverReportsMove_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Qt::DropAction>("taken");  // IgnoreAction: the drop is refused
+
+    // Shift makes the platform propose Move, Ctrl+Shift Link.
+    QTest::newRow("move proposed, copy offered")
+        << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << Qt::CopyAction;
+    QTest::newRow("move proposed, link offered")
+        << (Qt::MoveAction | Qt::LinkAction) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << Qt::LinkAction;
+    QTest::newRow("link proposed, copy offered")
+        << (Qt::CopyAction | Qt::LinkAction)
+        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << Qt::CopyAction;
+    QTest::newRow("copy only") << Qt::DropActions(Qt::CopyAction)
+                               << Qt::KeyboardModifiers(Qt::NoModifier) << Qt::CopyAction;
+    QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction)
+                               << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::IgnoreAction;
+}
+
+// The list only reads the dropped paths; a source told they were moved may delete them.
+void TstFileListView::dropNeverReportsMove()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Qt::DropAction, taken);
+    const bool accepted = taken != Qt::IgnoreAction;
+
+    const QString dropped = f->dir.filePath(QStringLiteral("kept.xlsx"));
+    QFile file(dropped);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dropped)});
+    const QPoint pos = viewport()->rect().center();
+
+    QDragEnterEvent enter(pos, offered, &files, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), taken);
+
+    QDragMoveEvent move(pos, offered, &files, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport(), &move);
+    QCOMPARE(move.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(move.dropAction(), taken);
+
+    QDropEvent drop(QPointF(pos), offered, &files, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport(), &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(drop.dropAction(), taken);
+    QCOMPARE(f->form->fileList().rows(), accepted ? QStringList({dropped}) : QStringList());
 }
 
 QTEST_MAIN(TstFileListView)
