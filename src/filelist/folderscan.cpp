@@ -6,7 +6,10 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSet>
+
+#include <climits>
 
 namespace padwell {
 
@@ -20,8 +23,12 @@ const QString FolderPrompt = QStringLiteral("Please select folder:");
 
 constexpr QChar Separator = u'/';
 
-// Paths this long or longer were beyond what the folder routines could hold.
-constexpr int MaxPath = 260;
+// A path (or name) whose encoded form, with its terminating NUL, does not fit in
+// PATH_MAX bytes cannot be handed to the system.
+bool fitsPlatformPath(const QString& text)
+{
+    return QFile::encodeName(text).size() < PATH_MAX;
+}
 
 // Directory + system + hidden, with and without the reparse-point bit: folders the
 // desktop keeps to itself.
@@ -59,7 +66,7 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
     for (const QString& f : passedIn) {    // [106]
         if (!IsFolder(f, fileSystem))      // [108]
             continue;
-        if (!trap.test(110, [&] { return f.size() < MaxPath; }))
+        if (!trap.test(110, [&] { return fitsPlatformPath(f); }))
             continue;
         bool searchable = true;
         trap.step(112, [&] { searchable = mayBeSearched(f, fileSystem); });
@@ -83,7 +90,7 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
         }
         for (const QString& n : names) {
             yieldToWindowSystem();  // [120]
-            if (n.size() >= MaxPath || HasSpecialCharacters(n) || n.contains(u'?')
+            if (!fitsPlatformPath(n) || HasSpecialCharacters(n) || n.contains(u'?')
                 || n == QStringLiteral(".") || n == QStringLiteral(".."))  // [124-130]
                 continue;
             const QString folder = f + n + Separator;  // [132]

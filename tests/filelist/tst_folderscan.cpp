@@ -96,6 +96,7 @@ private slots:
     void cancelledBrowser();
     void wildcards_data();
     void wildcards();
+    void treeDeeperThan260Characters();
 };
 
 void TestFolderScan::breadthFirstOrder()
@@ -461,6 +462,24 @@ void TestFolderScan::wildcards()
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(MatchesWildcard(name, pattern), matches);
+}
+
+// Linux paths reach 4096 bytes; a deep tree is scanned to its bottom.
+void TestFolderScan::treeDeeperThan260Characters()
+{
+    QTemporaryDir root;
+    const QString level = QStringLiteral("level-") + QString(44, u'x') + u'/';
+    QStringList files;
+    QString folder;
+    for (int depth = 1; depth <= 8; ++depth) {
+        folder += level;
+        files.append(folder + QStringLiteral("book%1.xlsx").arg(depth));
+    }
+    MakeTree(root.path(), files);
+    QVERIFY(root.filePath(folder).size() > 400);
+    Scan scan;
+    QCOMPARE(scan.run(QStringLiteral("xl*"), root.path()), prefixed(root.path(), files));
+    QVERIFY(scan.dialogs.messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)
