@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <climits>
+#include <optional>
 
 namespace padwell {
 
@@ -169,43 +170,49 @@ void appendFilesOfFolders(FileList& list, Steps& trap, const QStringList& folder
     }
 }
 
-bool onlyStarsFrom(const QString& pattern, qsizetype from)
+bool sameLetter(QChar a, QChar b)
 {
-    for (qsizetype i = from; i < pattern.size(); ++i) {
-        if (pattern.at(i) != u'*')
-            return false;
-    }
-    return true;
+    return a.toCaseFolded() == b.toCaseFolded();
 }
 
-bool matchesFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p)
+// "*" any run, "?" one character. When a letter fails to match, only the last "*"
+// seen needs to take one more character: an earlier star's choice can never help
+// where the later one's cannot, so the match takes at most name times pattern steps.
+bool matchesWholeName(QStringView name, QStringView pattern)
 {
-    while (p < pattern.size()) {
-        const QChar wanted = pattern.at(p);
-        if (wanted == u'*') {
-            while (p < pattern.size() && pattern.at(p) == u'*')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (qsizetype from = n; from <= name.size(); ++from) {
-                if (matchesFrom(name, from, pattern, p))
-                    return true;
-            }
+    qsizetype n = 0;
+    qsizetype p = 0;
+    qsizetype lastStar = -1;  // pattern position of the last "*" met
+    qsizetype starTook = 0;   // where the name stood when that star was met
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern.at(p) == u'*') {
+            lastStar = p++;
+            starTook = n;
+        } else if (p < pattern.size()
+                   && (pattern.at(p) == u'?' || sameLetter(pattern.at(p), name.at(n)))) {
+            ++p;
+            ++n;
+        } else if (lastStar >= 0) {
+            p = lastStar + 1;
+            n = ++starTook;
+        } else {
             return false;
         }
-        // A pattern ending in ".*" also takes names without that dot ("*.*" is every
-        // file, "Book.*" finds "Book"), as the desktop's wildcards do.
-        if (wanted == u'.' && n == name.size() && p + 1 < pattern.size()
-            && onlyStarsFrom(pattern, p + 1))
-            return true;
-        if (n == name.size())
-            return false;
-        if (wanted != u'?' && wanted.toCaseFolded() != name.at(n).toCaseFolded())
-            return false;
-        ++p;
-        ++n;
     }
-    return n == name.size();
+    while (p < pattern.size() && pattern.at(p) == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The pattern without a final "." followed by nothing but stars, if it ends so.
+std::optional<QStringView> withoutDotStars(QStringView pattern)
+{
+    qsizetype end = pattern.size();
+    while (end > 0 && pattern.at(end - 1) == u'*')
+        --end;
+    if (end == pattern.size() || end == 0 || pattern.at(end - 1) != u'.')
+        return std::nullopt;
+    return pattern.first(end - 1);
 }
 
 } // namespace
@@ -295,7 +302,12 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern,
 
 bool MatchesWildcard(const QString& name, const QString& pattern)
 {
-    return matchesFrom(name, 0, pattern, 0);
+    if (matchesWholeName(name, pattern))
+        return true;
+    // A pattern ending in ".*" also takes names without that dot ("*.*" is every file,
+    // "Book.*" finds "Book"), as the desktop's wildcards do.
+    const std::optional<QStringView> stem = withoutDotStars(pattern);
+    return stem && matchesWholeName(name, *stem);
 }
 
 bool IsExistingFile(const QString& path, const FileSystem& fileSystem)

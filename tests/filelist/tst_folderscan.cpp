@@ -454,6 +454,21 @@ void TestFolderScan::wildcards_data()
     QTest::newRow("question mark is one character") << "a.txt" << "?.txt" << true;
     QTest::newRow("question mark is not two") << "ab.txt" << "?.txt" << false;
     QTest::newRow("inner star") << "Report 2021 final.xlsx" << "Report*final.xl*" << true;
+    QTest::newRow("star dot stars takes the bare name") << "Book" << "B*k.**" << true;
+    QTest::newRow("dot star needs the rest of the name") << "Bookx" << "Book.*" << false;
+    QTest::newRow("question mark before dot star needs a character") << "" << "*?*.*" << false;
+
+    // Every "*" could start anywhere: trying each split in turn never ends on names
+    // like these.
+    const QString as(60, u'a');
+    const QString manyStars = QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a*a*a");
+    QTest::newRow("many stars, last letter missing") << as << manyStars + "*b" << false;
+    QTest::newRow("many stars, last letter present") << as + "b" << manyStars + "*b" << true;
+    QTest::newRow("many stars, too few letters") << QString(13, u'a') << manyStars << false;
+    QTest::newRow("many stars, letters just enough") << QString(14, u'A') << manyStars << true;
+    QTest::newRow("many stars and dot star, bare name") << as << manyStars + "*.*" << true;
+    QTest::newRow("many stars and dot star, wrong extension")
+        << as + ".b" << manyStars + "*.c*" << false;
 }
 
 void TestFolderScan::wildcards()
