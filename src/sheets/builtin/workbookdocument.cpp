@@ -504,7 +504,7 @@ void WorkbookDocument::setValue(int sheet, int row, int column, const QString& t
         data.kind = CellData::Kind::Text;
         data.text = typed;
     } else {
-        const TypedInput input = parseTypedInput(typed, d->date1904);
+        const TypedInput input = parseTypedInput(typed, d->date1904, format.isFraction());
         switch (input.kind) {
         case TypedInput::Kind::Number:
             data.kind = CellData::Kind::Number;

@@ -150,6 +150,33 @@ private slots:
         QCOMPARE(input.impliedFormat, format);
     }
 
+    // In a cell that shows a fraction, 1/4 is what the cell showed for a quarter.
+    void fractionFormattedCells_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<double>("number");
+
+        QTest::newRow("a quarter") << "1/4" << Kind::Number << 0.25;
+        QTest::newRow("negative") << "-3/8" << Kind::Number << -0.375;
+        QTest::newRow("over one") << "5/4" << Kind::Number << 1.25;
+        QTest::newRow("mixed, as anywhere") << "1 1/4" << Kind::Number << 1.25;
+        QTest::newRow("a date is still a date") << "1/15/2024" << Kind::Number << 45306.0;
+    }
+
+    void fractionFormattedCells()
+    {
+        QFETCH(QString, typed);
+        QFETCH(Kind, kind);
+        QFETCH(double, number);
+        const TypedInput input = parseTypedInput(typed, false, true);
+        QCOMPARE(input.kind, kind);
+        if (kind == Kind::Number)
+            QCOMPARE(input.number, number);
+        // Outside such a cell, 1/4 is the fourth of January.
+        QVERIFY(parseTypedInput(QStringLiteral("1/4")).number != 0.25);
+    }
+
     void booleans_data()
     {
         QTest::addColumn<QString>("typed");

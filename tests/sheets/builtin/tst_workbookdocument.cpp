@@ -349,6 +349,21 @@ private slots:
         QCOMPARE(reopened.styles().numberFormatCode(reopened.cell(0, 1, 1)->style), format);
     }
 
+    void fractionCellTakesBackItsFraction()
+    {
+        // 0.25 in # ?/? shows " 1/4"; written back, it must stay a quarter.
+        const QByteArray styles =
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"12\"/></cellXfs></styleSheet>";
+        WorkbookDocument document(make(WorkbookFixture::workbook(
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.25</v></c></row>")}, styles)));
+        QCOMPARE(document.text(0, 1, 1).trimmed(), QStringLiteral("1/4"));
+        document.setValue(0, 1, 1, document.text(0, 1, 1));
+        const CellValue value = document.value(0, 1, 1);
+        QCOMPARE(int(value.type), int(CellValue::Type::Number));
+        QCOMPARE(value.number, 0.25);
+    }
+
     void textLongerThanACellIsRefused()
     {
         WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles)));

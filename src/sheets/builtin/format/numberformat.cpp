@@ -161,6 +161,11 @@ bool NumberFormat::isDateTime() const
     return m_parsed && !m_parsed->sections.empty() && m_parsed->sections[0].kind == SectionKind::DateTime;
 }
 
+bool NumberFormat::isFraction() const
+{
+    return m_parsed && !m_parsed->sections.empty() && m_parsed->sections[0].kind == SectionKind::Fraction;
+}
+
 // en-US. Ids 23 to 36 belong to other locales; a file written there and read in
 // en-US shows 27 to 31 and 36 as dates, 32 to 35 as times and 23 to 26 as General.
 QString builtinFormatCode(int numFmtId)

@@ -31,6 +31,7 @@ public:
     bool isGeneral() const;
     bool isText() const;      // the text format "@"
     bool isDateTime() const;  // the first section shows a date or a time
+    bool isFraction() const;  // the first section shows a fraction (# ?/?)
 
 private:
     struct Parsed;

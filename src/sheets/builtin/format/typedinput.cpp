@@ -10,6 +10,7 @@
 //   Thousands   1,234  1,234.5            -> format "#,##0" or "#,##0.00"
 //   Scientific  1.5E+3                     -> format "0.00E+00"
 //   Fractions   1 1/2  -2 3/16             -> format "# ?/?" or "# ??/??"
+//               1/4  5/4  in a cell formatted as a fraction (elsewhere a date)
 //   Booleans    TRUE  false  True          -> Boolean, no format
 //   Dates       1/5/2024  1-5-24  2024-01-05  2024/1/5     -> "m/d/yyyy"
 //               1/5  (this year)  5-Jan  5 January  Jan 5  -> "d-mmm"
@@ -383,9 +384,27 @@ bool parseFraction(const QString& s, TypedInput& input)
     return true;
 }
 
+// 1/4, -3/8, 5/4: in a cell formatted as a fraction, as the application reads them
+// there (elsewhere they are dates). The cell keeps its format.
+bool parseSimpleFraction(const QString& s, TypedInput& input)
+{
+    static const QRegularExpression simple(QStringLiteral(R"(^([+-]?)(\d{1,5})/(\d{1,5})$)"));
+    const QRegularExpressionMatch m = simple.match(s);
+    if (!m.hasMatch())
+        return false;
+    const double denominator = m.capturedView(3).toDouble();
+    if (denominator == 0)
+        return false;
+    double value = m.capturedView(2).toDouble() / denominator;
+    if (m.capturedView(1) == QLatin1String("-"))
+        value = -value;
+    input = numberInput(value, QString());
+    return true;
+}
+
 } // namespace
 
-TypedInput parseTypedInput(const QString& typed, bool date1904)
+TypedInput parseTypedInput(const QString& typed, bool date1904, bool fractionFormatted)
 {
     if (typed.startsWith(QLatin1Char('\''))) {
         TypedInput input = textInput(typed.mid(1));
@@ -406,7 +425,7 @@ TypedInput parseTypedInput(const QString& typed, bool date1904)
     if (scanNumber(s, n))
         return numberInput(n.value, impliedNumberFormat(n));
     TypedInput fraction;
-    if (parseFraction(s, fraction))
+    if (parseFraction(s, fraction) || (fractionFormatted && parseSimpleFraction(s, fraction)))
         return fraction;
 
     DateResult date, time;

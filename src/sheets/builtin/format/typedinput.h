@@ -22,6 +22,7 @@ struct TypedInput {
 // Numbers (sign, digits, thousands separators in groups of three, decimal point,
 // exponent), percentages, TRUE/FALSE in any letter case, and common date forms become
 // values; everything else, and every string starting with "=", is text.
-TypedInput parseTypedInput(const QString& typed, bool date1904 = false);
+// `fractionFormatted`: the cell shows a fraction, so 1/4 is a quarter, not a date.
+TypedInput parseTypedInput(const QString& typed, bool date1904 = false, bool fractionFormatted = false);
 
 } // namespace padwell::builtin
