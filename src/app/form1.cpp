@@ -128,6 +128,14 @@ Form1::Form1(Form1Services services, QWidget* parent)
 
 Form1::~Form1() = default;
 
+// Closing the window ends the program's own work at once. A folder scan may be
+// running: it let the window system run, and the close arrived there.
+void Form1::closeEvent(QCloseEvent* event)
+{
+    m_list.close();
+    QWidget::closeEvent(event);
+}
+
 void Form1::buildControls()
 {
     std::vector<std::pair<int, QWidget*>> tabOrder;

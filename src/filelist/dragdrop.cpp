@@ -30,6 +30,8 @@ void DropOnList(FileList& list, Dialogs& dialogs, const QStringList& paths,
                 const FileSystem& fileSystem)
 {
     for (const QString& path : paths) {
+        if (list.isClosed())
+            return;
         // A path that vanished before the drop is no folder, so it is appended like any
         // dropped file; the change run reports it when it cannot open it.
         if (IsFolder(path, fileSystem))

@@ -18,7 +18,8 @@ bool OffersFileList(const QMimeData& data);
 QStringList DroppedPaths(const QMimeData& data);
 
 // Appends the dropped paths: a folder contributes every file in it and below it, any
-// other path is appended exactly as dropped.
+// other path is appended exactly as dropped. Ends without a word once the list is
+// closed.
 void DropOnList(FileList& list, Dialogs& dialogs, const QStringList& paths,
                 const FileSystem& fileSystem = PlatformFileSystem());
 

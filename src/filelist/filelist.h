@@ -23,6 +23,12 @@ public:
     bool contains(const QString& text) const;  // exact, letter case counts
     const QStringList& rows() const { return m_rows; }
 
+    // The window showing the list has closed, so the program is ending: a filler
+    // still running (it lets the window system run between passes, where the close
+    // arrives) stops there and appends nothing more.
+    void close() { m_closed = true; }
+    bool isClosed() const { return m_closed; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -32,6 +38,7 @@ public:
 private:
     QStringList m_rows;
     QString m_header;
+    bool m_closed = false;
 };
 
 // Path clean-up for paths written with backslash separators: "\\" becomes "\"

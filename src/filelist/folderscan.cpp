@@ -39,9 +39,16 @@ constexpr int ProtectedLinkedFolder = 1046;
 // Hidden + archive and nothing else: a file not meant to be added.
 constexpr int HiddenArchiveFile = 34;
 
-void yieldToWindowSystem()
+// Lets the window repaint and take input; false when the scan must end here.
+bool yieldToWindowSystem(const ScanStopped& stopped)
 {
     QCoreApplication::processEvents();
+    return !(stopped && stopped());
+}
+
+ScanStopped listClosed(const FileList& list)
+{
+    return [&list] { return list.isClosed(); };
 }
 
 bool mayBeSearched(const QString& folder, const FileSystem& fileSystem)
@@ -58,7 +65,8 @@ bool isUnreadableFolder(const Error& failure)
 }
 
 void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
-                           const FileSystem& fileSystem, QSet<QString>& met)
+                           const FileSystem& fileSystem, QSet<QString>& met,
+                           const ScanStopped& stopped)
 {
     ErrorTrap trap(dialogs, Location::SubDirectories);
     QStringList newFolders;  // [104]
@@ -71,8 +79,9 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
             continue;
         bool searchable = true;
         trap.step(112, [&] { searchable = mayBeSearched(f, fileSystem); });
-        yieldToWindowSystem();  // [114]
-        if (!searchable)        // [116]
+        if (!yieldToWindowSystem(stopped))  // [114]
+            return;
+        if (!searchable)  // [116]
             continue;
 
         QStringList names;
@@ -90,7 +99,8 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
             continue;
         }
         for (const QString& n : names) {
-            yieldToWindowSystem();  // [120]
+            if (!yieldToWindowSystem(stopped))  // [120]
+                return;
             if (!fitsPlatformPath(n) || HasSpecialCharacters(n) || n.contains(u'?')
                 || n == QStringLiteral(".") || n == QStringLiteral(".."))  // [124-130]
                 continue;
@@ -109,12 +119,13 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
     }
 
     if (recurse && !newFolders.isEmpty())  // [150]
-        collectSubDirectories(newFolders, true, dialogs, fileSystem, met);
+        collectSubDirectories(newFolders, true, dialogs, fileSystem, met, stopped);
 
     for (const QString& g : std::as_const(newFolders)) {  // [152]
         if (!IsFolder(g, fileSystem))                     // [154]
             continue;
-        yieldToWindowSystem();  // [156]
+        if (!yieldToWindowSystem(stopped))  // [156]
+            return;
         if (trap.test(158, [&] { return mayBeSearched(g, fileSystem); }))
             folders.append(g);  // [160]
     }
@@ -151,6 +162,8 @@ template <typename Steps>
 void appendFilesOfFolders(FileList& list, Steps& trap, const QStringList& folders,
                           const QString& pattern, const FileSystem& fileSystem)
 {
+    if (list.isClosed())
+        return;
     for (QString entry : folders) {  // [116]
         trap.step(118, [&] { entry.chop(1); });
         QStringList names;
@@ -257,7 +270,9 @@ void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings,
     trap.step(110, [&] { pointer.setMousePointer(MousePointer::Busy); });
     QStringList folders;
     trap.step(112, [&] { folders = {FolderEntry(chosen)}; });
-    trap.step(114, [&] { GetSubDirectories2016(folders, true, dialogs, fileSystem); });
+    trap.step(114, [&] {
+        GetSubDirectories2016(folders, true, dialogs, fileSystem, listClosed(list));
+    });
     appendFilesOfFolders(list, trap, folders, QStringLiteral("*.") + extension, fileSystem);
     trap.step(132, [&] { pointer.setMousePointer(MousePointer::Default); });
 }
@@ -269,13 +284,13 @@ void AppendFilesBelowFolder(FileList& list, Dialogs& dialogs, const QString& fol
     QStringList folders;
     quiet.step(0, [&] {
         folders = {FolderEntry(folder)};
-        GetSubDirectories2016(folders, true, dialogs, fileSystem);
+        GetSubDirectories2016(folders, true, dialogs, fileSystem, listClosed(list));
     });
     appendFilesOfFolders(list, quiet, folders, pattern, fileSystem);
 }
 
 void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
-                           const FileSystem& fileSystem)
+                           const FileSystem& fileSystem, const ScanStopped& stopped)
 {
     QSet<QString> met;
     for (const QString& folder : std::as_const(folders)) {
@@ -285,7 +300,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
             // A folder that cannot be named is met as it comes.
         }
     }
-    collectSubDirectories(folders, recurse, dialogs, fileSystem, met);
+    collectSubDirectories(folders, recurse, dialogs, fileSystem, met, stopped);
 }
 
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern,

@@ -1,7 +1,15 @@
 #include "formfixture.h"
 
+#include "filelistview.h"
+
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 using namespace padwell;
 using namespace padwell::test;
@@ -14,6 +22,8 @@ class TstLastWindow : public QObject {
 private slots:
     void closingTheMainWindowEndsTheProgram();
     void instanceWindowsOutliveTheMainWindow();
+    void closingDuringAFolderScanStopsIt_data();
+    void closingDuringAFolderScanStopsIt();
 
 private:
     static int runLoop(bool& timedOut);
@@ -64,6 +74,67 @@ void TstLastWindow::instanceWindowsOutliveTheMainWindow()
     QCOMPARE(runLoop(timedOut), 0);
     QVERIFY(!timedOut);
     QVERIFY(runningAfterMainWindowClosed);
+}
+
+void TstLastWindow::closingDuringAFolderScanStopsIt_data()
+{
+    QTest::addColumn<bool>("dropped");  // the folder is dropped on the list, else scanned
+    QTest::addColumn<bool>("instanceWindowOpen");
+    QTest::newRow("folder scan") << false << false;
+    QTest::newRow("dropped folder") << true << false;
+    QTest::newRow("folder scan, instance window open") << false << true;
+    QTest::newRow("dropped folder, instance window open") << true << true;
+}
+
+// The scan hands control to the event loop between passes, and a close may arrive
+// there; after it the scan must not go on unseen.
+void TstLastWindow::closingDuringAFolderScanStopsIt()
+{
+    QFETCH(bool, dropped);
+    QFETCH(bool, instanceWindowOpen);
+    FormFixture f;
+    Form1& form = f.shown();
+    QWidget instanceWindow;
+    if (instanceWindowOpen)
+        instanceWindow.show();
+
+    QTemporaryDir tree;
+    for (int i = 0; i < 20; ++i) {
+        const QString folder = tree.filePath(QStringLiteral("F%1").arg(i));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/below")));
+        QFile book(folder + QStringLiteral("/below/book.xlsx"));
+        QVERIFY(book.open(QIODevice::WriteOnly));
+    }
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(tree.path())});
+    f.dialogs.inputs.enqueue(QStringLiteral("xl*"));
+    f.dialogs.folders.enqueue(tree.path());
+
+    bool closedDuringScan = false;
+    bool scanReturned = false;
+    QTimer::singleShot(0, &form, [&] {
+        // Runs at the scan's first yield.
+        QTimer::singleShot(0, &form, [&] { closedDuringScan = !scanReturned && form.close(); });
+        if (dropped) {
+            QWidget* viewport = form.listView().viewport();
+            const QPoint pos = viewport->rect().center();
+            QDragEnterEvent enter(pos, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDropEvent drop(QPointF(pos), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+        } else {
+            f.control<QPushButton>(QStringLiteral("PushButton5"))->click();
+        }
+        scanReturned = true;
+        if (instanceWindowOpen)
+            instanceWindow.close();
+    });
+    bool timedOut = false;
+    QCOMPARE(runLoop(timedOut), 0);
+    QVERIFY(!timedOut);
+    QVERIFY(scanReturned);
+    QVERIFY(closedDuringScan);
+    QCOMPARE(form.fileList().rows(), QStringList());
 }
 
 QTEST_MAIN(TstLastWindow)

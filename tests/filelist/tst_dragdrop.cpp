@@ -37,6 +37,7 @@ private slots:
     void twoFoldersAndAFile();
     void droppedFolderWithLinkLoop();
     void hiddenArchiveInsideDroppedFolder();
+    void closedListTakesNoMoreDrops();
 };
 
 void TestDragDrop::offersFileList_data()
@@ -136,6 +137,21 @@ void TestDragDrop::hiddenArchiveInsideDroppedFolder()
     FileList list;
     DropOnList(list, dialogs, {QStringLiteral("/d"), QStringLiteral("/d/hidden.txt")}, fs);
     QCOMPARE(list.rows(), (QStringList{"/d/a.txt", "/d/hidden-read-only.txt", "/d/hidden.txt"}));
+}
+
+// The window closed while a dropped folder was scanned: neither that folder's files
+// nor the paths dropped after it are appended.
+void TestDragDrop::closedListTakesNoMoreDrops()
+{
+    FakeFileSystem fs;
+    fs.addFile(QStringLiteral("/d/in.txt"));
+    fs.addFile(QStringLiteral("/d/sub/deep.txt"));
+    fs.addFile(QStringLiteral("/f.txt"));
+    FileList list;
+    ScriptedDialogs dialogs;
+    fs.onListing = [&](const QString&) { list.close(); };
+    DropOnList(list, dialogs, {QStringLiteral("/d"), QStringLiteral("/f.txt")}, fs);
+    QCOMPARE(list.rows(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDragDrop)

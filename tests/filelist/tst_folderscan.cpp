@@ -97,6 +97,7 @@ private slots:
     void wildcards_data();
     void wildcards();
     void treeDeeperThan260Characters();
+    void closedListStopsTheScan();
 };
 
 void TestFolderScan::breadthFirstOrder()
@@ -495,6 +496,19 @@ void TestFolderScan::treeDeeperThan260Characters()
     Scan scan;
     QCOMPARE(scan.run(QStringLiteral("xl*"), root.path()), prefixed(root.path(), files));
     QVERIFY(scan.dialogs.messages().isEmpty());
+}
+
+// The window closed while the scan let it run (here: as /r is listed). The scan ends
+// there: the failure /r/S would report and every row stay unseen.
+void TestFolderScan::closedListStopsTheScan()
+{
+    FakeFileSystem fs;
+    addSampleTree(fs);
+    fs.refuse(QStringLiteral("/r/S"), Error(5, QStringLiteral("Invalid procedure call or argument")));
+    Scan scan;
+    fs.onListing = [&](const QString&) { scan.list.close(); };
+    QCOMPARE(scan.run(QStringLiteral("xl*"), QStringLiteral("/r"), fs), QStringList());
+    QCOMPARE(scan.dialogs.messages(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)
