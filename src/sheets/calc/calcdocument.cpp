@@ -117,6 +117,7 @@ const FormatInfo& CalcDocument::formatInfo(sal_Int32 key)
     info.isText = kind == util::NumberFormat::TEXT;
     info.isDate = (kind & util::NumberFormat::DATE) != 0;
     info.isLogical = kind == util::NumberFormat::LOGICAL;
+    info.isFraction = (kind & util::NumberFormat::FRACTION) != 0;
     info.isGeneral = kind == util::NumberFormat::NUMBER
                      && formatCode.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0;
     info.showsTextAsIs = formatCode == QStringLiteral("@") || !hasTextSection(formatCode);

@@ -29,6 +29,7 @@ struct FormatInfo {
     bool isDate = false;     // a date or date-time format: the value reads as a Date
     bool isLogical = false;  // TRUE/FALSE: the value reads as a Boolean
     bool isGeneral = false;  // the standard format, where a plain integer types as itself
+    bool isFraction = false; // # ?/?: shows 0.25 as " 1/4"
     bool showsTextAsIs = false;  // no text section that would decorate a text
 };
 

@@ -48,6 +48,15 @@ std::optional<double> plainInteger(const QString& typed)
     return typed.toDouble() + 0.0;
 }
 
+// A fraction cell shows 0.25 as " 1/4", with room for the whole number, but Calc
+// takes " 1/4" typed back as text; without the leading blanks it is the fraction
+// again. Anything else is typed as it is, blanks and all.
+QString fractionInput(const QString& typed)
+{
+    static const QRegularExpression fraction(QStringLiteral(R"(^ +[+-]?(?:\d+ +)?\d+/\d+ *$)"));
+    return fraction.match(typed).hasMatch() ? typed.trimmed() : typed;
+}
+
 } // namespace
 
 CalcWorksheet::CalcWorksheet(std::shared_ptr<CalcDocument> document, Reference<sheet::XSpreadsheet> sheet,
@@ -167,7 +176,7 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
         } else if (const std::optional<double> number = format.isGeneral ? plainInteger(typed) : std::nullopt) {
             writeData(row, column, uno::Any(*number));
         } else {
-            m_document->typeInto(m_name, row, column, typed);
+            m_document->typeInto(m_name, row, column, format.isFraction ? fractionInput(typed) : typed);
         }
         forget(row, column);
     });

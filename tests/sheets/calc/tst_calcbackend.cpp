@@ -239,6 +239,8 @@ void TestCalcBackend::writesCells_data()
     QTest::newRow("typed formula stays text") << "" << true << "=1+2" << "=1+2" << int(T::Text);
     QTest::newRow("typed minus formula stays text") << "" << true << "-A1" << "-A1" << int(T::Text);
     QTest::newRow("typed negative") << "" << true << "-12" << "-12" << int(T::Number);
+    QTest::newRow("fraction shown with its blank, typed back") << "# ?/?" << true << " 1/4" << " 1/4" << int(T::Number);
+    QTest::newRow("blanks of a text in a fraction cell stay") << "# ?/?" << true << "  hello " << "  hello " << int(T::Text);
     QTest::newRow("literal digits") << "" << false << "0012" << "0012" << int(T::Text);
     QTest::newRow("literal formula") << "" << false << "=1+2" << "=1+2" << int(T::Text);
 }
