@@ -24,7 +24,8 @@ bool readsTextFormatted(ZeroOperation operation, ChangeScope scope)
 
 // A text that reads as a plain number, as typed input would take it: an optional
 // sign, digits (optionally in "," groups of three), an optional "." and fraction, an
-// optional exponent. Nothing for any other text.
+// optional exponent, or a percent sign in its place (13% is 0.13). Nothing for any
+// other text.
 std::optional<double> plainNumber(QStringView text)
 {
     char bytes[64];
@@ -69,7 +70,10 @@ std::optional<double> plainNumber(QStringView text)
     }
     if (digits == 0)
         return std::nullopt;
-    if (at(i) == u'e' || at(i) == u'E') {
+    const bool percent = at(i) == u'%' && i + 1 == n;
+    if (percent) {
+        ++i;
+    } else if (at(i) == u'e' || at(i) == u'E') {
         keep(u'e');
         ++i;
         if (at(i) == u'+' || at(i) == u'-')
@@ -85,14 +89,15 @@ std::optional<double> plainNumber(QStringView text)
     const auto result = std::from_chars(bytes, bytes + length, value);
     if (result.ec != std::errc() || result.ptr != bytes + length)
         return std::nullopt;
-    return value;
+    return percent ? value / 100 : value;
 }
 
 // The text a rule works on: what the cell displays, zeros and all. But a number whose
 // display drops digits of its value (General shows 123456789012 as 1.23457E+11, a
-// 0.00 format shows 2.675 as 2.68) would be written back as that display, and the
-// digits would be gone even where the rule removes nothing; such a number gives its
-// plain value text instead. A display that keeps the value (00045, 1.50) is kept.
+// 0.00 format shows 2.675 as 2.68, a 0% format 0.125 as 13%) would be written back as
+// that display, and the digits would be gone even where the rule removes nothing;
+// such a number gives its plain value text instead. A display that keeps the value
+// (00045, 1.50, 50%) is kept.
 QString displayedText(const Cell& cell)
 {
     QString text = cell.text();

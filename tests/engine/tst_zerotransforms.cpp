@@ -177,6 +177,12 @@ private slots:
         QTest::newRow("a display that keeps the value loses its own zeros")
             << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1.5), "1.50")
             << "" << 1 << "1.5" << Number << "";
+        QTest::newRow("rounded percent: the value is kept")
+            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.125), "13%")
+            << "" << 1 << "0.125" << Number << "";
+        QTest::newRow("a percent that keeps the value stays")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
+            << "0" << 0 << "50%0" << Text << "";
         QTest::newRow("thousands separators that keep the value stay")
             << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234), "1,234")
             << "0" << 0 << "1,2340" << Text << "";
