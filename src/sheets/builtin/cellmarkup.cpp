@@ -88,48 +88,25 @@ CellMarkup::Parts CellMarkup::read(QByteArrayView span, bool wantFormulaText)
 
 namespace {
 
-// The type and value of a cell in the shape nearly every stored cell has, read without
-// the general scanner: <c r="A1" s="1" t="s"><v>12</v></c> or <c r="A1" s="1"/>.
+// The type and value of a cell in the shape nearly every stored cell has, matched
+// exactly after its start tag: <c r="A1" s="1" t="s"><v>12</v></c> or <c r="A1"/>.
 // False for anything else (a formula, an inline string, white space or comments
 // between the tags), which the general reading handles.
 bool readPlainCell(QByteArrayView span, QByteArrayView& type, std::optional<QByteArrayView>& value)
 {
-    const char* base = span.data();
-    const qsizetype size = span.size();
-    if (size < 2 || base[0] != '<')
-        return false;
-    qsizetype p = 1;
-    while (p < size && base[p] != ' ' && base[p] != '>' && base[p] != '/' && base[p] != '\t' && base[p] != '\n'
-           && base[p] != '\r')
-        ++p;
-    const QByteArrayView name(base + 1, p - 1);
-    const qsizetype attributesStart = p;
-    char quote = 0;
-    for (; p < size; ++p) {
-        const char c = base[p];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
-        }
-    }
-    if (p >= size)
-        return false;
+    XmlScanner scanner(span);
     XmlTag tag;
-    const bool empty = base[p - 1] == '/';
-    tag.attributes = QByteArrayView(base + attributesStart, p - attributesStart - (empty ? 1 : 0));
+    if (!scanner.next(tag) || tag.start != 0 || tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close)
+        return false;
     type = tag.attribute("t").value_or(QByteArrayView());
-    if (empty) {
+    if (tag.kind == XmlTag::Kind::Empty) {
         value.reset();
-        return p + 1 == size;
+        return tag.end == span.size();
     }
+    const QByteArrayView name = tag.qualifiedName;
     // <v>text</v></c>, each name with the cell's own prefix.
-    const qsizetype colon = name.indexOf(':');
-    const QByteArrayView prefix = colon < 0 ? QByteArrayView() : name.first(colon + 1);
-    QByteArrayView rest = span.sliced(p + 1);
+    const QByteArrayView prefix = tag.prefix();
+    QByteArrayView rest = span.sliced(tag.end);
     auto take = [&rest](QByteArrayView piece) {
         if (rest.size() < piece.size() || !sameName(rest.first(piece.size()), piece))
             return false;
