@@ -22,27 +22,48 @@ bool readsTextFormatted(ZeroOperation operation, ChangeScope scope)
            || (operation == ZeroOperation::RemoveLeading && scope != ChangeScope::CellBlock);
 }
 
-// A text that reads as a plain number, as typed input would take it: an optional
-// sign, digits (optionally in "," groups of three), an optional "." and fraction, an
-// optional exponent, or a percent sign in its place (13% is 0.13). Nothing for any
-// other text.
+// A text that reads as a number, as typed input would take it: an optional sign,
+// digits (optionally in "," groups of three), an optional "." and fraction, an
+// optional exponent, or a percent sign in its place (13% is 0.13); with what number
+// formats put around such a number: blanks, a dollar sign before or after the sign,
+// parentheses for a negative. Nothing for any other text.
 std::optional<double> plainNumber(QStringView text)
 {
     char bytes[64];
     int length = 0;
     qsizetype i = 0;
-    const qsizetype n = text.size();
+    qsizetype n = text.size();
     auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
     auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     auto keep = [&](char16_t c) {
         if (length < int(sizeof bytes) - 1)
             bytes[length++] = char(c);
     };
+    auto skipBlanks = [&] {
+        while (at(i) == u' ')
+            ++i;
+        while (n > i && text[n - 1] == u' ')
+            --n;
+    };
+    skipBlanks();
+    const bool parenthesised = at(i) == u'(' && n - i >= 2 && text[n - 1] == u')';
+    if (parenthesised) {
+        ++i;
+        --n;
+        skipBlanks();
+    }
+    const bool dollar = at(i) == u'$';
+    if (dollar)
+        ++i;
     if (at(i) == u'+' || at(i) == u'-') {
-        if (at(i) == u'-')
+        if ((at(i) == u'-') != parenthesised)
             keep(u'-');
         ++i;
+    } else if (parenthesised) {
+        keep(u'-');
     }
+    if (!dollar && at(i) == u'$')
+        ++i;
     qsizetype digits = 0;
     qsizetype group = 0;  // digits since the last comma, or since the start
     bool grouped = false;

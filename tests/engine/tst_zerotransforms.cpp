@@ -180,6 +180,15 @@ private slots:
         QTest::newRow("rounded percent: the value is kept")
             << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.125), "13%")
             << "" << 1 << "0.125" << Number << "";
+        QTest::newRow("rounded currency: the value is kept")
+            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234.567), "$1,234.57")
+            << "" << 1 << "1234.567" << Number << "";
+        QTest::newRow("rounded negative in parentheses")
+            << Op::RemoveEnding << Scope::EntireWorkbook << MemoryCell::formula(NumberValue(-1234.567), " ($1,234.57) ")
+            << "" << 1 << "-1234.567" << Number << "";
+        QTest::newRow("currency that keeps the value stays")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(-5), "-$5.00")
+            << "0" << 0 << "-$5.000" << Text << "";
         QTest::newRow("a percent that keeps the value stays")
             << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
             << "0" << 0 << "50%0" << Text << "";
