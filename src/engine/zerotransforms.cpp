@@ -27,7 +27,7 @@ bool readsTextFormatted(ZeroOperation operation, ChangeScope scope)
 // optional exponent, or a percent sign in its place (13% is 0.13); with what number
 // formats put around such a number: blanks, a dollar sign before or after the sign,
 // parentheses for a negative. Nothing for any other text.
-std::optional<double> plainNumber(QStringView text)
+std::optional<double> typedNumber(QStringView text)
 {
     char bytes[64];
     int length = 0;
@@ -122,13 +122,13 @@ std::optional<double> plainNumber(QStringView text)
 QString displayedText(const Cell& cell)
 {
     QString text = cell.text();
-    const std::optional<double> shown = plainNumber(text);
+    const std::optional<double> shown = typedNumber(text);
     if (!shown)
         return text;
     CellValue value = cell.value();
     if (value.type != CellValue::Type::Number || *shown == value.number)
         return text;
-    const std::optional<double> exact = plainNumber(value.text);
+    const std::optional<double> exact = typedNumber(value.text);
     if (!exact || *exact == *shown)
         return text;
     return std::move(value.text);
