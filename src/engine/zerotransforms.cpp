@@ -113,16 +113,54 @@ std::optional<double> typedNumber(QStringView text)
     return percent ? value / 100 : value;
 }
 
+// A number as a fraction format shows it: 1/4, 1 1/4, -2 3/16, blanks around.
+// Nothing for any other text.
+std::optional<double> fractionNumber(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    auto at = [&](qsizetype k) { return k < text.size() ? text[k].unicode() : char16_t(0); };
+    auto readDigits = [&](double& value) {
+        const qsizetype start = i;
+        value = 0;
+        while (at(i) >= u'0' && at(i) <= u'9' && i - start < 15)
+            value = value * 10 + (at(i++) - u'0');
+        return i > start;
+    };
+    const bool negative = at(i) == u'-';
+    if (negative || at(i) == u'+')
+        ++i;
+    double whole = 0, numerator = 0, denominator = 0;
+    if (!readDigits(numerator))
+        return std::nullopt;
+    if (at(i) == u' ') {
+        whole = numerator;
+        while (at(i) == u' ')
+            ++i;
+        if (!readDigits(numerator))
+            return std::nullopt;
+    }
+    if (at(i) != u'/')
+        return std::nullopt;
+    ++i;
+    if (!readDigits(denominator) || i != text.size() || denominator == 0)
+        return std::nullopt;
+    const double value = whole + numerator / denominator;
+    return negative ? -value : value;
+}
+
 // The text a rule works on: what the cell displays, zeros and all. But a number whose
 // display drops digits of its value (General shows 123456789012 as 1.23457E+11, a
-// 0.00 format shows 2.675 as 2.68, a 0% format 0.125 as 13%) would be written back as
-// that display, and the digits would be gone even where the rule removes nothing;
-// such a number gives its plain value text instead. A display that keeps the value
-// (00045, 1.50, 50%) is kept.
+// 0.00 format shows 2.675 as 2.68, a 0% format 0.125 as 13%, # ?/? shows 0.3 as 2/7)
+// would be written back as that display, and the digits would be gone even where the
+// rule removes nothing; such a number gives its plain value text instead. A display
+// that keeps the value (00045, 1.50, 50%, 1/4) is kept.
 QString displayedText(const Cell& cell)
 {
     QString text = cell.text();
-    const std::optional<double> shown = typedNumber(text);
+    std::optional<double> shown = typedNumber(text);
+    if (!shown)
+        shown = fractionNumber(text);
     if (!shown)
         return text;
     CellValue value = cell.value();

@@ -189,6 +189,15 @@ private slots:
         QTest::newRow("currency that keeps the value stays")
             << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(-5), "-$5.00")
             << "0" << 0 << "-$5.000" << Text << "";
+        QTest::newRow("rounded fraction: the value is kept")
+            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.3), " 2/7")
+            << "" << 1 << "0.3" << Number << "";
+        QTest::newRow("rounded mixed fraction")
+            << Op::RemoveEnding << Scope::EntireWorkbook << MemoryCell::formula(NumberValue(-1.3), "-1 2/7")
+            << "" << 1 << "-1.3" << Number << "";
+        QTest::newRow("a fraction that keeps the value stays")
+            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1.25), "1 1/4")
+            << "0" << 0 << "1 1/40" << Text << "";
         QTest::newRow("a percent that keeps the value stays")
             << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
             << "0" << 0 << "50%0" << Text << "";
