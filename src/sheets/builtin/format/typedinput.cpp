@@ -367,38 +367,25 @@ bool parseTime(const QString& s, DateResult& r)
     return true;
 }
 
-bool parseFraction(const QString& s, TypedInput& input)
+// 1 1/2, -2 3/16 anywhere; 1/4, -3/8, 5/4 only in a cell formatted as a fraction, as
+// the application reads them there (elsewhere they are dates), and the cell keeps its
+// format then.
+bool parseFraction(const QString& s, bool fractionFormatted, TypedInput& input)
 {
-    static const QRegularExpression mixed(QStringLiteral(R"(^([+-]?)(\d{1,15}) (\d{1,5})/(\d{1,5})$)"));
-    const QRegularExpressionMatch m = mixed.match(s);
-    if (!m.hasMatch())
+    static const QRegularExpression fraction(QStringLiteral(R"(^([+-]?)(?:(\d{1,15}) )?(\d{1,5})/(\d{1,5})$)"));
+    const QRegularExpressionMatch m = fraction.match(s);
+    const bool mixed = m.hasMatch() && m.hasCaptured(2);
+    if (!m.hasMatch() || (!mixed && !fractionFormatted))
         return false;
     const double numerator = m.capturedView(3).toDouble();
     const double denominator = m.capturedView(4).toDouble();
-    if (denominator == 0 || numerator >= denominator)
+    if (denominator == 0 || (mixed && numerator >= denominator))
         return false;
-    double value = m.capturedView(2).toDouble() + numerator / denominator;
+    double value = (mixed ? m.capturedView(2).toDouble() : 0) + numerator / denominator;
     if (m.capturedView(1) == QLatin1String("-"))
         value = -value;
-    input = numberInput(value, denominator < 10 ? QStringLiteral("# ?/?") : QStringLiteral("# ?\?/?\?"));
-    return true;
-}
-
-// 1/4, -3/8, 5/4: in a cell formatted as a fraction, as the application reads them
-// there (elsewhere they are dates). The cell keeps its format.
-bool parseSimpleFraction(const QString& s, TypedInput& input)
-{
-    static const QRegularExpression simple(QStringLiteral(R"(^([+-]?)(\d{1,5})/(\d{1,5})$)"));
-    const QRegularExpressionMatch m = simple.match(s);
-    if (!m.hasMatch())
-        return false;
-    const double denominator = m.capturedView(3).toDouble();
-    if (denominator == 0)
-        return false;
-    double value = m.capturedView(2).toDouble() / denominator;
-    if (m.capturedView(1) == QLatin1String("-"))
-        value = -value;
-    input = numberInput(value, QString());
+    const QString format = !mixed ? QString() : denominator < 10 ? QStringLiteral("# ?/?") : QStringLiteral("# ?\?/?\?");
+    input = numberInput(value, format);
     return true;
 }
 
@@ -425,7 +412,7 @@ TypedInput parseTypedInput(const QString& typed, bool date1904, bool fractionFor
     if (scanNumber(s, n))
         return numberInput(n.value, impliedNumberFormat(n));
     TypedInput fraction;
-    if (parseFraction(s, fraction) || (fractionFormatted && parseSimpleFraction(s, fraction)))
+    if (parseFraction(s, fractionFormatted, fraction))
         return fraction;
 
     DateResult date, time;
