@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace padwell::builtin {
 namespace detail {
@@ -88,6 +89,16 @@ namespace {
 
 using detail::DecimalDigits;
 
+// A whole number below `limit` in its digits, without the decimal digit analysis.
+std::optional<QString> wholeNumberText(double value, double limit)
+{
+    if (value != std::trunc(value) || !(std::fabs(value) < limit))
+        return std::nullopt;
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
 void appendFixed(QString& out, const DecimalDigits& d)
 {
     if (d.pointPosition <= 0) {
@@ -136,11 +147,8 @@ QString formatGeneral(double value)
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
     // Whole numbers of up to 11 digits, most of what sheets hold, need no digit analysis.
-    if (value == std::trunc(value) && std::fabs(value) < 1e11) {
-        char buffer[16];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        return QString::fromLatin1(buffer, result.ptr - buffer);
-    }
+    if (const auto whole = wholeNumberText(value, 1e11))
+        return *whole;
     QString out;
     out.reserve(12);
     if (value < 0)
@@ -178,11 +186,8 @@ QString plainNumberText(double value)
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
     // Whole numbers of up to 15 digits are their own plain form.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        return QString::fromLatin1(buffer, result.ptr - buffer);
-    }
+    if (const auto whole = wholeNumberText(value, 1e15))
+        return *whole;
     const DecimalDigits d = DecimalDigits::of(std::fabs(value));
     if (d.isZero())
         return QStringLiteral("0");
