@@ -13,17 +13,6 @@ settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.ini
 
 # Every window of the program is titled "Padwell": the main window and its message boxes.
 windows() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
-# True once the program shows exactly $1 such windows, polling for up to $2 tenths of a second.
-shows_windows() {
-  for _ in $(seq "$2"); do
-    [ "$(windows | wc -l)" -eq "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_for_windows() {
-  shows_windows "$1" 200 || fail "expected $1 visible Padwell window(s), found $(windows | wc -l)"
-}
 size_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 # Answers a message box with its default button. There is no window manager, so the
 # keyboard goes to the window under the pointer.
@@ -55,15 +44,15 @@ fi
 for _ in 1 2 3; do
   xdotool mousemove --window "$main" 34 294 click 1
   xdotool mousemove --window "$main" 268 389 click 1
-  shows_windows 2 100 && break
+  lists windows 2 100 && break
 done
-wait_for_windows 2
+wait_for windows 2
 # Events are handled in order: the box being up means the choice has been stored.
 grep -qx 'Option=3' "$settings" || fail "the settings file does not hold Option=3: $(cat "$settings" 2>/dev/null)"
 if grep -q '^Type=' "$settings"; then fail "choosing an operation stored a scope"; fi
 box=$(windows | grep -vx "$main" | head -1)
 answer_box "$box"
-wait_for_windows 1
+wait_for windows 1
 
 mkdir -p "$artifacts"
 import -window "$main" "PNG24:$artifacts/main-window.png"

@@ -20,3 +20,16 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
+
+# True once `$1` lists exactly $2 windows, polling for up to $3 tenths of a second.
+lists() {
+  for _ in $(seq "$3"); do
+    [ "$($1 | wc -l)" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Fails the test unless `$1` comes to list exactly $2 windows within 30 seconds.
+wait_for() {
+  lists "$1" "$2" 300 || fail "expected $2 window(s) from $1, found $($1 | wc -l)"
+}

@@ -21,17 +21,6 @@ ls "$samples"/*.xlsx | head -2 | while read -r book; do cp "$book" "$work/progra
 
 boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
 books() { xdotool search --onlyvisible --name '\.xlsx' 2>/dev/null || true; }
-# True once `$1` lists exactly $2 windows, polling for up to $3 tenths of a second.
-lists() {
-  for _ in $(seq "$3"); do
-    [ "$($1 | wc -l)" -eq "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_for() {
-  lists "$1" "$2" 300 || fail "expected $2 window(s) from $1, found $($1 | wc -l)"
-}
 newest_box() { boxes | grep -vx "$main" | tail -1; }
 # There is no window manager: the keyboard goes to the window under the pointer.
 keys_to() {
