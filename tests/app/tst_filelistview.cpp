@@ -37,6 +37,9 @@ private:
     void moveTo(int position, std::optional<int> screenY = std::nullopt);
     void release(int position);
     void fill(const QStringList& rows);
+    // An empty file in the fixture's folder, and the drag data that names it.
+    QString makeFile(const QString& name) const;
+    static void offerFile(QMimeData& data, const QString& path) { data.setUrls({QUrl::fromLocalFile(path)}); }
     QWidget* viewport() const { return f->form->listView().viewport(); }
 
     std::unique_ptr<FormFixture> f;
@@ -46,6 +49,15 @@ void TstFileListView::init()
 {
     f = std::make_unique<FormFixture>();
     f->shown();
+}
+
+QString TstFileListView::makeFile(const QString& name) const
+{
+    const QString path = f->dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(path));
+    return path;
 }
 
 void TstFileListView::fill(const QStringList& rows)
@@ -266,12 +278,9 @@ void TstFileListView::dropAcceptsOnlyFileLists()
     QApplication::sendEvent(viewport(), &refused);
     QVERIFY(!refused.isAccepted());
 
-    const QString dropped = f->dir.filePath(QStringLiteral("dropped book.xlsx"));
-    QFile file(dropped);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString dropped = makeFile(QStringLiteral("dropped book.xlsx"));
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(dropped)});
+    offerFile(files, dropped);
     QDragEnterEvent enter(pos, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport(), &enter);
     QVERIFY(enter.isAccepted());
@@ -311,12 +320,9 @@ void TstFileListView::dropNeverReportsMove()
     QFETCH(Qt::DropAction, taken);
     const bool accepted = taken != Qt::IgnoreAction;
 
-    const QString dropped = f->dir.filePath(QStringLiteral("kept.xlsx"));
-    QFile file(dropped);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString dropped = makeFile(QStringLiteral("kept.xlsx"));
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(dropped)});
+    offerFile(files, dropped);
     const QPoint pos = viewport()->rect().center();
 
     QDragEnterEvent enter(pos, offered, &files, Qt::LeftButton, modifiers);
