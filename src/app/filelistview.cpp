@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace padwell {
 
@@ -142,11 +143,23 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent* event)
 void FileListView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Delete) {
+        const QModelIndex before = currentIndex();
         QTreeView::keyPressEvent(event);
+        // Qt's auto-scroll stays off so that a row drag scrolls only by its own rule;
+        // a row the keyboard moves to is brought into view here instead.
+        if (currentIndex().isValid() && currentIndex() != before)
+            scrollTo(currentIndex());
         return;
     }
     event->accept();
     removeSelectedUnlessBusy();
+}
+
+bool FileListView::rowShown(int position) const
+{
+    const QRect row = visualRect(m_list.index(position - 1));
+    const QRect shown = row.intersected(viewport()->rect());
+    return !row.isEmpty() && shown.height() * 2 >= row.height();
 }
 
 void FileListView::removeSelectedUnlessBusy()
@@ -154,8 +167,42 @@ void FileListView::removeSelectedUnlessBusy()
     if (m_window.isBusy() || m_list.count() == 0)
         return;
     // With rows but none selected there is nothing to remove.
-    if (const std::optional<int> selected = selectedRow())
-        m_list.remove(*selected);
+    const std::optional<int> selected = selectedRow();
+    if (!selected)
+        return;
+    // The list may have been scrolled away from the selection: a row the user cannot
+    // see is not removed, it is brought into view for a second press to remove.
+    if (!rowShown(*selected)) {
+        scrollTo(m_list.index(*selected - 1));
+        return;
+    }
+    m_list.remove(*selected);
+}
+
+// With rows, the current row's focus frame shows that the list has the keyboard; an
+// empty list has no row to carry it, so the frame goes around the list's inside.
+void FileListView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (m_list.count() > 0 || !hasFocus())
+        return;
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+}
+
+void FileListView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
 }
 
 // The list only reads the dropped paths, so it takes them as a copy, or as a link

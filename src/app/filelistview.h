@@ -14,7 +14,8 @@ namespace padwell {
 // ListView1: the file list shown in report view under one column. Besides showing the
 // rows it removes the selected row (Delete key, double-click), lets the user reorder
 // rows by dragging one over the others, and takes files dropped from other programs.
-// While the window is busy the removal actions leave the rows alone.
+// While the window is busy the removal actions leave the rows alone. The keyboard
+// keeps the current row in view, and only a row in view is removed.
 class FileListView : public QTreeView {
     Q_OBJECT
 public:
@@ -37,6 +38,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -45,6 +49,8 @@ private:
     void rowClick();
     bool takeDroppedFileList(QDropEvent* event);
     void removeSelectedUnlessBusy();
+    // Whether at least half of the row is inside the list's visible part.
+    bool rowShown(int position) const;
     std::optional<int> rowAt(const QPoint& viewportPosition) const;
     void exchangeWithDraggedRow(int hoverRow, int screenY);
 

@@ -21,6 +21,11 @@ private slots:
     void removal_data();
     void removal();
     void removalOnAnEmptyList();
+    void keysKeepTheCurrentRowInView_data();
+    void keysKeepTheCurrentRowInView();
+    void deleteRemovesTheRowInView();
+    void deleteBringsASelectionScrolledAwayBack();
+    void emptyListShowsItHasTheFocus();
     void dragExchangesTexts_data();
     void dragExchangesTexts();
     void deleteAfterDragRemovesTheReceivingRow();
@@ -37,6 +42,9 @@ private:
     void moveTo(int position, std::optional<int> screenY = std::nullopt);
     void release(int position);
     void fill(const QStringList& rows);
+    void fillNumbered(int count);
+    // Whether the whole row is inside the list's visible part.
+    bool inView(int position) const;
     // An empty file in the fixture's folder, and the drag data that names it.
     QString makeFile(const QString& name) const;
     static void offerFile(QMimeData& data, const QString& path) { data.setUrls({QUrl::fromLocalFile(path)}); }
@@ -64,6 +72,18 @@ void TstFileListView::fill(const QStringList& rows)
 {
     for (const QString& row : rows)
         f->form->fileList().append(row);
+}
+
+void TstFileListView::fillNumbered(int count)
+{
+    for (int i = 1; i <= count; ++i)
+        f->form->fileList().append(QStringLiteral("row %1").arg(i));
+}
+
+bool TstFileListView::inView(int position) const
+{
+    const QRect row = f->form->listView().visualRect(f->form->fileList().index(position - 1));
+    return !row.isEmpty() && viewport()->rect().contains(row);
 }
 
 QPoint TstFileListView::rowCentre(int position) const
@@ -144,6 +164,104 @@ void TstFileListView::removalOnAnEmptyList()
     QTest::mouseClick(f->control("PushButton7"), Qt::LeftButton);
     QCOMPARE(f->form->fileList().count(), 0);
     QVERIFY(f->dialogs.shown.isEmpty());
+}
+
+void TstFileListView::keysKeepTheCurrentRowInView_data()
+{
+    QTest::addColumn<QList<int>>("keys");  // Qt key codes pressed after clicking row 1
+    QTest::addColumn<int>("selected");      // 0: somewhere past the first page
+
+    using Keys = QList<int>;
+    QTest::newRow("End") << Keys{Qt::Key_End} << 200;
+    QTest::newRow("End, Home") << Keys{Qt::Key_End, Qt::Key_Home} << 1;
+    QTest::newRow("End, Up") << Keys{Qt::Key_End, Qt::Key_Up} << 199;
+    QTest::newRow("Page Down twice") << Keys{Qt::Key_PageDown, Qt::Key_PageDown} << 0;
+    QTest::newRow("End, Page Up") << Keys{Qt::Key_End, Qt::Key_PageUp} << 0;
+    QTest::newRow("Down past the page") << Keys(30, Qt::Key_Down) << 31;
+}
+
+// The list scrolls with the keyboard so that the selected row is always the one
+// the user sees.
+void TstFileListView::keysKeepTheCurrentRowInView()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+
+    fillNumbered(200);
+    FileListView& view = f->form->listView();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QCOMPARE(view.selectedRow(), 1);
+    for (int key : keys)
+        QTest::keyClick(&view, Qt::Key(key));
+
+    const std::optional<int> row = view.selectedRow();
+    QVERIFY(row);
+    if (selected)
+        QCOMPARE(*row, selected);
+    else
+        QVERIFY(*row > 1 && *row < 200);
+    QVERIFY2(inView(*row), qPrintable(QStringLiteral("row %1 is out of view").arg(*row)));
+}
+
+void TstFileListView::deleteRemovesTheRowInView()
+{
+    fillNumbered(200);
+    FileListView& view = f->form->listView();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Home);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    const int seen = *view.selectedRow();
+    QVERIFY(seen > 1 && inView(seen));
+    const QString removed = f->form->fileList().rowText(seen);
+
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(f->form->fileList().count(), 199);
+    QVERIFY(!f->form->fileList().rows().contains(removed));
+    QCOMPARE(f->form->fileList().rowText(seen - 1), QStringLiteral("row %1").arg(seen - 1));
+    QCOMPARE(f->form->fileList().rowText(seen), QStringLiteral("row %1").arg(seen + 1));
+
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(f->form->fileList().count(), 198);
+    QCOMPARE(f->form->fileList().rowText(198), QStringLiteral("row 199"));
+}
+
+// Scrolled away with the scroll bar or the wheel, the selection is shown again
+// instead of being removed unseen; a second Delete removes it.
+void TstFileListView::deleteBringsASelectionScrolledAwayBack()
+{
+    fillNumbered(200);
+    FileListView& view = f->form->listView();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowCentre(2));
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QVERIFY(!inView(2));
+
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(f->form->fileList().count(), 200);
+    QVERIFY(inView(2));
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(f->form->fileList().count(), 199);
+    QCOMPARE(f->form->fileList().rowText(2), QStringLiteral("row 3"));
+}
+
+void TstFileListView::emptyListShowsItHasTheFocus()
+{
+    FileListView& view = f->form->listView();
+    const QColor frame = view.palette().color(QPalette::Highlight);
+    const auto framed = [&] {
+        const QImage shot = viewport()->grab().toImage();
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, 1) == frame)
+                return true;
+        return false;
+    };
+    f->control("PushButton1")->setFocus();
+    QVERIFY(!framed());
+    view.setFocus();
+    QVERIFY(view.hasFocus());
+    QVERIFY(framed());
 }
 
 void TstFileListView::dragExchangesTexts_data()
