@@ -8,6 +8,7 @@
 #include "form1layout.h"
 #include "samplefiles.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGroupBox>
@@ -210,8 +211,20 @@ void Form1::buildControls()
     option("Option4", m_frame2, m_scopeGroup, 2, Form1Text::ActiveSheet, {2160, 300, 1545, 255}, 6);
     option("Option5", m_frame2, m_scopeGroup, 3, Form1Text::CellBlock, {3840, 300, 2175, 255}, 5);
 
+    // An option button takes its place in the order with its frame, so the keys reach
+    // the frames one after the other, each at the position of its own tab index.
+    const auto tabPlace = [&](const std::pair<int, QWidget*>& entry) {
+        for (QGroupBox* box : {m_frame1, m_frame2}) {
+            if (entry.second->parentWidget() == box) {
+                const auto frameEntry = std::find_if(tabOrder.begin(), tabOrder.end(),
+                                                     [&](const auto& e) { return e.second == box; });
+                return std::pair(frameEntry->first, entry.first);
+            }
+        }
+        return std::pair(entry.first, -1);
+    };
     std::sort(tabOrder.begin(), tabOrder.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [&](const auto& a, const auto& b) { return tabPlace(a) < tabPlace(b); });
     QWidget* previous = nullptr;
     for (const auto& [tabIndex, widget] : tabOrder) {
         if (widget->focusPolicy() == Qt::NoFocus)
@@ -221,6 +234,23 @@ void Form1::buildControls()
         previous = widget;
     }
     m_listView->setFocus();
+    followCheckedOption(m_operationGroup);
+    followCheckedOption(m_scopeGroup);
+}
+
+// A group of option buttons is one stop for Tab, at its selected button, as on the
+// platforms the window imitates; the arrow keys move within the group and choose as
+// they go. The other buttons still take the focus when clicked.
+void Form1::followCheckedOption(QButtonGroup* group)
+{
+    const auto update = [group] {
+        const QList<QAbstractButton*> buttons = group->buttons();
+        QAbstractButton* stop = group->checkedButton() ? group->checkedButton() : buttons.value(0);
+        for (QAbstractButton* button : buttons)
+            button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    update();
+    connect(group, &QButtonGroup::buttonToggled, this, update);
 }
 
 void Form1::connectActions()

@@ -66,6 +66,7 @@ protected:
 private:
     void buildControls();
     void connectActions();
+    void followCheckedOption(QButtonGroup* group);
     void hover(MousePointer surfacePointer);
     void writeChoice(SettingKey key, int value, const QString& location);
 

@@ -5,6 +5,7 @@
 #include "samplefiles.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,7 +27,10 @@ private slots:
     void controlPlacement();
     void windowIsFixedAndWhite();
     void fonts();
+    void tabOrderFollowsTabIndex_data();
     void tabOrderFollowsTabIndex();
+    void tabLandsOnTheSelectedOption_data();
+    void tabLandsOnTheSelectedOption();
     void choiceWritesItsValueOnly_data();
     void choiceWritesItsValueOnly();
     void choiceChangesNothingInTheOtherGroup();
@@ -129,9 +133,25 @@ void TstForm1::fonts()
     }
 }
 
+void TstForm1::tabOrderFollowsTabIndex_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("scope");
+
+    QTest::newRow("layout's choice") << "Option1" << "Option3";
+    QTest::newRow("last operation, last scope") << "Option6" << "Option5";
+    QTest::newRow("middle ones") << "Option7" << "Option4";
+}
+
+// Each frame is one stop, at its selected button, in the frames' order.
 void TstForm1::tabOrderFollowsTabIndex()
 {
-    Form1& form = f->shown();
+    QFETCH(QString, operation);
+    QFETCH(QString, scope);
+
+    f->shown();
+    f->control<QRadioButton>(operation)->setChecked(true);
+    f->control<QRadioButton>(scope)->setChecked(true);
     QStringList order;
     QWidget* w = f->control("ListView1");
     do {
@@ -139,11 +159,45 @@ void TstForm1::tabOrderFollowsTabIndex()
             order.append(w->objectName());
         w = w->nextInFocusChain();
     } while (w != f->control("ListView1") && order.size() < 40);
-    Q_UNUSED(form);
-    const QStringList expected{"ListView1", "Option1", "Option2", "Option5", "Option4",
-                               "Option3", "Option6", "Option7", "PushButton1", "PushButton5",
+    const QStringList expected{"ListView1", operation, scope, "PushButton1", "PushButton5",
                                "PushButton7", "PushButton2", "PushButton3"};
     QCOMPARE(order.filter(QRegularExpression("^(ListView|Option|PushButton)")), expected);
+}
+
+void TstForm1::tabLandsOnTheSelectedOption_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("scope");
+
+    QTest::newRow("layout's choice") << "Option1" << "Option3";
+    QTest::newRow("Add Ending, Active sheet") << "Option2" << "Option4";
+    QTest::newRow("Remove Leading, Entire workbook") << "Option7" << "Option3";
+}
+
+// Tab from the list reaches the chosen operation, then the chosen scope; Space there
+// keeps the choice, and an arrow key moves it within its own frame only.
+void TstForm1::tabLandsOnTheSelectedOption()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, scope);
+
+    Form1& form = f->shown();
+    f->control<QRadioButton>(operation)->setChecked(true);
+    f->control<QRadioButton>(scope)->setChecked(true);
+    form.activateWindow();
+    f->control("ListView1")->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->control(operation));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(f->control<QRadioButton>(operation)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->control(scope));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(f->control<QRadioButton>(scope)->isChecked());
+    QVERIFY(f->control<QRadioButton>(operation)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->control("PushButton1"));
 }
 
 void TstForm1::choiceWritesItsValueOnly_data()
