@@ -192,15 +192,55 @@ QString changedText(const Cell& cell, ZeroOperation operation, const ZeroCount& 
     return source;
 }
 
-void changeSheetCells(Worksheet& sheet, ZeroOperation operation, const ZeroCount& count,
-                      ChangeScope scope)
+// Counts the cells one sheet's part of a walk writes, and tells the observer of them
+// once that part is done: reading a cell back right after its write would make a
+// back-end that holds writes back send each one on its own.
+class WriteLog {
+public:
+    WriteLog(Worksheet& sheet, const WrittenCellObserver& observer) : m_sheet(sheet), m_observer(observer) {}
+
+    void change(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
+    {
+        if (!m_observer) {
+            m_written += ChangeCell(cell, operation, count, scope);
+            return;
+        }
+        WrittenCell before{m_sheet.name(), cell.row(), cell.column(), cell.text(), cell.value().type, {}, {}};
+        if (ChangeCell(cell, operation, count, scope)) {
+            ++m_written;
+            m_pending.append(std::move(before));
+        }
+    }
+
+    qint64 finish()
+    {
+        for (WrittenCell& cell : m_pending) {
+            cell.newText = m_sheet.text(cell.row, cell.column);
+            cell.newType = m_sheet.value(cell.row, cell.column).type;
+            m_observer(cell);
+        }
+        m_pending.clear();
+        return m_written;
+    }
+
+private:
+    Worksheet& m_sheet;
+    const WrittenCellObserver& m_observer;
+    QList<WrittenCell> m_pending;
+    qint64 m_written = 0;
+};
+
+qint64 changeSheetCells(Worksheet& sheet, ZeroOperation operation, const ZeroCount& count,
+                        ChangeScope scope, const WrittenCellObserver& observer)
 {
     // The walk starts at A1 even when the used range starts further in: the cells
     // outside it are empty and skipped by the emptiness test.
+    WriteLog log(sheet, observer);
     const CellArea used = sheet.usedRange();
     for (int row = 1; row <= used.bottom; ++row)
         for (int column = 1; column <= used.right; ++column)
-            ChangeCell(Cell(sheet, row, column), operation, count, scope);
+            log.change(Cell(sheet, row, column), operation, count, scope);
+    return log.finish();
 }
 
 } // namespace
@@ -232,12 +272,12 @@ QString RemoveEndingZeros(const QString& text, qint32 n)
     return text.left(kept);
 }
 
-void ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
+bool ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                 ChangeScope scope)
 {
     const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
     if (tested.isEmpty())
-        return;
+        return false;
     if (readsTextFormatted(operation, scope))
         cell.setNumberFormat(TextFormat);
     const QString text = changedText(cell, operation, count, scope);
@@ -247,30 +287,41 @@ void ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& coun
         cell.setLiteralText(text);
     else
         cell.setValue(text);
+    return true;
 }
 
-void ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count)
+qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,
+                           const WrittenCellObserver& observer)
 {
+    qint64 written = 0;
     for (const std::shared_ptr<Worksheet>& sheet : workbook.worksheets())
-        changeSheetCells(*sheet, operation, count, ChangeScope::EntireWorkbook);
+        written += changeSheetCells(*sheet, operation, count, ChangeScope::EntireWorkbook, observer);
+    return written;
 }
 
-void ChangeActiveSheetCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count)
+qint64 ChangeActiveSheetCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,
+                              const WrittenCellObserver& observer)
 {
     const std::shared_ptr<Worksheet> sheet = workbook.activeSheet();
     if (!sheet)
         throw Error(ErrorNumber::ObjectNotSupported,
                     QStringLiteral("The active sheet is not a worksheet."));
-    changeSheetCells(*sheet, operation, count, ChangeScope::ActiveSheet);
+    return changeSheetCells(*sheet, operation, count, ChangeScope::ActiveSheet, observer);
 }
 
-void ChangeBlockCells(const Range& block, ZeroOperation operation, const ZeroCount& count)
+qint64 ChangeBlockCells(const Range& block, ZeroOperation operation, const ZeroCount& count,
+                        const WrittenCellObserver& observer)
 {
     // Rows and columns are counted separately, so no block is too large to walk.
-    for (const CellArea& area : block.areas())
+    qint64 written = 0;
+    for (const CellArea& area : block.areas()) {
+        WriteLog log(block.worksheet(), observer);
         for (int row = area.top; row <= area.bottom; ++row)
             for (int column = area.left; column <= area.right; ++column)
-                ChangeCell(block.cell(row, column), operation, count, ChangeScope::CellBlock);
+                log.change(block.cell(row, column), operation, count, ChangeScope::CellBlock);
+        written += log.finish();
+    }
+    return written;
 }
 
 } // namespace padwell

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace padwell {
 
 enum class ZeroOperation { AddLeading, AddEnding, RemoveLeading, RemoveEnding };
@@ -35,15 +37,36 @@ QString RemoveLeadingZeros(const QString& text, qint32 n);
 QString RemoveEndingZeros(const QString& text, qint32 n);
 
 // Rewrites one cell: an empty cell is left alone, format included; every other cell
-// is written back, also when its text did not change.
-void ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
+// is written back, also when its text did not change. True when the cell was written.
+bool ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                 ChangeScope scope);
 
+// One cell a walk wrote, as it read before and after, for an account of the run.
+struct WrittenCell {
+    QString sheet;
+    int row = 0;
+    int column = 0;
+    QString oldText;  // displayed
+    CellValue::Type oldType = CellValue::Type::Empty;
+    QString newText;
+    CellValue::Type newType = CellValue::Type::Empty;
+};
+
+// Told of every cell a walk wrote, in walk order. The walks read each cell's old state
+// only when an observer is given, and its new state once a sheet or an area is done,
+// so that a back-end that holds writes back can still send them in runs.
+using WrittenCellObserver = std::function<void(const WrittenCell&)>;
+
 // Every worksheet in collection order, each from A1 to the bottom-right corner of its
-// used range, row by row. A failure ends the walk at that cell and propagates.
-void ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count);
-void ChangeActiveSheetCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count);
+// used range, row by row. A failure ends the walk at that cell and propagates, and
+// the observer hears nothing of the sheet where it happened. Each walk returns how
+// many cells it wrote.
+qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,
+                           const WrittenCellObserver& observer = {});
+qint64 ChangeActiveSheetCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,
+                              const WrittenCellObserver& observer = {});
 // Every area of the block in turn, each row by row.
-void ChangeBlockCells(const Range& block, ZeroOperation operation, const ZeroCount& count);
+qint64 ChangeBlockCells(const Range& block, ZeroOperation operation, const ZeroCount& count,
+                        const WrittenCellObserver& observer = {});
 
 } // namespace padwell

@@ -358,6 +358,51 @@ private slots:
         QCOMPARE(sheet->shownText(3, 3), QString("7"));
     }
 
+    void observerHearsEveryWrittenCellWithItsOldAndNewState()
+    {
+        WorkbookData data;
+        SheetData& first = data.addSheet("First");
+        first.set(1, 1, MemoryCell::text("7")).set(2, 2, MemoryCell::number(12));
+        data.addSheet("Second").set(3, 1, MemoryCell::text("x"));
+        MemoryWorkbook workbook("Book.xlsx", data);
+
+        QList<WrittenCell> heard;
+        const qint64 written = ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding("0"),
+                                                   [&](const WrittenCell& cell) { heard.append(cell); });
+
+        QCOMPARE(written, 3);
+        QCOMPARE(heard.size(), 3);
+        const auto describe = [](const WrittenCell& c) {
+            return QStringLiteral("%1!%2,%3 %4(%5) -> %6(%7)")
+                .arg(c.sheet).arg(c.row).arg(c.column)
+                .arg(c.oldText).arg(int(c.oldType)).arg(c.newText).arg(int(c.newType));
+        };
+        const int text = int(CellValue::Type::Text);
+        const int number = int(CellValue::Type::Number);
+        QCOMPARE(describe(heard.at(0)), QStringLiteral("First!1,1 7(%1) -> 70(%1)").arg(text));
+        QCOMPARE(describe(heard.at(1)), QStringLiteral("First!2,2 12(%1) -> 120(%1)").arg(number));
+        QCOMPARE(describe(heard.at(2)), QStringLiteral("Second!3,1 x(%1) -> x0(%1)").arg(text));
+    }
+
+    void blockWalkCountsWhatItWrote()
+    {
+        SheetData data = filledSheet("Sheet1", 3, 3, "07");
+        data.cells.erase({2, 2});
+        auto sheet = std::make_shared<MemorySheet>(data);
+        const Range block(sheet, {CellArea{1, 1, 2, 2}, CellArea{3, 3, 3, 3}});
+
+        QList<WrittenCell> heard;
+        QCOMPARE(ChangeBlockCells(block, ZeroOperation::RemoveLeading, ZeroCount::removing(1),
+                                  [&](const WrittenCell& cell) { heard.append(cell); }),
+                 4);
+        QCOMPARE(heard.size(), 4);
+        QCOMPARE(heard.last().row, 3);
+        QCOMPARE(heard.last().newText, QStringLiteral("7"));
+        // Without an observer the count is the same.
+        auto again = std::make_shared<MemorySheet>(data);
+        QCOMPARE(ChangeBlockCells(Range(again, block.areas()), ZeroOperation::RemoveLeading, ZeroCount::removing(1)), 4);
+    }
+
     void largeBlockChangesFully()
     {
         // More cells than a 16-bit counter can number.
