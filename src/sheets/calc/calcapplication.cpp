@@ -54,7 +54,7 @@ void CalcApplication::openWorkbook(const QString& path)
                         QStringLiteral("LibreOffice Calc cannot open '%1' as a workbook.").arg(file.fileName()));
         }
         m_workbooks.append(std::make_shared<CalcWorkbook>(
-            std::make_shared<CalcDocument>(m_office->context(), document), file.fileName()));
+            std::make_shared<CalcDocument>(m_office->context(), document), file.fileName(), file.absoluteFilePath()));
     });
 }
 

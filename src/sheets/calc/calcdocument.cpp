@@ -8,6 +8,7 @@
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -205,6 +206,18 @@ void CalcDocument::handOverToUser()
         m_undoSuspended = false;
     }
     restoreView();
+}
+
+void CalcDocument::storeTo(const rtl::OUString& url, const QString& filterName)
+{
+    // What the window's user would get: fitted rows, the view's own active sheet.
+    handOverToUser();
+    uno::Sequence<beans::PropertyValue> arguments(2);
+    arguments.getArray()[0].Name = "FilterName";
+    arguments.getArray()[0].Value <<= toOUString(filterName);
+    arguments.getArray()[1].Name = "Overwrite";
+    arguments.getArray()[1].Value <<= true;
+    Reference<frame::XStorable>(m_document, uno::UNO_QUERY_THROW)->storeToURL(url, arguments);
 }
 
 // Calc fits a row to its cells after a write only where the row's height is the

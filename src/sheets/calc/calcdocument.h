@@ -78,6 +78,9 @@ public:
     // The document is the user's from now on: undo is recorded again, rows written
     // get their fitting heights, the view is put back.
     void handOverToUser();
+    // Writes the document to a file URL with one of LibreOffice's export filters, as
+    // it would be handed over; the document keeps its own location.
+    void storeTo(const rtl::OUString& url, const QString& filterName);
 
 private:
     struct WrittenRows {

@@ -33,7 +33,8 @@ CalcServer::~CalcServer() = default;
 
 std::shared_ptr<Application> CalcServer::createInstance()
 {
-    const OfficeOptions office{m_options.soffice, m_options.profileRoot, m_options.startTimeoutMs};
+    const OfficeOptions office{m_options.soffice, m_options.profileRoot, m_options.startTimeoutMs,
+                               m_options.headless};
     return std::make_shared<CalcApplication>(OfficeProcess::start(office, m_registry), applicationName());
 }
 

@@ -20,6 +20,8 @@ struct CalcServerOptions {
     // Holds the private profiles. Empty: a folder in the user's cache.
     QString profileRoot;
     int startTimeoutMs = 30000;
+    // Offices that need no display and are never shown: padwell-cli's.
+    bool headless = false;
 };
 
 class CalcServer : public AutomationServer {

@@ -1,20 +1,106 @@
 #include "calcworkbook.h"
 
+#include "calcsave.h"
 #include "unoerror.h"
+
+#include <QDir>
+#include <QHash>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
 
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace padwell::calc {
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-CalcWorkbook::CalcWorkbook(std::shared_ptr<CalcDocument> document, QString name)
-    : m_document(std::move(document)), m_name(std::move(name))
+namespace {
+
+Error saveFailure(const QString& target, const QString& cause)
 {
+    return Error(ErrorNumber::ApplicationDefined,
+                 QStringLiteral("\"%1\" could not be saved: %2").arg(target, cause), target);
+}
+
+// The file and its folder entry on disk before the rename makes them the target, so a
+// crash right after leaves the old workbook or the new one, never an empty file.
+bool flushToDisk(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+} // namespace
+
+CalcWorkbook::CalcWorkbook(std::shared_ptr<CalcDocument> document, QString name, QString path)
+    : m_document(std::move(document)), m_name(std::move(name)), m_path(std::move(path))
+{
+    if (!m_path.isEmpty()) {
+        const QFileInfo file(m_path);
+        m_sizeOnOpen = file.size();
+        m_modifiedOnOpen = file.lastModified();
+    }
+}
+
+void CalcWorkbook::saveAs(const QString& target)
+{
+    const QString filter = CalcFilterFor(target);
+    if (filter.isEmpty())
+        throw saveFailure(target, QStringLiteral("LibreOffice cannot write the .%1 format")
+                                      .arg(QFileInfo(target).suffix().toLower()));
+    // A link is followed, so the file it names is replaced and the link stays.
+    const QFileInfo targetInfo(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target);
+    if (!m_path.isEmpty() && targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath()) {
+        const QFileInfo now(m_path);
+        if (now.size() != m_sizeOnOpen || now.lastModified() != m_modifiedOnOpen)
+            throw saveFailure(target, QStringLiteral("the file changed on disk while it was being changed"));
+    }
+    const QString folder = targetInfo.absolutePath();
+    QString tempPath;
+    {
+        QTemporaryFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw saveFailure(target, temp.errorString());
+        tempPath = temp.fileName();
+    }
+    try {
+        Guarded([&] {
+            m_document->storeTo(toOUString(QString::fromLatin1(QUrl::fromLocalFile(tempPath).toEncoded())), filter);
+        });
+    } catch (const Error& e) {
+        QFile::remove(tempPath);
+        throw saveFailure(target, e.description());
+    }
+    // A replaced workbook keeps its permissions; a new one gets the usual ones.
+    QFile::setPermissions(tempPath, targetInfo.exists()
+                                        ? targetInfo.permissions()
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!flushToDisk(tempPath, O_RDONLY)) {
+        QFile::remove(tempPath);
+        throw saveFailure(target, QStringLiteral("the temporary file could not be flushed to disk"));
+    }
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tempPath);
+        throw saveFailure(target, cause);
+    }
+    flushToDisk(folder, O_RDONLY | O_DIRECTORY);
 }
 
 QList<std::shared_ptr<CalcWorksheet>> CalcWorkbook::calcSheets()
@@ -68,6 +154,34 @@ std::shared_ptr<Worksheet> CalcWorkbook::activeSheet()
         const Reference<container::XNamed> active(view->getActiveSheet(), uno::UNO_QUERY_THROW);
         return worksheetNamed(toQString(active->getName()));
     });
+}
+
+} // namespace padwell::calc
+
+namespace padwell::calc {
+
+QString CalcFilterFor(const QString& path)
+{
+    static const QHash<QString, QString> filters = {
+        {QStringLiteral("xls"), QStringLiteral("MS Excel 97")},
+        {QStringLiteral("xlt"), QStringLiteral("MS Excel 97 Vorlage/Template")},
+        {QStringLiteral("ods"), QStringLiteral("calc8")},
+        {QStringLiteral("xlsx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xltx"), QStringLiteral("Calc MS Excel 2007 XML Template")},
+        // LibreOffice has no writer for macro-enabled templates; the macro-enabled
+        // workbook writer keeps the macros.
+        {QStringLiteral("xlsm"), QStringLiteral("Calc MS Excel 2007 VBA XML")},
+        {QStringLiteral("xltm"), QStringLiteral("Calc MS Excel 2007 VBA XML")},
+    };
+    return filters.value(QFileInfo(path).suffix().toLower());
+}
+
+void SaveCalcWorkbook(Workbook& workbook, const QString& target)
+{
+    auto* calcWorkbook = dynamic_cast<CalcWorkbook*>(&workbook);
+    if (!calcWorkbook)
+        throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("The workbook is not one of LibreOffice Calc."));
+    calcWorkbook->saveAs(target);
 }
 
 } // namespace padwell::calc

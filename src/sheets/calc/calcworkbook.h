@@ -6,13 +6,16 @@
 #include "calcdocument.h"
 #include "calcworksheet.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace padwell::calc {
 
 class CalcWorkbook : public Workbook {
 public:
-    CalcWorkbook(std::shared_ptr<CalcDocument> document, QString name);
+    // `path` is the file it was loaded from, as it was then.
+    CalcWorkbook(std::shared_ptr<CalcDocument> document, QString name, QString path = {});
 
     QString name() const override { return m_name; }
     QList<std::shared_ptr<Worksheet>> worksheets() override;
@@ -21,11 +24,20 @@ public:
     CalcDocument& document() { return *m_document; }
     std::shared_ptr<CalcWorksheet> worksheetNamed(const QString& name);
 
+    // Writes the workbook to `target` in the format its name asks for (see
+    // SaveCalcWorkbook), through a temporary file in the target's folder renamed over
+    // it. Refuses to replace the file it was loaded from when that changed on disk
+    // since. Throws padwell::Error naming the target and the cause.
+    void saveAs(const QString& target);
+
 private:
     QList<std::shared_ptr<CalcWorksheet>> calcSheets();
 
     std::shared_ptr<CalcDocument> m_document;
     QString m_name;
+    QString m_path;
+    qint64 m_sizeOnOpen = -1;
+    QDateTime m_modifiedOnOpen;
     // Kept across calls, so a sheet's bands outlive one walk's list of sheets.
     QList<std::shared_ptr<CalcWorksheet>> m_sheets;
 };

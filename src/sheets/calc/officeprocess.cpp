@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <poll.h>
 #include <spawn.h>
@@ -80,7 +81,7 @@ std::shared_ptr<LaunchedOffice> spawnOffice(const OfficeOptions& options, const 
         "soffice",
         "-env:UserInstallation=" + QUrl::fromLocalFile(profileDir).toEncoded(),
         "--accept=pipe,name=" + pipe.toLatin1() + ";urp;StarOffice.ComponentContext",
-        "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck"};
+        options.headless ? "--headless" : "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck"};
     std::vector<char*> argv;
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());
@@ -99,8 +100,17 @@ std::shared_ptr<LaunchedOffice> spawnOffice(const OfficeOptions& options, const 
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
+    // A headless office works for a program whose output is read by scripts; its
+    // own chatter (a missing Java, say) would only get in the way there.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (options.headless) {
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, program.constData(), nullptr, &attributes, argv.data(), env.data());
+    const int failed = posix_spawn(&pid, program.constData(), &files, &attributes, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (failed)
         throw startFailure(QStringLiteral("%1: %2").arg(options.soffice, QString::fromLocal8Bit(std::strerror(failed))));

@@ -18,6 +18,8 @@ struct OfficeOptions {
     QString soffice;      // the office's start script (it restarts a first-run office)
     QString profileRoot;  // holds the private profile folders, reused when free
     int startTimeoutMs = 30000;
+    // No display at all, for padwell-cli; else invisible until a document is shown.
+    bool headless = false;
 };
 
 // The process side of a launched office: a process group of the start script and the
