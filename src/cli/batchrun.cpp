@@ -2,10 +2,12 @@
 
 #include "builtinapplication.h"
 #include "builtinworkbook.h"
+#include "calcjob.h"
 #include "resolveblock.h"
 #include "workbookdocument.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <atomic>
@@ -20,34 +22,66 @@ namespace padwell::cli {
 using builtin::BuiltinApplication;
 using builtin::WorkbookDocument;
 
-void ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request)
+qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const WrittenCellObserver& observer)
 {
+    switch (request.scope) {
+    case ChangeScope::EntireWorkbook:
+        return ChangeWorkbookCells(workbook, request.operation, request.count, observer);
+    case ChangeScope::ActiveSheet:
+        return ChangeActiveSheetCells(workbook, request.operation, request.count, observer);
+    case ChangeScope::CellBlock:
+        return ChangeBlockCells(ResolveBlock(workbook, request.block), request.operation, request.count, observer);
+    }
+    return 0;
+}
+
+qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, BackendKind backend,
+                          const WrittenCellObserver& observer)
+{
+    if (backend == BackendKind::Calc)
+        return ChangeWorkbookInCalc(job, [&](Workbook& workbook) { return ApplyChange(workbook, request, observer); });
+
     BuiltinApplication instance;
     instance.openWorkbook(job.source);
     const auto workbook = instance.builtinWorkbook(instance.workbookCount());
-    switch (request.scope) {
-    case ChangeScope::EntireWorkbook:
-        ChangeWorkbookCells(*workbook, request.operation, request.count);
-        break;
-    case ChangeScope::ActiveSheet:
-        ChangeActiveSheetCells(*workbook, request.operation, request.count);
-        break;
-    case ChangeScope::CellBlock:
-        ChangeBlockCells(ResolveBlock(*workbook, request.block), request.operation, request.count);
-        break;
-    }
+    const qint64 written = ApplyChange(*workbook, request, observer);
     WorkbookDocument& document = workbook->document();
     if (job.target == job.source) {
         document.save();
-        return;
+        return written;
     }
     QDir().mkpath(QFileInfo(job.target).absolutePath());
     document.saveAs(job.target, WorkbookDocument::AfterSave::Close);
+    return written;
 }
 
-BatchRun::BatchRun(ChangeRequest request, int workers, Report report)
-    : m_request(std::move(request)), m_workers(workers), m_report(std::move(report))
+BatchRun::BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report)
+    : m_request(std::move(request)), m_backend(backend), m_workers(workers), m_wantCellLines(wantCellLines),
+      m_report(std::move(report))
 {
+}
+
+WorkbookOutcome BatchRun::change(const WorkbookJob& job, QByteArray& cellLines) const
+{
+    WorkbookOutcome outcome;
+    outcome.path = job.source;
+    outcome.backend = BackendForFile(job.source, m_backend);
+    WrittenCellObserver observer;
+    if (m_wantCellLines)
+        observer = [&](const WrittenCell& cell) { cellLines += RunReport::cellLine(job.source, cell); };
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        outcome.cellsChanged = ChangeWorkbookFile(job, m_request, outcome.backend, observer);
+        outcome.output = job.target;
+    } catch (...) {
+        outcome.error = describeException(std::current_exception());
+        outcome.cellsChanged = 0;
+        // Nothing was written, so no cell of it changed on disk.
+        cellLines.clear();
+    }
+    outcome.seconds = clock.nsecsElapsed() / 1e9;
+    return outcome;
 }
 
 int BatchRun::run(const QList<WorkbookJob>& jobs)
@@ -66,17 +100,14 @@ int BatchRun::run(const QList<WorkbookJob>& jobs)
                 const std::lock_guard lock(reportLock);
                 m_report.started(k + 1, total, job.source);
             }
-            try {
-                ChangeWorkbookFile(job, m_request);
-            } catch (...) {
+            QByteArray cellLines;
+            const WorkbookOutcome outcome = change(job, cellLines);
+            if (!outcome.error.isEmpty())
                 ++failures;
-                const QString reason = describeException(std::current_exception());
-                const std::lock_guard lock(reportLock);
-                if (m_report.failed)
-                    m_report.failed(job.source, reason);
-            }
             {
                 const std::lock_guard lock(reportLock);
+                if (m_report.finished)
+                    m_report.finished(outcome, cellLines);
                 ++finished;
             }
             allFinished.notify_all();

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "backendkind.h"
 #include "commandline.h"
+#include "runreport.h"
 #include "workbookjobs.h"
+#include "zerotransforms.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 namespace padwell::cli {
 
-// Opens one workbook in a headless instance of the built-in engine of its own,
-// changes it with the window's walks and writes it to the job's target. Nothing is
-// written when any step fails; the failure propagates as padwell::Error.
-void ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request);
+// Runs the request's walk over an open workbook; returns how many cells it wrote.
+qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const WrittenCellObserver& observer);
+
+// Opens one workbook in an instance of its own of `backend` (headless), changes it
+// with the window's walks and writes it to the job's target. Nothing is written when
+// any step fails; the failure propagates as padwell::Error. Returns how many cells
+// the walk wrote; the observer hears of each.
+qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, BackendKind backend,
+                          const WrittenCellObserver& observer = {});
 
 // Changes many workbooks with a number of worker threads. Every workbook is
 // independent: each worker opens its own instance and document, and the engine
@@ -23,18 +32,24 @@ public:
         // A workbook is started: position from 1. Called for every workbook of a
         // batch, and for a single workbook once it has taken longer than a second.
         std::function<void(int position, int total, const QString& path)> started;
-        std::function<void(const QString& path, const QString& reason)> failed;
+        // A workbook ended, saved or failed (outcome.error). With `cellLines`, the
+        // report's line of every cell it wrote, when the run was asked for them.
+        std::function<void(const WorkbookOutcome& outcome, const QByteArray& cellLines)> finished;
     };
 
-    BatchRun(ChangeRequest request, int workers, Report report);
+    BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report);
 
     // Returns how many jobs failed. The report's members are called one at a time,
     // from the worker threads.
     int run(const QList<WorkbookJob>& jobs);
 
 private:
+    WorkbookOutcome change(const WorkbookJob& job, QByteArray& cellLines) const;
+
     ChangeRequest m_request;
+    BackendChoice m_backend;
     int m_workers;
+    bool m_wantCellLines;
     Report m_report;
 };
 

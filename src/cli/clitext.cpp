@@ -10,14 +10,18 @@ QString Usage()
 {
     return QStringLiteral(
         "Usage: padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK]\n"
-        "                   [--output DIR | --in-place] [--jobs N] PATH...\n");
+        "                   [--output DIR | --in-place] [--jobs N]\n"
+        "                   [--backend auto|builtin|calc] [--files-from FILE]\n"
+        "                   [--report FILE] [--shard K/N] PATH...\n");
 }
 
 QString Help()
 {
     return Usage() + QStringLiteral(R"(
-Adds or removes zeros at the start or at the end of the cell texts of .xlsx, .xlsm,
-.xltx and .xltm workbooks, by the same rules as the Padwell window, and saves them.
+Adds or removes zeros at the start or at the end of the cell texts of workbooks,
+by the same rules as the Padwell window, and saves them in their own format:
+.xlsx, .xlsm, .xltx and .xltm through the built-in engine; .xls, .xlt, .xlsb and
+.ods through a headless LibreOffice (an .xlsb is written as .xlsx).
 
   OPERATION       add-leading, add-ending, remove-leading or remove-ending
   COUNT           how many zeros, read as the window's count prompt reads it: a
@@ -38,6 +42,15 @@ Adds or removes zeros at the start or at the end of the cell texts of .xlsx, .xl
                   changed on disk while it was being changed
   --jobs N        change N workbooks at a time (default: the number of
                   processor cores)
+  --backend B     auto     each file by its format, as above (the default)
+                  builtin  every file through the built-in engine
+                  calc     every file through LibreOffice, .xlsx too
+  --files-from F  also take the paths listed in file F, one a line ("-" reads
+                  standard input)
+  --report F      write a JSON Lines report to F ("-": standard output): one
+                  object per changed cell and one per workbook (see README)
+  --shard K/N     change only the K-th of N equal parts of the sorted list of
+                  workbooks, so N machines can share one list
   --help          show this text
   PATH            a workbook, or a folder scanned with every folder below it for
                   *.xl* files (names starting with "~" and hidden entries are
@@ -47,7 +60,8 @@ Each workbook is written to a temporary file beside its target and renamed over
 it, so an interrupted run leaves no half-written workbook. A workbook that fails
 is not written at all.
 
-Progress lines go to stderr, one summary line to stdout.
+Progress goes to stderr (a bar on a terminal, else one line per workbook), one
+summary line to stdout (to stderr when the report takes stdout).
 Exit status: 0 when every workbook was changed and saved, 1 when some failed
 (each named on stderr with its reason), 2 for a usage error.
 )");
@@ -157,6 +171,26 @@ QString OutputNotFolder(const QString& folder)
     return QStringLiteral("--output \"%1\" exists and is not a folder").arg(folder);
 }
 
+QString BadBackend(const QString& backend)
+{
+    return QStringLiteral("--backend \"%1\" is neither auto, builtin nor calc").arg(backend);
+}
+
+QString BadShard(const QString& shard)
+{
+    return QStringLiteral("--shard \"%1\" is not K/N with whole numbers 1 <= K <= N, such as 2/8").arg(shard);
+}
+
+QString CannotReadList(const QString& listFile, const QString& reason)
+{
+    return QStringLiteral("cannot read the list \"%1\": %2").arg(listFile, reason);
+}
+
+QString CannotWriteReport(const QString& reportFile, const QString& reason)
+{
+    return QStringLiteral("cannot write the report \"%1\": %2").arg(reportFile, reason);
+}
+
 QString NoSuchPath()
 {
     return QStringLiteral("No such file or folder.");
@@ -170,6 +204,26 @@ QString NoWorkbooksInFolder()
 QString NoSuchWorksheet(const QString& sheetName)
 {
     return QStringLiteral("The workbook has no worksheet named \"%1\".").arg(sheetName);
+}
+
+QString XlsbInPlace()
+{
+    return QStringLiteral("LibreOffice reads .xlsb workbooks but cannot write them, so this one cannot be "
+                          "changed in place; use --output DIR to get it changed as an .xlsx beside the others.");
+}
+
+QString CalcUnavailable(const QString& suffix, const QString& description, const QString& detail)
+{
+    return QStringLiteral("A .%1 workbook is changed through LibreOffice Calc, which could not be started: %2%3 "
+                          "Install LibreOffice Calc (on Debian or Ubuntu: apt install libreoffice-calc).")
+        .arg(suffix.toLower(), description, detail.isEmpty() ? QString() : u' ' + detail);
+}
+
+QString CalcNotBuiltIn(const QString& suffix)
+{
+    return QStringLiteral("A .%1 workbook is changed through LibreOffice Calc, and this padwell-cli was built "
+                          "without it.")
+        .arg(suffix.toLower());
 }
 
 QString Progress(int position, int total, const QString& path)

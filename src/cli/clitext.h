@@ -29,11 +29,19 @@ QString TwoDestinations();
 QString SameTarget(const QString& target, const QString& first, const QString& second);
 QString TargetIsInput(const QString& target);
 QString OutputNotFolder(const QString& folder);
+QString BadBackend(const QString& backend);
+QString BadShard(const QString& shard);
+QString CannotReadList(const QString& listFile, const QString& reason);
+QString CannotWriteReport(const QString& reportFile, const QString& reason);
 
 // Failures of one input, printed as "path: reason".
 QString NoSuchPath();
 QString NoWorkbooksInFolder();
 QString NoSuchWorksheet(const QString& sheetName);
+QString XlsbInPlace();
+// LibreOffice is needed for a file of this extension and could not be started.
+QString CalcUnavailable(const QString& suffix, const QString& description, const QString& detail);
+QString CalcNotBuiltIn(const QString& suffix);
 
 QString Progress(int position, int total, const QString& path);
 QString Failure(const QString& path, const QString& reason);

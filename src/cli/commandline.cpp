@@ -15,6 +15,10 @@ const QString OutputOption = QStringLiteral("--output");
 const QString InPlaceOption = QStringLiteral("--in-place");
 const QString JobsOption = QStringLiteral("--jobs");
 const QString HelpOption = QStringLiteral("--help");
+const QString BackendOption = QStringLiteral("--backend");
+const QString FilesFromOption = QStringLiteral("--files-from");
+const QString ReportOption = QStringLiteral("--report");
+const QString ShardOption = QStringLiteral("--shard");
 
 std::optional<ZeroOperation> operationNamed(const QString& name)
 {
@@ -51,10 +55,28 @@ std::variant<ZeroCount, UsageProblem> readCount(ZeroOperation operation, const Q
     }
 }
 
+// "K/N" with 1 <= K <= N.
+std::optional<Shard> shardNamed(const QString& text)
+{
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool indexOk = false;
+    bool countOk = false;
+    const Shard shard{parts.at(0).toInt(&indexOk), parts.at(1).toInt(&countOk)};
+    if (!indexOk || !countOk || shard.count < 1 || shard.index < 1 || shard.index > shard.count)
+        return std::nullopt;
+    return shard;
+}
+
 struct Options {
     std::optional<QString> scope;
     std::optional<QString> output;
     std::optional<QString> jobs;
+    std::optional<QString> backend;
+    std::optional<QString> filesFrom;
+    std::optional<QString> report;
+    std::optional<QString> shard;
     bool inPlace = false;
 };
 
@@ -98,10 +120,14 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
             options.inPlace = true;
             continue;
         }
-        std::optional<QString>* slot = name == ScopeOption    ? &options.scope
-                                       : name == OutputOption ? &options.output
-                                       : name == JobsOption   ? &options.jobs
-                                                              : nullptr;
+        std::optional<QString>* slot = name == ScopeOption       ? &options.scope
+                                       : name == OutputOption    ? &options.output
+                                       : name == JobsOption      ? &options.jobs
+                                       : name == BackendOption   ? &options.backend
+                                       : name == FilesFromOption ? &options.filesFrom
+                                       : name == ReportOption    ? &options.report
+                                       : name == ShardOption     ? &options.shard
+                                                                 : nullptr;
         if (!slot)
             return UsageProblem{CliText::UnknownOption(name)};
         if (slot->has_value())
@@ -160,8 +186,22 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
         line.jobs = jobs;
     }
 
+    if (options.backend) {
+        const std::optional<BackendChoice> backend = BackendChoiceNamed(*options.backend);
+        if (!backend)
+            return UsageProblem{CliText::BadBackend(*options.backend)};
+        line.backend = *backend;
+    }
+    if (options.shard) {
+        line.shard = shardNamed(*options.shard);
+        if (!line.shard)
+            return UsageProblem{CliText::BadShard(*options.shard)};
+    }
+    line.filesFrom = options.filesFrom.value_or(QString());
+    line.reportPath = options.report.value_or(QString());
+
     line.paths = positional.mid(2);
-    if (line.paths.isEmpty())
+    if (line.paths.isEmpty() && line.filesFrom.isEmpty())
         return UsageProblem{CliText::MissingPath()};
     return line;
 }

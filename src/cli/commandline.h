@@ -1,11 +1,13 @@
 #pragma once
 
+#include "backendkind.h"
 #include "blockaddress.h"
 #include "zerotransforms.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace padwell::cli {
@@ -18,14 +20,25 @@ struct ChangeRequest {
     BlockAddress block;  // for ChangeScope::CellBlock
 };
 
+// One of N equal parts of a sorted list, K from 1.
+struct Shard {
+    int index = 1;
+    int count = 1;
+};
+
 // padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK] [--output DIR | --in-place]
-//             [--jobs N] PATH...
+//             [--jobs N] [--backend auto|builtin|calc] [--files-from FILE]
+//             [--report FILE] [--shard K/N] PATH...
 struct CommandLine {
     ChangeRequest request;
     QString outputFolder;  // empty with inPlace
     bool inPlace = false;
     int jobs = 1;
-    QStringList paths;
+    BackendChoice backend = BackendChoice::Auto;
+    QString filesFrom;   // a list of paths, one a line; "-" for standard input
+    QString reportPath;  // JSON Lines; "-" for standard output; empty for none
+    std::optional<Shard> shard;
+    QStringList paths;   // PATH arguments, then the lines of filesFrom once read
 };
 
 struct UsageProblem {

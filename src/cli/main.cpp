@@ -3,6 +3,9 @@
 #include "batchrun.h"
 #include "clitext.h"
 #include "commandline.h"
+#include "pathlist.h"
+#include "progressdisplay.h"
+#include "runreport.h"
 #include "workbookjobs.h"
 
 #include <QCoreApplication>
@@ -42,27 +45,53 @@ int main(int argc, char* argv[])
     }
     if (const auto* problem = std::get_if<UsageProblem>(&parsed))
         return usageFailure(problem->message);
-    const CommandLine& line = std::get<CommandLine>(parsed);
+    CommandLine line = std::get<CommandLine>(parsed);
 
-    const auto collected = CollectWorkbookJobs(line);
+    if (!line.filesFrom.isEmpty()) {
+        const auto listed = ReadPathList(line.filesFrom);
+        if (const auto* problem = std::get_if<UsageProblem>(&listed))
+            return usageFailure(problem->message);
+        line.paths += std::get<QStringList>(listed);
+    }
+
+    auto collected = CollectWorkbookJobs(line);
     if (const auto* problem = std::get_if<UsageProblem>(&collected))
         return usageFailure(problem->message);
-    const WorkbookJobs& found = std::get<WorkbookJobs>(collected);
+    WorkbookJobs& found = std::get<WorkbookJobs>(collected);
+    if (line.shard)
+        TakeShard(found, *line.shard);
 
-    for (const InputFailure& failure : found.failures)
-        print(stderr, CliText::Failure(failure.path, failure.reason));
+    std::unique_ptr<RunReport> report;
+    if (!line.reportPath.isEmpty()) {
+        QString problem;
+        report = RunReport::open(line.reportPath, &problem);
+        if (!report)
+            return usageFailure(problem);
+    }
 
-    BatchRun::Report report;
-    report.started = [](int position, int total, const QString& path) {
-        print(stderr, CliText::Progress(position, total, path));
+    ProgressDisplay progress(stderr, int(found.jobs.size()), ProgressDisplay::stderrIsTerminal());
+    for (const InputFailure& failure : found.failures) {
+        progress.failed(failure.path, failure.reason);
+        if (report)
+            report->add({}, WorkbookOutcome{failure.path, {}, padwell::BackendForFile(failure.path, line.backend),
+                                            failure.reason, 0, 0});
+    }
+
+    BatchRun::Report events;
+    events.started = [&](int position, int, const QString& path) { progress.started(position, path); };
+    events.finished = [&](const WorkbookOutcome& outcome, const QByteArray& cellLines) {
+        if (!outcome.error.isEmpty())
+            progress.failed(outcome.path, outcome.error);
+        progress.finished(outcome.cellsChanged);
+        if (report)
+            report->add(cellLines, outcome);
     };
-    report.failed = [](const QString& path, const QString& reason) {
-        print(stderr, CliText::Failure(path, reason));
-    };
-    const int failedJobs = BatchRun(line.request, line.jobs, report).run(found.jobs);
+    const int failedJobs = BatchRun(line.request, line.backend, line.jobs, report != nullptr, events).run(found.jobs);
+    progress.close();
 
     const int total = int(found.jobs.size() + found.failures.size());
     const int failed = failedJobs + int(found.failures.size());
-    print(stdout, CliText::Summary(total - failed, total, failed));
+    // The report owns standard output when it is written there.
+    print(report && report->writesToStandardOutput() ? stderr : stdout, CliText::Summary(total - failed, total, failed));
     return failed == 0 ? AllChanged : SomeFailed;
 }

@@ -54,6 +54,12 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
         }
     };
 
+    // LibreOffice reads .xlsb but has no writer for it.
+    auto unwritable = [&](const QString& source) {
+        return BackendForFile(source, line.backend) == BackendKind::Calc
+               && QFileInfo(source).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0;
+    };
+
     for (const QString& path : line.paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
@@ -72,8 +78,12 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
     }
 
     if (line.inPlace) {
-        for (const Found& item : found)
-            result.jobs.append({item.source, item.source});
+        for (const Found& item : found) {
+            if (unwritable(item.source))
+                result.failures.append({item.source, CliText::XlsbInPlace()});
+            else
+                result.jobs.append({item.source, item.source});
+        }
         return result;
     }
 
@@ -83,7 +93,10 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
     const QDir output(line.outputFolder);
     QHash<QString, QString> sourceOfTarget;
     for (const Found& item : found) {
-        const QString target = QDir::cleanPath(output.filePath(item.relativeTarget));
+        QString relativeTarget = item.relativeTarget;
+        if (unwritable(item.source))
+            relativeTarget = relativeTarget.chopped(QFileInfo(relativeTarget).suffix().size()) + QStringLiteral("xlsx");
+        const QString target = QDir::cleanPath(output.filePath(relativeTarget));
         const QString key = identity(target);
         if (seen.contains(key))
             return UsageProblem{CliText::TargetIsInput(target)};
@@ -93,6 +106,33 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
         result.jobs.append({item.source, target});
     }
     return result;
+}
+
+void TakeShard(WorkbookJobs& found, Shard shard)
+{
+    struct Item {
+        QString path;
+        qsizetype job = -1;  // index into found.jobs, or -1
+        qsizetype failure = -1;
+    };
+    QList<Item> items;
+    for (qsizetype i = 0; i < found.jobs.size(); ++i)
+        items.append({found.jobs.at(i).source, i, -1});
+    for (qsizetype i = 0; i < found.failures.size(); ++i)
+        items.append({found.failures.at(i).path, -1, i});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.path < b.path; });
+
+    const qint64 total = items.size();
+    const qsizetype first = qsizetype(total * (shard.index - 1) / shard.count);
+    const qsizetype end = qsizetype(total * shard.index / shard.count);
+    WorkbookJobs kept;
+    for (qsizetype i = first; i < end; ++i) {
+        if (items.at(i).job >= 0)
+            kept.jobs.append(found.jobs.at(items.at(i).job));
+        else
+            kept.failures.append(found.failures.at(items.at(i).failure));
+    }
+    found = std::move(kept);
 }
 
 } // namespace padwell::cli

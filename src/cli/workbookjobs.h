@@ -36,6 +36,14 @@ struct WorkbookJobs {
 // file name, and a workbook found in a folder under its path below that folder.
 // Refused as a usage problem, before anything is written: two workbooks that would
 // land on one file, and a target that is one of the inputs.
+//
+// A workbook that goes to LibreOffice and is an .xlsb, which LibreOffice reads but
+// cannot write, lands as .xlsx under the same base name; with --in-place it fails.
 std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line);
+
+// Keeps the shard's part of the jobs and failures, taken together and sorted by path:
+// the K-th of N runs of consecutive items, whose sizes differ by one at most. The N
+// shards of one list hold every item exactly once.
+void TakeShard(WorkbookJobs& found, Shard shard);
 
 } // namespace padwell::cli

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,11 +23,13 @@ struct Result {
     QString err;
 };
 
-Result runCli(const QStringList& arguments, const QString& workingDirectory = {})
+Result runCli(const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {})
 {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(PADWELL_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
@@ -79,6 +84,30 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The objects of a JSON Lines report; an empty list when any line is no object.
+QList<QJsonObject> reportLines(const QByteArray& bytes)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (!document.isObject())
+            return {};
+        objects.append(document.object());
+    }
+    return objects;
+}
+
+QList<QJsonObject> linesOfKind(const QList<QJsonObject>& lines, const QString& kind)
+{
+    QList<QJsonObject> kept;
+    for (const QJsonObject& line : lines)
+        if (line.value("kind").toString() == kind)
+            kept.append(line);
+    return kept;
+}
+
 } // namespace
 
 class TstPadwellCli : public QObject {
@@ -93,6 +122,14 @@ private slots:
     void inPlaceChangesInputOnly();
     void brokenFileAmongGoodOnes();
     void relativePathsKeepTheFolderLayout();
+    void filesFrom_data();
+    void filesFrom();
+    void shardsCoverEveryWorkbookOnce_data();
+    void shardsCoverEveryWorkbookOnce();
+    void reportMatchesTheChangesCellForCell();
+    void reportNamesFailedWorkbooks();
+    void reportOnStandardOutput();
+    void xlsbIsNotChangedInPlace();
     void usageErrors_data();
     void usageErrors();
     void help();
@@ -233,6 +270,210 @@ void TstPadwellCli::relativePathsKeepTheFolderLayout()
     QCOMPARE(text(dir.filePath("out/2024/book.xlsx"), 0, 1, 1), QStringLiteral("2"));
 }
 
+void TstPadwellCli::filesFrom_data()
+{
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::newRow("standard input") << true;
+    QTest::newRow("list file") << false;
+}
+
+void TstPadwellCli::filesFrom()
+{
+    QFETCH(bool, fromStandardInput);
+
+    QTemporaryDir dir;
+    makeBook(dir.filePath("in/one.xlsx"), inlineText("A1", "001"));
+    makeBook(dir.filePath("in/two words.xlsx"), inlineText("A1", "002"));
+    makeBook(dir.filePath("in/sub/three.xlsx"), inlineText("A1", "003"));
+    // Relative and absolute paths, CRLF and LF line ends, an empty line, no final end.
+    const QByteArray list = "in/one.xlsx\r\n\n" + QFile::encodeName(dir.filePath("in/two words.xlsx"))
+                            + "\nin/sub/three.xlsx";
+    QStringList arguments{"remove-leading", "2", "--output", "out", "--files-from"};
+    if (fromStandardInput) {
+        arguments << "-";
+    } else {
+        QFile listFile(dir.filePath("list.txt"));
+        QVERIFY(listFile.open(QIODevice::WriteOnly));
+        listFile.write(list);
+        listFile.close();
+        arguments << "list.txt";
+    }
+
+    const Result result = runCli(arguments, dir.path(), fromStandardInput ? list : QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringLiteral("Changed 3 of 3 workbooks, 0 failed\n"));
+    QCOMPARE(text(dir.filePath("out/one.xlsx"), 0, 1, 1), QStringLiteral("1"));
+    QCOMPARE(text(dir.filePath("out/two words.xlsx"), 0, 1, 1), QStringLiteral("2"));
+    QCOMPARE(text(dir.filePath("out/three.xlsx"), 0, 1, 1), QStringLiteral("3"));
+}
+
+void TstPadwellCli::shardsCoverEveryWorkbookOnce_data()
+{
+    QTest::addColumn<int>("shards");
+    QTest::newRow("one shard") << 1;
+    QTest::newRow("three shards of eight") << 3;
+    QTest::newRow("more shards than workbooks") << 11;
+}
+
+void TstPadwellCli::shardsCoverEveryWorkbookOnce()
+{
+    QFETCH(int, shards);
+
+    QTemporaryDir dir;
+    QStringList all;
+    // Listed out of order, one twice and one missing: shards see the sorted,
+    // deduplicated list, missing paths included.
+    for (const char* name : {"g", "c", "a", "f", "b", "e", "d"})
+        all.append(makeBook(dir.filePath(QStringLiteral("in/%1.xlsx").arg(name)), inlineText("A1", "01")));
+    const QString missing = dir.filePath("in/0-missing.xlsx");
+    QByteArray list;
+    for (const QString& path : all + QStringList{all.first(), missing})
+        list += QFile::encodeName(path) + '\n';
+
+    QList<QStringList> seen;
+    for (int k = 1; k <= shards; ++k) {
+        const QString report = dir.filePath(QStringLiteral("report-%1.jsonl").arg(k));
+        const Result result = runCli({"remove-leading", "1", "--output", dir.filePath("out"), "--files-from", "-",
+                                      "--shard", QStringLiteral("%1/%2").arg(k).arg(shards), "--report", report},
+                                     {}, list);
+        QVERIFY2(result.exitCode == 0 || result.exitCode == 1, qPrintable(result.err));
+        QStringList paths;
+        for (const QJsonObject& line : linesOfKind(reportLines(bytesOf(report)), "workbook"))
+            paths.append(line.value("path").toString());
+        seen.append(paths);
+    }
+
+    QStringList covered;
+    qsizetype smallest = seen.first().size();
+    qsizetype largest = 0;
+    for (const QStringList& paths : std::as_const(seen)) {
+        covered += paths;
+        smallest = std::min(smallest, paths.size());
+        largest = std::max(largest, paths.size());
+    }
+    QStringList expected = all + QStringList{missing};
+    expected.sort();
+    covered.sort();
+    QCOMPARE(covered, expected);
+    QVERIFY(largest - smallest <= 1);
+    for (const QString& path : all)
+        QCOMPARE(text(dir.filePath("out/" + QFileInfo(path).fileName()), 0, 1, 1), QStringLiteral("1"));
+}
+
+void TstPadwellCli::reportMatchesTheChangesCellForCell()
+{
+    QTemporaryDir dir;
+    // Two sheets; texts that JSON must escape; a number; a cell the rule leaves alone.
+    WorkbookFixture::Parts parts = WorkbookFixture::workbook(
+        {WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "007") + number("B1", "1000")
+                                + inlineText("C1", "0\"quoted\" \\ &amp; \xc3\xbc") + "</row><row r=\"3\">"
+                                + inlineText("B3", "0line\ttab") + "</row>"),
+         WorkbookFixture::sheet("<row r=\"2\">" + inlineText("D2", "00") + "</row>")});
+    const QString input = dir.filePath("in/book.xlsx");
+    QDir().mkpath(dir.filePath("in"));
+    WorkbookFixture::write(input, parts);
+    const QString report = dir.filePath("report.jsonl");
+
+    const Result result = runCli({"add-ending", "1", "--output", dir.filePath("out"), "--report", report, input});
+    QCOMPARE(result.exitCode, 0);
+
+    const QList<QJsonObject> lines = reportLines(bytesOf(report));
+    QCOMPARE(lines.size(), 6);
+    QStringList cells;
+    for (const QJsonObject& line : linesOfKind(lines, "cell"))
+        cells.append(QStringList{line.value("workbook").toString() == input ? "ok" : "wrong workbook",
+                                 line.value("sheet").toString(), line.value("cell").toString(),
+                                 line.value("old_text").toString(), line.value("new_text").toString(),
+                                 line.value("old_type").toString(), line.value("new_type").toString()}
+                         .join(u'|'));
+    QCOMPARE(cells, (QStringList{
+                        "ok|Sheet1|A1|007|0070|text|text",
+                        "ok|Sheet1|B1|1000|10000|number|number",
+                        QStringLiteral("ok|Sheet1|C1|0\"quoted\" \\ & \u00fc|0\"quoted\" \\ & \u00fc0|text|text"),
+                        "ok|Sheet1|B3|0line\ttab|0line\ttab0|text|text",
+                        "ok|Sheet2|D2|00|000|text|text",
+                    }));
+    // Each line matches the saved workbook.
+    const WorkbookDocument saved(dir.filePath("out/book.xlsx"));
+    QCOMPARE(saved.text(0, 1, 3), QStringLiteral("0\"quoted\" \\ & \u00fc0"));
+    QCOMPARE(saved.text(1, 2, 4), QStringLiteral("000"));
+
+    const QJsonObject workbook = lines.last();
+    QCOMPARE(workbook.value("kind").toString(), QStringLiteral("workbook"));
+    QCOMPARE(workbook.value("path").toString(), input);
+    QCOMPARE(workbook.value("output").toString(), dir.filePath("out/book.xlsx"));
+    QCOMPARE(workbook.value("status").toString(), QStringLiteral("saved"));
+    QVERIFY(workbook.value("error").isNull());
+    QCOMPARE(workbook.value("cells_changed").toInt(), 5);
+    QCOMPARE(workbook.value("backend").toString(), QStringLiteral("builtin"));
+    QVERIFY(workbook.value("seconds").toDouble() >= 0);
+}
+
+void TstPadwellCli::reportNamesFailedWorkbooks()
+{
+    QTemporaryDir dir;
+    const QString good = makeBook(dir.filePath("in/good.xlsx"), inlineText("A1", "01"));
+    const QString broken = dir.filePath("in/broken.xlsx");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no workbook");
+    file.close();
+    const QString missing = dir.filePath("in/missing.xlsx");
+    const QString report = dir.filePath("report.jsonl");
+
+    const Result result =
+        runCli({"remove-leading", "1", "--output", dir.filePath("out"), "--report", report, good, broken, missing});
+    QCOMPARE(result.exitCode, 1);
+
+    QHash<QString, QJsonObject> byPath;
+    const QList<QJsonObject> lines = reportLines(bytesOf(report));
+    for (const QJsonObject& line : linesOfKind(lines, "workbook"))
+        byPath.insert(line.value("path").toString(), line);
+    QCOMPARE(byPath.size(), 3);
+    QCOMPARE(linesOfKind(lines, "cell").size(), 1);
+    QCOMPARE(byPath.value(good).value("status").toString(), QStringLiteral("saved"));
+    for (const QString& path : {broken, missing}) {
+        const QJsonObject line = byPath.value(path);
+        QCOMPARE(line.value("status").toString(), QStringLiteral("failed"));
+        QVERIFY(!line.value("error").toString().isEmpty());
+        QVERIFY(line.value("output").isNull());
+        QCOMPARE(line.value("cells_changed").toInt(), 0);
+    }
+    QVERIFY(byPath.value(missing).value("error").toString().contains("No such file"));
+}
+
+void TstPadwellCli::reportOnStandardOutput()
+{
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("book.xlsx"), inlineText("A1", "01"));
+
+    const Result result = runCli({"remove-leading", "1", "--in-place", "--report", "-", input});
+    QCOMPARE(result.exitCode, 0);
+    const QList<QJsonObject> lines = reportLines(result.out.toUtf8());
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).value("new_text").toString(), QStringLiteral("1"));
+    QCOMPARE(lines.at(1).value("output").toString(), input);
+    // The summary keeps out of the report's way.
+    QVERIFY(result.err.contains(QStringLiteral("Changed 1 of 1 workbook, 0 failed")));
+}
+
+void TstPadwellCli::xlsbIsNotChangedInPlace()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("book.xlsb");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("binary workbook");
+    file.close();
+
+    const Result result = runCli({"remove-leading", "1", "--in-place", input});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("cannot write them")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("--output")), qPrintable(result.err));
+    QCOMPARE(bytesOf(input), QByteArray("binary workbook"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsb"});
+}
+
 void TstPadwellCli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -261,6 +502,17 @@ void TstPadwellCli::usageErrors_data()
         << QStringList{"add-leading", "2", "--output", "OUT", book, "OTHER/book.xlsx"} << "would both be written";
     QTest::newRow("output onto the input") << QStringList{"add-leading", "2", "--output", "IN", book}
                                            << "is one of the inputs";
+    QTest::newRow("bad backend") << QStringList{"add-leading", "2", "--backend", "excel", "--in-place", book}
+                                 << "--backend \"excel\"";
+    for (const char* shard : {"0/3", "4/3", "1/0", "2", "a/b", "1/2/3"})
+        QTest::newRow(qPrintable(QStringLiteral("bad shard %1").arg(shard)))
+            << QStringList{"add-leading", "2", "--shard", shard, "--in-place", book}
+            << QStringLiteral("--shard \"%1\"").arg(shard);
+    QTest::newRow("missing list") << QStringList{"add-leading", "2", "--files-from", "NOLIST", "--in-place"}
+                                  << "cannot read the list";
+    QTest::newRow("unwritable report")
+        << QStringList{"add-leading", "2", "--report", "NOLIST/report.jsonl", "--in-place", book}
+        << "cannot write the report";
 }
 
 void TstPadwellCli::usageErrors()
@@ -281,6 +533,8 @@ void TstPadwellCli::usageErrors()
             argument = dir.filePath("out");
         else if (argument == QLatin1String("IN"))
             argument = dir.filePath("in");
+        else
+            argument.replace(QLatin1String("NOLIST"), dir.filePath("no/such/list"));
     }
 
     const Result result = runCli(arguments);
@@ -298,7 +552,8 @@ void TstPadwellCli::help()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(QStringLiteral("Usage: padwell-cli OPERATION COUNT")));
     for (const char* word : {"add-leading", "add-ending", "remove-leading", "remove-ending", "--scope",
-                             "--output", "--in-place", "--jobs", "Exit status"})
+                             "--output", "--in-place", "--jobs", "--backend", "--files-from", "--report",
+                             "--shard", "Exit status"})
         QVERIFY2(result.out.contains(QLatin1String(word)), word);
     QVERIFY(result.err.isEmpty());
 }

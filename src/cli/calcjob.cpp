@@ -1,0 +1,46 @@
+#include "calcjob.h"
+
+#include "clitext.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#if defined(PADWELL_HAVE_CALC)
+#include "calcsave.h"
+#include "calcserver.h"
+#endif
+
+namespace padwell::cli {
+
+#if defined(PADWELL_HAVE_CALC)
+
+qint64 ChangeWorkbookInCalc(const WorkbookJob& job, const std::function<qint64(Workbook&)>& change)
+{
+    calc::CalcServerOptions options;
+    options.headless = true;
+    calc::CalcServer server(options);
+    std::shared_ptr<Application> office;
+    try {
+        office = server.createInstance();
+    } catch (const Error& e) {
+        throw Error(ErrorNumber::ApplicationDefined,
+                    CliText::CalcUnavailable(QFileInfo(job.source).suffix(), e.description(), e.detail()));
+    }
+    office->openWorkbook(job.source);
+    const std::shared_ptr<Workbook> workbook = office->workbook(office->workbookCount());
+    const qint64 written = change(*workbook);
+    QDir().mkpath(QFileInfo(job.target).absolutePath());
+    calc::SaveCalcWorkbook(*workbook, job.target);
+    return written;
+}
+
+#else
+
+qint64 ChangeWorkbookInCalc(const WorkbookJob& job, const std::function<qint64(Workbook&)>&)
+{
+    throw Error(ErrorNumber::ApplicationDefined, CliText::CalcNotBuiltIn(QFileInfo(job.source).suffix()));
+}
+
+#endif
+
+} // namespace padwell::cli

@@ -1,0 +1,104 @@
+#include "runreport.h"
+
+#include "clitext.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstdio>
+
+namespace padwell::cli {
+
+namespace {
+
+QString typeName(CellValue::Type type)
+{
+    switch (type) {
+    case CellValue::Type::Empty:
+        return QStringLiteral("empty");
+    case CellValue::Type::Number:
+        return QStringLiteral("number");
+    case CellValue::Type::Text:
+        return QStringLiteral("text");
+    case CellValue::Type::Boolean:
+        return QStringLiteral("boolean");
+    case CellValue::Type::Error:
+        return QStringLiteral("error");
+    case CellValue::Type::Date:
+        return QStringLiteral("date");
+    }
+    return QString();
+}
+
+QByteArray line(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+std::unique_ptr<RunReport> RunReport::open(const QString& path, QString* problem)
+{
+    std::unique_ptr<RunReport> report(new RunReport);
+    report->m_standardOutput = path == QLatin1String("-");
+    const bool opened = report->m_standardOutput
+                            ? report->m_file.open(stdout, QIODevice::WriteOnly)
+                            : (report->m_file.setFileName(path),
+                               report->m_file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (!opened) {
+        *problem = CliText::CannotWriteReport(path, report->m_file.errorString());
+        return nullptr;
+    }
+    return report;
+}
+
+QString RunReport::cellName(int row, int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row);
+}
+
+QByteArray RunReport::cellLine(const QString& workbook, const WrittenCell& cell)
+{
+    return line(QJsonObject{
+        {QStringLiteral("kind"), QStringLiteral("cell")},
+        {QStringLiteral("workbook"), workbook},
+        {QStringLiteral("sheet"), cell.sheet},
+        {QStringLiteral("cell"), cellName(cell.row, cell.column)},
+        {QStringLiteral("old_text"), cell.oldText},
+        {QStringLiteral("new_text"), cell.newText},
+        {QStringLiteral("old_type"), typeName(cell.oldType)},
+        {QStringLiteral("new_type"), typeName(cell.newType)},
+    });
+}
+
+QByteArray RunReport::workbookLine(const WorkbookOutcome& outcome)
+{
+    const bool saved = outcome.error.isEmpty();
+    return line(QJsonObject{
+        {QStringLiteral("kind"), QStringLiteral("workbook")},
+        {QStringLiteral("path"), outcome.path},
+        {QStringLiteral("output"), saved ? QJsonValue(outcome.output) : QJsonValue()},
+        {QStringLiteral("backend"),
+         outcome.backend == BackendKind::Calc ? QStringLiteral("calc") : QStringLiteral("builtin")},
+        {QStringLiteral("status"), saved ? QStringLiteral("saved") : QStringLiteral("failed")},
+        {QStringLiteral("error"), saved ? QJsonValue() : QJsonValue(outcome.error)},
+        {QStringLiteral("cells_changed"), outcome.cellsChanged},
+        // Milliseconds are all a reader can use; more digits only look precise.
+        {QStringLiteral("seconds"), std::round(outcome.seconds * 1000) / 1000},
+    });
+}
+
+void RunReport::add(const QByteArray& cellLines, const WorkbookOutcome& outcome)
+{
+    const QByteArray own = workbookLine(outcome);
+    const std::lock_guard lock(m_lock);
+    m_file.write(cellLines);
+    m_file.write(own);
+    m_file.flush();
+}
+
+} // namespace padwell::cli

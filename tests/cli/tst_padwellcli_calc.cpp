@@ -1,0 +1,359 @@
+// padwell-cli on the workbook formats it changes through LibreOffice: made workbooks
+// and the shared corpus's older ones, read back by LibreOffice as CSV of what each cell
+// shows, and compared cell for cell with the run's report. Skips where LibreOffice is
+// not installed.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QString kCorpus = QStringLiteral("../shared/corpus/other-formats");
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PADWELL_CLI), arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QString soffice()
+{
+    const QString installed = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+    if (QFileInfo(installed).isExecutable())
+        return installed;
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+// Converts with LibreOffice's own converter, in a profile of the test's own.
+bool convert(const QString& profile, const QString& file, const QString& format, const QString& folder)
+{
+    QProcess process;
+    process.start(soffice(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
+                              "--convert-to", format, "--outdir", folder, file});
+    return process.waitForFinished(120000) && process.exitCode() == 0;
+}
+
+// RFC 4180 fields: quotes around a field, doubled inside it; line ends inside quotes.
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\n') {
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row);
+}
+
+// What every non-empty cell of every sheet shows, as "Sheet!A1" -> text, read by
+// LibreOffice (one CSV per sheet, each cell as shown).
+QMap<QString, QString> shownCells(const QString& profile, const QString& workbook, const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString format = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1");
+    if (!convert(profile, workbook, format, folder))
+        return {};
+    QMap<QString, QString> cells;
+    const QString prefix = QFileInfo(workbook).completeBaseName() + u'-';
+    for (const QString& name : QDir(folder).entryList({prefix + "*.csv"}, QDir::Files)) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString sheet = name.mid(prefix.size()).chopped(4);
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(file.readAll()));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows.at(r).size(); ++c)
+                if (!rows.at(r).at(c).isEmpty())
+                    cells.insert(sheet + u'!' + cellName(r + 1, c + 1), rows.at(r).at(c));
+    }
+    return cells;
+}
+
+QList<QJsonObject> reportLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            objects.append(QJsonDocument::fromJson(line).object());
+    return objects;
+}
+
+// A flat ODF spreadsheet: two sheets of the given texts (a leading '#' makes a number).
+void writeFlatSheet(const QString& path, const QList<QStringList>& first, const QList<QStringList>& second)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                     "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+                     "<office:body><office:spreadsheet>";
+    int n = 0;
+    for (const QList<QStringList>* rows : {&first, &second}) {
+        xml += "<table:table table:name=\"Sheet" + QByteArray::number(++n) + "\">";
+        for (const QStringList& row : *rows) {
+            xml += "<table:table-row>";
+            for (const QString& cell : row) {
+                if (cell.isEmpty())
+                    xml += "<table:table-cell/>";
+                else if (cell.startsWith(u'#'))
+                    xml += "<table:table-cell office:value-type=\"float\" office:value=\"" + cell.mid(1).toUtf8()
+                           + "\"/>";
+                else
+                    xml += "<table:table-cell office:value-type=\"string\"><text:p>" + cell.toHtmlEscaped().toUtf8()
+                           + "</text:p></table:table-cell>";
+            }
+            xml += "</table:table-row>";
+        }
+        xml += "</table:table>";
+    }
+    xml += "</office:spreadsheet></office:body></office:document>\n";
+    file.write(xml);
+}
+
+bool startsWith(const QString& path, const char* magic, int size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(size) == QByteArray(magic, size);
+}
+
+} // namespace
+
+class TstPadwellCliCalc : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void madeWorkbooks_data();
+    void madeWorkbooks();
+    void inPlaceKeepsTheFormat();
+    void calcBackendTakesXlsxToo();
+    void corpusWorkbooksMatchTheReport_data();
+    void corpusWorkbooksMatchTheReport();
+
+private:
+    // Checks that `after` differs from `before` exactly in the cells the report names,
+    // as the report says.
+    void compareWithReport(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
+                           const QList<QJsonObject>& cells);
+
+    QTemporaryDir m_profile;
+};
+
+void TstPadwellCliCalc::initTestCase()
+{
+    if (soffice().isEmpty())
+        QSKIP("LibreOffice is not installed: the older workbook formats cannot be tested");
+}
+
+void TstPadwellCliCalc::compareWithReport(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
+                                          const QList<QJsonObject>& cells)
+{
+    QMap<QString, QJsonObject> reported;
+    for (const QJsonObject& cell : cells)
+        reported.insert(cell.value("sheet").toString() + u'!' + cell.value("cell").toString(), cell);
+    QStringList keys = before.keys() + after.keys() + reported.keys();
+    keys.removeDuplicates();
+    for (const QString& key : std::as_const(keys)) {
+        if (const auto it = reported.constFind(key); it != reported.constEnd()) {
+            QCOMPARE(before.value(key), it->value("old_text").toString());
+            QCOMPARE(after.value(key), it->value("new_text").toString());
+        } else {
+            QVERIFY2(before.value(key) == after.value(key),
+                     qPrintable(QStringLiteral("%1 changed from \"%2\" to \"%3\" without a report line")
+                                    .arg(key, before.value(key), after.value(key))));
+        }
+    }
+}
+
+void TstPadwellCliCalc::madeWorkbooks_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("expected");  // Sheet1 row 1, then Sheet2 row 1
+
+    const QStringList removed{"12", "1200", "abc", "7", "", "5"};
+    for (const char* format : {"xls", "ods"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 remove-leading 2").arg(format)))
+            << format << "remove-leading 2" << removed;
+        QTest::newRow(qPrintable(QStringLiteral("%1 add-leading 1").arg(format)))
+            << format << "add-leading 1" << QStringList{"00012", "01200", "0abc", "07", "00", "05"};
+    }
+}
+
+void TstPadwellCliCalc::madeWorkbooks()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, operation);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    const QString flat = dir.filePath("book.fods");
+    writeFlatSheet(flat, {{"0012", "1200", "abc", "#7"}}, {{"0", "#5"}});
+    QVERIFY(convert(m_profile.path(), flat, format, dir.filePath("in")));
+    const QString input = dir.filePath("in/book." + format);
+    const QString report = dir.filePath("report.jsonl");
+
+    const Result result = runCli(operation.split(u' ')
+                                 + QStringList{"--output", dir.filePath("out"), "--report", report, input});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const QString output = dir.filePath("out/book." + format);
+    QVERIFY(QFileInfo::exists(output));
+    // Still the format it was: an OLE compound file or a zip package.
+    QVERIFY(format == "xls" ? startsWith(output, "\xD0\xCF\x11\xE0", 4) : startsWith(output, "PK", 2));
+
+    const QMap<QString, QString> after = shownCells(m_profile.path(), output, dir.filePath("after"));
+    QCOMPARE((QStringList{after.value("Sheet1!A1"), after.value("Sheet1!B1"), after.value("Sheet1!C1"),
+                          after.value("Sheet1!D1"), after.value("Sheet2!A1"), after.value("Sheet2!B1")}),
+             expected);
+    const QList<QJsonObject> lines = reportLines(report);
+    QList<QJsonObject> cells;
+    for (const QJsonObject& line : lines)
+        if (line.value("kind") == "cell")
+            cells.append(line);
+    compareWithReport(shownCells(m_profile.path(), input, dir.filePath("before")), after, cells);
+    QCOMPARE(lines.last().value("backend").toString(), QStringLiteral("calc"));
+    QCOMPARE(lines.last().value("output").toString(), output);
+}
+
+void TstPadwellCliCalc::inPlaceKeepsTheFormat()
+{
+    QTemporaryDir dir;
+    const QString flat = dir.filePath("book.fods");
+    writeFlatSheet(flat, {{"0042"}}, {{"x"}});
+    QVERIFY(convert(m_profile.path(), flat, "xls", dir.filePath("in")));
+    const QString input = dir.filePath("in/book.xls");
+
+    const Result result = runCli({"remove-leading", "1", "--in-place", input});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY(startsWith(input, "\xD0\xCF\x11\xE0", 4));
+    QCOMPARE(shownCells(m_profile.path(), input, dir.filePath("after")).value("Sheet1!A1"), QStringLiteral("042"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.filePath("in")).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
+}
+
+void TstPadwellCliCalc::calcBackendTakesXlsxToo()
+{
+    QTemporaryDir dir;
+    const QString flat = dir.filePath("book.fods");
+    writeFlatSheet(flat, {{"0042"}}, {{"x"}});
+    QVERIFY(convert(m_profile.path(), flat, "xlsx", dir.filePath("in")));
+    const QString report = dir.filePath("report.jsonl");
+
+    const Result result = runCli({"remove-leading", "1", "--backend", "calc", "--output", dir.filePath("out"),
+                                  "--report", report, dir.filePath("in/book.xlsx")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(reportLines(report).last().value("backend").toString(), QStringLiteral("calc"));
+    QVERIFY(startsWith(dir.filePath("out/book.xlsx"), "PK", 2));
+    QCOMPARE(shownCells(m_profile.path(), dir.filePath("out/book.xlsx"), dir.filePath("after")).value("Sheet1!A1"),
+             QStringLiteral("042"));
+}
+
+void TstPadwellCliCalc::corpusWorkbooksMatchTheReport_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("changes");
+    if (!QDir(kCorpus).exists())
+        QSKIP("The shared corpus is not there");
+    // LibreOffice 7.4 fails on this workbook's rich data types (its cells show #VALUE!
+    // and #MACRO?): the run must say so and write nothing.
+    const QString refused = QStringLiteral("sheetjs__metadata_2019.xlsb");
+    for (const QString& name : QDir(kCorpus).entryList({"*.xls", "*.xlsb"}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << QDir(kCorpus).filePath(name) << (name != refused);
+}
+
+void TstPadwellCliCalc::corpusWorkbooksMatchTheReport()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, changes);
+
+    QTemporaryDir dir;
+    const QString report = dir.filePath("report.jsonl");
+    const Result result = runCli({"add-leading", "1", "--output", dir.filePath("out"), "--report", report, path});
+    const QList<QJsonObject> lines = reportLines(report);
+    QVERIFY(!lines.isEmpty());
+    if (!changes) {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.last().value("status").toString(), QStringLiteral("failed"));
+        QVERIFY(!lines.last().value("error").toString().isEmpty());
+        QVERIFY(!QDir(dir.filePath("out")).exists() || QDir(dir.filePath("out")).isEmpty());
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const QFileInfo input(path);
+    // LibreOffice has no writer for .xlsb: the changed workbook is an .xlsx.
+    const bool binary = input.suffix() == QLatin1String("xlsb");
+    const QString output = dir.filePath("out/" + input.completeBaseName() + (binary ? ".xlsx" : ".xls"));
+    QVERIFY(QFileInfo::exists(output));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out/" + input.fileName())) || !binary);
+
+    QList<QJsonObject> cells;
+    for (const QJsonObject& line : lines)
+        if (line.value("kind") == "cell")
+            cells.append(line);
+    QCOMPARE(lines.last().value("cells_changed").toInt(), cells.size());
+    compareWithReport(shownCells(m_profile.path(), path, dir.filePath("before")),
+                      shownCells(m_profile.path(), output, dir.filePath("after")), cells);
+}
+
+QTEST_GUILESS_MAIN(TstPadwellCliCalc)
+#include "tst_padwellcli_calc.moc"
