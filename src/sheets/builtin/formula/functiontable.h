@@ -1,0 +1,29 @@
+#pragma once
+
+#include "functionspec.h"
+
+#include <QStringView>
+
+#include <vector>
+
+namespace padwell::builtin::formula {
+
+// Every function the engine calculates, gathered from the family files once.
+class FunctionTable {
+public:
+    // The index of the function named `name` (upper case, without the _xlfn. prefix), or -1.
+    static int indexOf(QStringView name);
+    static const FunctionSpec& at(int index);
+};
+
+// The families, each in its own file.
+void addLogicalFunctions(std::vector<FunctionSpec>& table);
+void addMathFunctions(std::vector<FunctionSpec>& table);
+void addStatisticalFunctions(std::vector<FunctionSpec>& table);
+void addTextFunctions(std::vector<FunctionSpec>& table);
+void addLookupFunctions(std::vector<FunctionSpec>& table);
+void addInformationFunctions(std::vector<FunctionSpec>& table);
+void addDateFunctions(std::vector<FunctionSpec>& table);
+void addConditionalFunctions(std::vector<FunctionSpec>& table);
+
+} // namespace padwell::builtin::formula

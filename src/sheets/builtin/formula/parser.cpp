@@ -1,0 +1,442 @@
+#include "parser.h"
+
+#include "functiontable.h"
+#include "tokenizer.h"
+
+namespace padwell::builtin::formula {
+namespace {
+
+using NodeType = Program::NodeType;
+using Operator = Program::Operator;
+
+// Deeper nesting than the file format allows (64 levels of functions) is not a formula
+// any application wrote; the limit keeps the recursion off the end of the stack.
+constexpr int kMaxDepth = 200;
+
+// Names as the file stores newer functions: _xlfn.IFERROR, _xlfn._xlws.SORT
+QString functionName(const QString& stored)
+{
+    QString name = stored.toUpper();
+    for (const QLatin1String prefix : {QLatin1String("_XLFN."), QLatin1String("_XLWS.")}) {
+        if (name.startsWith(prefix))
+            name.remove(0, prefix.size());
+    }
+    return name;
+}
+
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+} // namespace
+
+Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& names)
+{
+    Parser parser(Tokenizer::tokenize(text), sheet, names);
+    const Token& last = parser.m_tokens.back();
+    if (last.type == Token::Type::Invalid) {
+        parser.m_result.notCalculableReason = last.text;
+        return std::move(parser.m_result);
+    }
+    const int root = parser.comparison();
+    if (!parser.failed() && parser.peek().type != Token::Type::End)
+        parser.fail(QStringLiteral("syntax"));
+    if (parser.failed()) {
+        parser.m_result.notCalculableReason = parser.m_reason;
+        parser.m_result.program = Program();
+        parser.m_result.references.clear();
+        return std::move(parser.m_result);
+    }
+    parser.m_result.program.root = root;
+    return std::move(parser.m_result);
+}
+
+int Parser::fail(const QString& reason)
+{
+    if (m_reason.isEmpty())
+        m_reason = reason;
+    return -1;
+}
+
+bool Parser::peekOperator(const char* symbol) const
+{
+    const Token& t = peek();
+    return t.type == Token::Type::Operator && t.text == QLatin1String(symbol);
+}
+
+int Parser::addNode(Program::Node node, std::initializer_list<int> children)
+{
+    return addNode(node, std::vector<int>(children));
+}
+
+int Parser::addNode(Program::Node node, const std::vector<int>& children)
+{
+    Program& p = m_result.program;
+    if (!children.empty()) {
+        node.first = int(p.children.size());
+        node.count = quint16(children.size());
+        p.children.insert(p.children.end(), children.begin(), children.end());
+    }
+    p.nodes.push_back(node);
+    return int(p.nodes.size() - 1);
+}
+
+int Parser::addConstant(Value value)
+{
+    Program& p = m_result.program;
+    p.constants.push_back(std::move(value));
+    Program::Node node;
+    node.type = NodeType::Constant;
+    node.index = int(p.constants.size() - 1);
+    return addNode(node);
+}
+
+int Parser::addReferences(const QList<Reference>& references)
+{
+    Program& p = m_result.program;
+    Program::Node node;
+    node.type = NodeType::Area;
+    node.index = int(p.references.size());
+    node.count = quint16(references.size());
+    p.references.insert(p.references.end(), references.begin(), references.end());
+    m_result.references.append(references);
+    return addNode(node);
+}
+
+int Parser::resolveSheet(const Token& token)
+{
+    if (!token.hasSheet)
+        return m_sheet;
+    const int index = m_names.sheetIndex(token.sheet);
+    if (index < 0)
+        fail(QStringLiteral("sheet ") + token.sheet);
+    return index;
+}
+
+int Parser::comparison()
+{
+    int left = concatenation();
+    while (!failed()) {
+        Operator op;
+        if (peekOperator("="))
+            op = Operator::Equal;
+        else if (peekOperator("<>"))
+            op = Operator::NotEqual;
+        else if (peekOperator("<"))
+            op = Operator::Less;
+        else if (peekOperator("<="))
+            op = Operator::LessEqual;
+        else if (peekOperator(">"))
+            op = Operator::Greater;
+        else if (peekOperator(">="))
+            op = Operator::GreaterEqual;
+        else
+            break;
+        take();
+        const int right = concatenation();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Binary, op}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::concatenation()
+{
+    int left = additive();
+    while (!failed() && peekOperator("&")) {
+        take();
+        const int right = additive();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Binary, Operator::Concatenate}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::additive()
+{
+    int left = multiplicative();
+    while (!failed() && (peekOperator("+") || peekOperator("-"))) {
+        const Operator op = take().text == QLatin1String("+") ? Operator::Add : Operator::Subtract;
+        const int right = multiplicative();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Binary, op}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::multiplicative()
+{
+    int left = power();
+    while (!failed() && (peekOperator("*") || peekOperator("/"))) {
+        const Operator op = take().text == QLatin1String("*") ? Operator::Multiply : Operator::Divide;
+        const int right = power();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Binary, op}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::power()
+{
+    int left = unary();
+    while (!failed() && peekOperator("^")) {
+        take();
+        const int right = unary();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Binary, Operator::Power}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::unary()
+{
+    if (peekOperator("-") || peekOperator("+")) {
+        DepthGuard guard(m_depth);
+        if (m_depth > kMaxDepth)
+            return fail(QStringLiteral("nesting"));
+        const Operator op = take().text == QLatin1String("-") ? Operator::Negate : Operator::Plus;
+        const int operand = unary();
+        if (failed())
+            return -1;
+        return addNode({NodeType::Unary, op}, {operand});
+    }
+    return percent();
+}
+
+int Parser::percent()
+{
+    int operand = intersection();
+    while (!failed() && peekOperator("%")) {
+        take();
+        operand = addNode({NodeType::Unary, Operator::Percent}, {operand});
+    }
+    return failed() ? -1 : operand;
+}
+
+int Parser::intersection()
+{
+    int left = range();
+    while (!failed() && peek().type == Token::Type::Intersect) {
+        take();
+        const int right = range();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Intersection}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::range()
+{
+    int left = primary();
+    while (!failed() && peek().type == Token::Type::Colon) {
+        take();
+        const int right = primary();
+        if (failed())
+            return -1;
+        left = addNode({NodeType::Range}, {left, right});
+    }
+    return failed() ? -1 : left;
+}
+
+int Parser::primary()
+{
+    DepthGuard guard(m_depth);
+    if (m_depth > kMaxDepth)
+        return fail(QStringLiteral("nesting"));
+    const Token& token = peek();
+    switch (token.type) {
+    case Token::Type::Number: {
+        Program::Node node;
+        node.type = NodeType::Number;
+        node.number = take().number;
+        return addNode(node);
+    }
+    case Token::Type::Text:
+        return addConstant(Value::fromText(take().text));
+    case Token::Type::Boolean:
+        return addConstant(Value::fromBoolean(take().number != 0));
+    case Token::Type::Error: {
+        const Token& t = take();
+        if (t.hasSheet && resolveSheet(t) < 0)
+            return -1;
+        return addConstant(Value::fromError(t.error));
+    }
+    case Token::Type::Area:
+        return area(take());
+    case Token::Type::Name:
+        return name(take());
+    case Token::Type::Function:
+        return functionCall();
+    case Token::Type::OpenParen:
+        return parenthesized();
+    case Token::Type::OpenBrace:
+        return arrayConstant();
+    default:
+        return fail(QStringLiteral("syntax"));
+    }
+}
+
+int Parser::area(const Token& token)
+{
+    const int sheet = resolveSheet(token);
+    if (sheet < 0)
+        return -1;
+    return addReferences({Reference{sheet, token.area}});
+}
+
+int Parser::name(const Token& token)
+{
+    int scope = m_sheet;
+    if (token.hasSheet) {
+        scope = resolveSheet(token);
+        if (scope < 0)
+            return -1;
+    }
+    const std::optional<QList<Reference>> references = m_names.definedName(token.text, scope);
+    if (!references || references->isEmpty() || references->size() > 0xffff)
+        return fail(QStringLiteral("name ") + token.text);
+    return addReferences(*references);
+}
+
+// (expression) or a union (A1:B2,D4)
+int Parser::parenthesized()
+{
+    take();
+    std::vector<int> parts;
+    for (;;) {
+        const int part = comparison();
+        if (failed())
+            return -1;
+        parts.push_back(part);
+        if (peek().type == Token::Type::Comma) {
+            take();
+            continue;
+        }
+        if (peek().type != Token::Type::CloseParen)
+            return fail(QStringLiteral("syntax"));
+        take();
+        break;
+    }
+    if (parts.size() == 1)
+        return parts.front();
+    if (parts.size() > 0xffff)
+        return fail(QStringLiteral("syntax"));
+    return addNode({NodeType::Union}, parts);
+}
+
+int Parser::functionCall()
+{
+    const QString stored = take().text;
+    const QString upper = functionName(stored);
+    take();  // "("
+    const int index = FunctionTable::indexOf(upper);
+    if (index < 0)
+        return fail(QStringLiteral("function ") + upper);
+    std::vector<int> arguments;
+    if (peek().type == Token::Type::CloseParen) {
+        take();
+    } else {
+        for (;;) {
+            const Token::Type next = peek().type;
+            if (next == Token::Type::Comma || next == Token::Type::CloseParen) {
+                arguments.push_back(addNode({NodeType::Missing}));
+            } else {
+                const int argument = comparison();
+                if (failed())
+                    return -1;
+                arguments.push_back(argument);
+            }
+            if (peek().type == Token::Type::Comma) {
+                take();
+                continue;
+            }
+            if (peek().type != Token::Type::CloseParen)
+                return fail(QStringLiteral("syntax"));
+            take();
+            break;
+        }
+    }
+    const FunctionSpec& spec = FunctionTable::at(index);
+    const int count = int(arguments.size());
+    if (count < spec.minArguments || count > spec.maxArguments)
+        return fail(QStringLiteral("function %1 with %2 arguments").arg(upper).arg(count));
+
+    // INDIRECT("Sheet2!B4") names its cells in the formula's own text: it is a plain
+    // reference, known when parsing, and not volatile.
+    if (upper == QLatin1String("INDIRECT") && count == 1) {
+        const Program::Node& argument = m_result.program.node(arguments.front());
+        if (argument.type == NodeType::Constant) {
+            const Value& text = m_result.program.constants[size_t(argument.index)];
+            if (text.isText()) {
+                if (const std::optional<Token> reference = Tokenizer::reference(text.text)) {
+                    const int sheet = reference->hasSheet ? m_names.sheetIndex(reference->sheet) : m_sheet;
+                    if (sheet >= 0)
+                        return addReferences({Reference{sheet, reference->area}});
+                }
+            }
+        }
+    }
+    if (spec.isVolatile)
+        m_result.isVolatile = true;
+    Program::Node node;
+    node.type = NodeType::Call;
+    node.index = index;
+    return addNode(node, arguments);
+}
+
+// {1,2;3,4}: numbers (with a sign), texts, Booleans and errors; "," between columns,
+// ";" between rows, every row as long as the first.
+int Parser::arrayConstant()
+{
+    take();
+    std::vector<Value> values;
+    int columns = -1;
+    int rowLength = 0;
+    for (;;) {
+        double sign = 1;
+        while (peekOperator("-") || peekOperator("+")) {
+            if (take().text == QLatin1String("-"))
+                sign = -sign;
+        }
+        const Token& t = take();
+        switch (t.type) {
+        case Token::Type::Number: values.push_back(Value::fromNumber(sign * t.number)); break;
+        case Token::Type::Text: values.push_back(Value::fromText(t.text)); break;
+        case Token::Type::Boolean: values.push_back(Value::fromBoolean(t.number != 0)); break;
+        case Token::Type::Error: values.push_back(Value::fromError(t.error)); break;
+        default: return fail(QStringLiteral("syntax"));
+        }
+        ++rowLength;
+        const Token::Type separator = take().type;
+        if (separator == Token::Type::Comma)
+            continue;
+        if (separator != Token::Type::Semicolon && separator != Token::Type::CloseBrace)
+            return fail(QStringLiteral("syntax"));
+        if (columns >= 0 && rowLength != columns)
+            return fail(QStringLiteral("syntax"));
+        columns = rowLength;
+        rowLength = 0;
+        if (separator == Token::Type::CloseBrace)
+            break;
+    }
+    ValueArray array;
+    array.columns = columns;
+    array.rows = int(values.size()) / columns;
+    array.values = std::move(values);
+    Program& p = m_result.program;
+    p.arrays.push_back(std::move(array));
+    Program::Node node;
+    node.type = NodeType::Array;
+    node.index = int(p.arrays.size() - 1);
+    return addNode(node);
+}
+
+} // namespace padwell::builtin::formula
