@@ -321,6 +321,55 @@ void TstFormula::evaluates_data()
     row("T of number", "T(1)", none, "\"\"", "");
     row("CLEAN", "CLEAN(\"a\"&CHAR(9)&\"b\")", none, "\"ab\"", "ab");
 
+    // References and lookups (VLOOKUP, MATCH and INDEX sample checked in Calc)
+    const QStringList table = {"Data!A1=1", "Data!B1=\"one\"", "Data!A2=2", "Data!B2=\"two\"", "Data!A3=3",
+                               "Data!B3=\"three\"", "Data!C1=\"a\"", "Data!C2=\"Bc\"", "Data!C3=\"c\""};
+    row("VLOOKUP exact", "VLOOKUP(2,Data!A1:B3,2,FALSE)", table, "\"two\"", "two");
+    row("VLOOKUP approximate", "VLOOKUP(2.5,Data!A1:B3,2)", table, "\"two\"", "two");
+    row("VLOOKUP approximate TRUE", "VLOOKUP(9,Data!A1:B3,2,TRUE)", table, "\"three\"", "three");
+    row("VLOOKUP below the first", "VLOOKUP(0.5,Data!A1:B3,2)", table, "#N/A", "#N/A");
+    row("VLOOKUP not found", "VLOOKUP(4,Data!A1:B3,2,FALSE)", table, "#N/A", "#N/A");
+    row("VLOOKUP text key any case", "VLOOKUP(\"bC\",Data!C1:C3,1,FALSE)", table, "\"Bc\"", "Bc");
+    row("VLOOKUP wildcard", "VLOOKUP(\"b*\",Data!C1:C3,1,FALSE)", table, "\"Bc\"", "Bc");
+    row("VLOOKUP text is not a number", "VLOOKUP(\"2\",Data!A1:B3,2,FALSE)", table, "#N/A", "#N/A");
+    row("VLOOKUP column beyond", "VLOOKUP(2,Data!A1:B3,3,FALSE)", table, "#REF!", "#REF!");
+    row("VLOOKUP column 0", "VLOOKUP(2,Data!A1:B3,0,FALSE)", table, "#VALUE!", "#VALUE!");
+    row("VLOOKUP whole columns", "VLOOKUP(3,Data!$A:$B,2,FALSE)", table, "\"three\"", "three");
+    row("VLOOKUP empty result", "VLOOKUP(3,Data!$A:$D,4,FALSE)", table, "0", "0");
+    row("VLOOKUP in an array", "VLOOKUP(\"b\",{\"a\",1;\"b\",2},2,FALSE)", none, "2", "2");
+    row("ISNA of VLOOKUP", "IF(ISNA(VLOOKUP(ROW($A9)-7,Data!$A:$N,2,FALSE)),\" \",VLOOKUP(ROW($A9)-7,Data!$A:$N,2,FALSE))",
+        table, "\"two\"", "two");
+    row("ISNA of missing VLOOKUP", "IF(ISNA(VLOOKUP(ROW($A99)-7,Data!$A:$N,2,FALSE)),\" \",1)", table, "\" \"", " ");
+    row("HLOOKUP", "HLOOKUP(\"b\",A1:C2,2,FALSE)", {"A1=\"a\"", "B1=\"b\"", "B2=20"}, "20", "20");
+    row("MATCH exact", "MATCH(3,Data!A1:A3,0)", table, "3", "3");
+    row("MATCH approximate", "MATCH(2.9,Data!A1:A3)", table, "2", "2");
+    row("MATCH descending", "MATCH(2.5,{5,4,3,2,1},-1)", none, "3", "3");
+    row("MATCH wildcard", "MATCH(\"?c\",Data!C1:C3,0)", table, "2", "2");
+    row("MATCH in a row", "MATCH(\"b\",{\"a\",\"b\"},0)", none, "2", "2");
+    row("MATCH missing", "MATCH(9,Data!A1:A3,0)", table, "#N/A", "#N/A");
+    row("INDEX", "INDEX(Data!A1:B3,2,2)", table, "\"two\"", "two");
+    row("INDEX of a row", "INDEX({10,20,30},2)", none, "20", "20");
+    row("INDEX whole column", "SUM(INDEX(Data!A1:B3,0,1))", table, "6", "6");
+    row("INDEX as range end", "SUM(Data!A1:INDEX(Data!A1:A3,2))", table, "3", "3");
+    row("INDEX beyond", "INDEX(Data!A1:B3,4,1)", table, "#REF!", "#REF!");
+    row("MATCH inside INDEX", "INDEX(Data!B1:B3,MATCH(\"c\",Data!C1:C3,0))", table, "\"three\"", "three");
+    row("ROW of the formula", "ROW()", none, "2", "2");
+    row("ROW of a cell", "ROW(C5)", none, "5", "5");
+    row("COLUMN of the formula", "COLUMN()", none, "1", "1");
+    row("COLUMN of a cell", "COLUMN(D1)", none, "4", "4");
+    row("ROWS", "ROWS(A1:B3)", none, "3", "3");
+    row("COLUMNS", "COLUMNS(A1:B3)", none, "2", "2");
+    row("ROW over a range", "SUMPRODUCT(ROW(A1:A3))", none, "6", "6");
+    row("INDIRECT constant", "INDIRECT(\"Data!B2\")", table, "\"two\"", "two");
+    row("INDIRECT computed", "INDIRECT(\"B\"&3)*2", {"B3=4"}, "8", "8");
+    row("INDIRECT bad text", "INDIRECT(\"nothing\")", none, "#REF!", "#REF!");
+    row("OFFSET", "OFFSET(A1,1,1)", {"B2=6"}, "6", "6");
+    row("OFFSET area", "SUM(OFFSET(A1,0,0,2,1))", {"A1=1", "A2=2", "A3=3"}, "3", "3");
+    row("OFFSET off the sheet", "OFFSET(A1,-1,0)", none, "#REF!", "#REF!");
+    row("LOOKUP", "LOOKUP(2.5,{1,2,3},{\"a\",\"b\",\"c\"})", none, "\"b\"", "b");
+    row("CHOOSE", "CHOOSE(2,\"a\",\"b\",\"c\")", none, "\"b\"", "b");
+    row("CHOOSE out of range", "CHOOSE(4,\"a\",\"b\",\"c\")", none, "#VALUE!", "#VALUE!");
+
     // Information
     row("ISNA", "ISNA(#N/A)", none, "TRUE", "TRUE");
     row("ISNA other", "ISNA(1/0)", none, "FALSE", "FALSE");
@@ -411,7 +460,9 @@ void TstFormula::references_data()
     QTest::newRow("reversed corners") << "SUM(C3:B2)" << "0:2,2-3,3";
     QTest::newRow("whole column") << "SUM(A:A)" << "0:1,1-1048576,1";
     QTest::newRow("whole rows") << "SUM(2:3)" << "0:2,1-3,16384";
+    QTest::newRow("other sheet") << "VLOOKUP(A1,Data!$A:$B,2,FALSE)" << "0:1,1-1,1 1:1,1-1048576,2";
     QTest::newRow("defined name") << "SUM(Rates)" << "1:1,1-3,1";
+    QTest::newRow("constant INDIRECT") << "INDIRECT(\"Data!B2\")+1" << "1:2,2-2,2";
     QTest::newRow("strings are not references") << "\"A1\"&B1" << "0:1,2-1,2";
 }
 
@@ -434,6 +485,9 @@ void TstFormula::volatility_data()
     QTest::newRow("plain") << "A1+1" << false;
     QTest::newRow("RAND") << "RAND()*10" << true;
     QTest::newRow("RANDBETWEEN") << "RANDBETWEEN(1,6)" << true;
+    QTest::newRow("constant INDIRECT") << "INDIRECT(\"A1\")" << false;
+    QTest::newRow("computed INDIRECT") << "INDIRECT(\"A\"&B1)" << true;
+    QTest::newRow("OFFSET") << "SUM(OFFSET(A1,0,0,2,2))" << true;
 }
 
 void TstFormula::volatility()
