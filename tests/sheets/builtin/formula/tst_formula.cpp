@@ -370,6 +370,63 @@ void TstFormula::evaluates_data()
     row("CHOOSE", "CHOOSE(2,\"a\",\"b\",\"c\")", none, "\"b\"", "b");
     row("CHOOSE out of range", "CHOOSE(4,\"a\",\"b\",\"c\")", none, "#VALUE!", "#VALUE!");
 
+    // Criteria (checked in Calc)
+    const QStringList sales = {"A1=\"apple\"", "B1=10", "A2=\"Banana\"", "B2=20", "A3=\"apricot\"", "B3=30",
+                               "A4=5", "B4=40", "A6=\"\"", "B6=60", "B5=50"};
+    row("COUNTIF number", "COUNTIF(A1:A6,5)", sales, "1", "1");
+    row("COUNTIF text any case", "COUNTIF(A1:A6,\"BANANA\")", sales, "1", "1");
+    row("COUNTIF wildcard", "COUNTIF(A1:A6,\"ap*\")", sales, "2", "2");
+    row("COUNTIF one character", "COUNTIF(A1:A6,\"?pple\")", sales, "1", "1");
+    row("COUNTIF greater", "COUNTIF(B1:B6,\">25\")", sales, "4", "4");
+    row("COUNTIF at most", "COUNTIF(B1:B6,\"<=20\")", sales, "2", "2");
+    row("COUNTIF not text", "COUNTIF(A1:A6,\"<>apple\")", sales, "5", "5");
+    row("COUNTIF empty", "COUNTIF(A1:A6,\"\")", sales, "2", "2");
+    row("COUNTIF not empty", "COUNTIF(A1:A6,\"<>\")", sales, "5", "5");
+    row("COUNTIF numeric text criterion", "COUNTIF(B1:B6,\"20\")", sales, "1", "1");
+    row("COUNTIF criterion from a cell", "COUNTIF(B1:B6,\">\"&C1)", QStringList(sales) << "C1=35", "3", "3");
+    row("COUNTIF escaped wildcard", "COUNTIF(A1:A2,\"a~*\")", {"A1=\"a*\"", "A2=\"ab\""}, "1", "1");
+    row("COUNTIF whole column", "COUNTIF(B:B,\">0\")", sales, "6", "6");
+    row("COUNTIF Boolean", "COUNTIF(A1:A3,TRUE)", {"A1=TRUE", "A2=\"TRUE\"", "A3=1"}, "1", "1");
+    row("SUMIF", "SUMIF(A1:A6,\"ap*\",B1:B6)", sales, "40", "40");
+    row("SUMIF own range", "SUMIF(B1:B6,\">=30\")", sales, "180", "180");
+    row("SUMIF short sum range", "SUMIF(A1:A6,\"Banana\",B1)", sales, "20", "20");
+    row("SUMIF whole columns", "SUMIF(A:A,\"apple\",B:B)", sales, "10", "10");
+    row("SUMIFS", "SUMIFS(B1:B6,A1:A6,\"a*\",B1:B6,\">15\")", sales, "30", "30");
+    row("SUMIFS size mismatch", "SUMIFS(B1:B6,A1:A5,\"a*\")", sales, "#VALUE!", "#VALUE!");
+    row("COUNTIFS", "COUNTIFS(A1:A6,\"<>Banana\",B1:B6,\"<50\")", sales, "3", "3");
+    row("AVERAGEIF", "AVERAGEIF(A1:A6,\"ap*\",B1:B6)", sales, "20", "20");
+    row("AVERAGEIF none", "AVERAGEIF(A1:A6,\"zz\",B1:B6)", sales, "#DIV/0!", "#DIV/0!");
+    row("AVERAGEIFS", "AVERAGEIFS(B1:B6,B1:B6,\">10\",B1:B6,\"<40\")", sales, "25", "25");
+    row("MAXIFS", "MAXIFS(B1:B6,A1:A6,\"a*\")", sales, "30", "30");
+    row("MINIFS", "MINIFS(B1:B6,A1:A6,\"a*\")", sales, "10", "10");
+    row("COUNTIF per element", "SUMPRODUCT(1/COUNTIF(A1:A3,A1:A3))", {"A1=\"x\"", "A2=\"y\"", "A3=\"x\""}, "2", "2");
+
+    // Dates (checked in Calc)
+    row("DATE", "DATE(2024,2,29)", none, "45351", "45351");
+    row("DATE month overflow", "DATE(2023,14,1)", none, "45323", "45323");
+    row("DATE day 0", "DATE(2024,3,0)", none, "45351", "45351");
+    row("DATE two-digit year", "DATE(99,1,1)", none, "36161", "36161");
+    row("DATE leap day 1900", "DATE(1900,2,29)", none, "60", "60");
+    row("DATE 1 March 1900", "DATE(1900,3,1)", none, "61", "61");
+    row("DATE negative", "DATE(1900,1,-1)", none, "#NUM!", "#NUM!");
+    row("YEAR", "YEAR(45351)", none, "2024", "2024");
+    row("MONTH", "MONTH(45351)", none, "2", "2");
+    row("DAY", "DAY(45351)", none, "29", "29");
+    row("YEAR of date text", "YEAR(\"2021-06-15\")", none, "2021", "2021");
+    row("DAY of negative", "DAY(-1)", none, "#NUM!", "#NUM!");
+    row("WEEKDAY", "WEEKDAY(45351)", none, "5", "5");
+    row("WEEKDAY Monday first", "WEEKDAY(45351,2)", none, "4", "4");
+    row("TIME", "TIME(12,30,0)", none, "0.520833333333333", "0.520833333");
+    row("HOUR", "HOUR(0.75)", none, "18", "18");
+    row("MINUTE", "MINUTE(TIME(1,2,3))", none, "2", "2");
+    row("SECOND", "SECOND(TIME(1,2,3))", none, "3", "3");
+    row("EDATE month end", "EDATE(DATE(2024,1,31),1)", none, "45351", "45351");
+    row("EOMONTH", "EOMONTH(DATE(2024,1,15),1)", none, "45351", "45351");
+    row("DAYS", "DAYS(DATE(2024,3,1),DATE(2024,2,1))", none, "29", "29");
+    row("DATEVALUE", "DATEVALUE(\"2024-02-29\")", none, "45351", "45351");
+    row("date arithmetic", "DATE(2024,3,1)-DATE(2024,2,1)", none, "29", "29");
+    row("TEXT of a DATE", "TEXT(DATE(2024,2,29),\"d mmm yyyy\")", none, "\"29 Feb 2024\"", "29 Feb 2024");
+
     // Information
     row("ISNA", "ISNA(#N/A)", none, "TRUE", "TRUE");
     row("ISNA other", "ISNA(1/0)", none, "FALSE", "FALSE");
@@ -488,6 +545,8 @@ void TstFormula::volatility_data()
     QTest::newRow("constant INDIRECT") << "INDIRECT(\"A1\")" << false;
     QTest::newRow("computed INDIRECT") << "INDIRECT(\"A\"&B1)" << true;
     QTest::newRow("OFFSET") << "SUM(OFFSET(A1,0,0,2,2))" << true;
+    QTest::newRow("TODAY") << "TODAY()" << true;
+    QTest::newRow("NOW") << "NOW()-1" << true;
 }
 
 void TstFormula::volatility()
