@@ -71,6 +71,8 @@ SheetPart::SheetPart(QString partName, QByteArray xml) : m_partName(std::move(pa
     indexPrologue(scanner);
     if (m_sheetDataOpenEnd >= 0 && !m_sheetDataEmpty)
         indexSheetData(scanner);
+    if (m_sheetDataOpenEnd >= 0)
+        indexEpilogue(scanner);
     // The index lives as long as the document: give back what its growth left over.
     m_cells.shrink_to_fit();
     m_rows.shrink_to_fit();
@@ -94,20 +96,44 @@ SheetPart::SheetPart(QString partName, QByteArray xml) : m_partName(std::move(pa
 void SheetPart::indexPrologue(XmlScanner& scanner)
 {
     XmlTag tag;
+    bool sheetViewSeen = false;
     bool paneSeen = false;
+    int viewTop = 1;
+    int viewLeft = 1;
     while (scanner.next(tag)) {
         if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close)
             continue;
         const QByteArrayView name = tag.localName();
         if (name == "worksheet") {
             m_prefix = tag.prefix().toByteArray();
+        } else if (name == "sheetView" && !sheetViewSeen) {
+            sheetViewSeen = true;
+            int row = 1, column = 1;
+            if (const auto ref = tag.attribute("topLeftCell"); ref && CellReference::parse(*ref, row, column)) {
+                viewTop = row;
+                viewLeft = column;
+            }
         } else if (name == "pane" && !paneSeen) {
             paneSeen = true;
             const QByteArrayView state = tag.attribute("state").value_or(QByteArrayView());
             if (state == "frozen" || state == "frozenSplit") {
                 // Split positions are counts of rows and columns, within the sheet.
-                m_frozenRows = clampedCount(toDouble(tag.attribute("ySplit").value_or("0"), 0.0), CellReference::kMaxRows);
-                m_frozenColumns = clampedCount(toDouble(tag.attribute("xSplit").value_or("0"), 0.0), CellReference::kMaxColumns);
+                m_frozenTopRow = viewTop;
+                m_frozenLeftColumn = viewLeft;
+                m_frozenRows = std::min(clampedCount(toDouble(tag.attribute("ySplit").value_or("0"), 0.0),
+                                                     CellReference::kMaxRows),
+                                        CellReference::kMaxRows - viewTop);
+                m_frozenColumns = std::min(clampedCount(toDouble(tag.attribute("xSplit").value_or("0"), 0.0),
+                                                        CellReference::kMaxColumns),
+                                           CellReference::kMaxColumns - viewLeft);
+                m_scrolledTopRow = viewTop + m_frozenRows;
+                m_scrolledLeftColumn = viewLeft + m_frozenColumns;
+                int row = 1, column = 1;
+                if (const auto ref = tag.attribute("topLeftCell"); ref && CellReference::parse(*ref, row, column)) {
+                    // The scrolling pane never shows a frozen cell.
+                    m_scrolledTopRow = std::max(row, m_scrolledTopRow);
+                    m_scrolledLeftColumn = std::max(column, m_scrolledLeftColumn);
+                }
             }
         } else if (name == "dimension") {
             if (const auto ref = tag.attribute("ref")) {
@@ -167,8 +193,10 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
             column = 0;
             const auto ht = tag.attribute("ht");
             const bool empty = tag.kind == XmlTag::Kind::Empty;
+            const QByteArrayView hidden = tag.attribute("hidden").value_or("0");
             m_rows.push_back(Row{quint32(number), quint32(tag.start), quint32(empty ? tag.end - 2 : tag.end),
-                                 ht ? rowHeightFrom(toDouble(*ht, -1.0)) : -1.0f, empty});
+                                 ht ? rowHeightFrom(toDouble(*ht, -1.0)) : -1.0f, empty,
+                                 hidden == "1" || hidden == "true"});
         } else if (sameName(name, "c") && tag.kind != XmlTag::Kind::Close) {
             indexCell(scanner, tag, std::max(currentRow, 1), column);
         } else if (name == "sheetData" && tag.kind == XmlTag::Kind::Close) {
@@ -177,6 +205,23 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
         }
     }
     throw std::runtime_error("the sheet data is cut off");
+}
+
+// What follows <sheetData> and matters to a window: <mergeCells><mergeCell
+// ref="B2:D4"/></mergeCells>. An area that does not read is left out: the cells
+// then show one by one, as stored.
+void SheetPart::indexEpilogue(XmlScanner& scanner)
+{
+    XmlTag tag;
+    while (scanner.next(tag)) {
+        if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close || tag.localName() != "mergeCell")
+            continue;
+        if (const auto ref = tag.attribute("ref")) {
+            const auto area = parseArea(*ref);
+            if (area && area->cellCount() > 1)
+                m_mergedAreas.append(*area);
+        }
+    }
 }
 
 void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int& column)
@@ -401,6 +446,14 @@ std::optional<double> SheetPart::rowHeight(int row) const
             if (int(r.row) == row)
             return r.height >= 0 ? std::optional<double>(r.height) : std::nullopt;
     return std::nullopt;
+}
+
+void SheetPart::forEachRowLayout(const std::function<void(int, std::optional<double>, bool)>& visit) const
+{
+    for (const Row& r : m_rows) {
+        if (r.height >= 0 || r.hidden)
+            visit(int(r.row), r.height >= 0 ? std::optional<double>(r.height) : std::nullopt, r.hidden);
+    }
 }
 
 QByteArray SheetPart::spliced(bool clearFormulaValues) const

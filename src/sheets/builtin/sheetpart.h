@@ -76,8 +76,20 @@ public:
     double defaultColumnWidth() const { return m_defaultColumnWidth; }
     double defaultRowHeight() const { return m_defaultRowHeight; }
     std::optional<double> rowHeight(int row) const;
+    // Every stored row that has a height of its own or is hidden, in file order.
+    void forEachRowLayout(const std::function<void(int row, std::optional<double> height, bool hidden)>& visit) const;
     int frozenRows() const { return m_frozenRows; }
     int frozenColumns() const { return m_frozenColumns; }
+    // Frozen panes need not start at A1: the sheet view's top-left cell is the first
+    // one they show, and the rows and columns before it are out of reach while frozen.
+    int frozenTopRow() const { return m_frozenTopRow; }
+    int frozenLeftColumn() const { return m_frozenLeftColumn; }
+    // The first cell of the pane that scrolls, as the file left it (the pane's own
+    // top-left cell); right after the frozen ones when the file does not say.
+    int scrolledTopRow() const { return m_scrolledTopRow; }
+    int scrolledLeftColumn() const { return m_scrolledLeftColumn; }
+    // Merged cells: each area shows as one cell, with its top-left cell's content.
+    const QList<CellArea>& mergedAreas() const { return m_mergedAreas; }
 
 private:
     friend class SheetSplicer;  // writes the part from its bytes, index and changes
@@ -101,11 +113,13 @@ private:
         quint32 closeStart;  // '<' of </row>, or the "/>" of an empty row
         float height;        // negative when not given
         bool empty;
+        bool hidden;
     };
     static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
 
     void indexPrologue(class XmlScanner& scanner);
     void indexSheetData(class XmlScanner& scanner);
+    void indexEpilogue(class XmlScanner& scanner);
     void indexCell(class XmlScanner& scanner, const struct XmlTag& open, int row, int& column);
     const Entry* find(int row, int column) const;
     QByteArrayView span(const Entry& entry) const;
@@ -135,6 +149,11 @@ private:
     double m_defaultRowHeight = 15;
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
+    int m_frozenTopRow = 1;
+    int m_frozenLeftColumn = 1;
+    int m_scrolledTopRow = 1;
+    int m_scrolledLeftColumn = 1;
+    QList<CellArea> m_mergedAreas;
 };
 
 } // namespace padwell::builtin

@@ -45,15 +45,37 @@ void apply(QTableView& view, const SheetPart& part)
         }
     }
 
-    const CellArea used = part.usedRange();
-    const int lastRow = std::min({used.bottom, used.top + RowHeightScanLimit - 1, rows.count()});
-    for (int r = used.top; r <= lastRow; ++r) {
-        const std::optional<double> height = part.rowHeight(r);
-        if (!height)
-            continue;
+    const int rowCount = rows.count();
+    part.forEachRowLayout([&](int row, std::optional<double> height, bool hidden) {
+        if (row > rowCount)
+            return;
+        if (hidden) {
+            view.setRowHidden(row - 1, true);
+            return;
+        }
         const int pixels = rowPixels(*height);
         if (pixels != defaultRow)
-            rows.resizeSection(r - 1, pixels);
+            rows.resizeSection(row - 1, pixels);
+    });
+
+    // Frozen panes that start further in keep what lies before them out of reach.
+    if (part.frozenRows() > 0) {
+        for (int r = 1; r < std::min(part.frozenTopRow(), rowCount + 1); ++r)
+            view.setRowHidden(r - 1, true);
+    }
+    if (part.frozenColumns() > 0) {
+        for (int c = 1; c < std::min(part.frozenLeftColumn(), columnCount + 1); ++c)
+            view.setColumnHidden(c - 1, true);
+    }
+
+    view.clearSpans();
+    for (const CellArea& area : part.mergedAreas()) {
+        if (area.top > rowCount || area.left > columnCount)
+            continue;
+        const int bottom = std::min(area.bottom, rowCount);
+        const int right = std::min(area.right, columnCount);
+        if (bottom > area.top || right > area.left)
+            view.setSpan(area.top - 1, area.left - 1, bottom - area.top + 1, right - area.left + 1);
     }
 }
 

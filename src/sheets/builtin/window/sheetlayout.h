@@ -6,7 +6,8 @@ namespace padwell::builtin {
 
 class SheetPart;
 
-// Column widths and row heights of a sheet, from the file, in pixels of the grid.
+// Column widths, row heights, hidden rows and columns and merged cells of a sheet,
+// from the file, in pixels of the grid.
 namespace SheetLayout {
 
 // Widths in a workbook count characters of the default font's widest digit, which
@@ -18,13 +19,9 @@ int defaultColumnPixels(double characters);
 // Heights are points; 96 dpi shows 4 pixels for 3 points.
 int rowPixels(double points);
 
-// Rows whose own height is looked for. Heights are looked up row by row, so only
-// the first rows of a sheet get them; every other row takes the default.
-constexpr int RowHeightScanLimit = 2000;
-
 // Sizes the view's sections: default sizes for all, and explicit ones only for the
-// columns and rows the file gives a size of its own, so a large sheet costs a few
-// calls and no loop over its rows.
+// columns and rows the file gives a size of its own (or hides), so a large sheet
+// costs a few calls and no loop over its rows. Merged areas become the view's spans.
 void apply(QTableView& view, const SheetPart& part);
 
 } // namespace SheetLayout

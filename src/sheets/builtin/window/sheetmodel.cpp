@@ -1,5 +1,6 @@
 #include "sheetmodel.h"
 
+#include "celldata.h"
 #include "cellreference.h"
 #include "workbookdocument.h"
 
@@ -31,6 +32,7 @@ SheetModel::SheetModel(std::shared_ptr<WorkbookDocument> document, int sheetInde
     const CellArea used = m_document->usedRange(m_sheet);
     m_rows = std::max(used.bottom, MinimumRows);
     m_columns = std::max(used.right, MinimumColumns);
+    m_usedColumns = used.right;
 }
 
 QColor SheetModel::changedTint()
@@ -61,6 +63,10 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const
             return m_document->text(m_sheet, row, column);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(qtAlignment(m_document->alignment(m_sheet, row, column)));
+        case HoldsNumberRole: {
+            const std::optional<CellData> cell = m_document->cell(m_sheet, row, column);
+            return cell && cell->kind == CellData::Kind::Number;
+        }
         case Qt::BackgroundRole:
             if (m_document->isChanged(m_sheet, row, column))
                 return changedTint();
@@ -87,6 +93,7 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
 void SheetModel::refresh()
 {
     const CellArea used = m_document->usedRange(m_sheet);
+    m_usedColumns = used.right;
     if (used.bottom > m_rows) {
         beginInsertRows({}, m_rows, used.bottom - 1);
         m_rows = used.bottom;

@@ -17,6 +17,9 @@ public:
     // A spreadsheet shows empty rows and columns beyond its last cell.
     static constexpr int MinimumRows = 100;
     static constexpr int MinimumColumns = 26;
+    // Whether the cell holds a number (dates are numbers): a number that does not fit
+    // its column is drawn as "#" characters, a text runs on or is cut.
+    static constexpr int HoldsNumberRole = Qt::UserRole + 1;
 
     SheetModel(std::shared_ptr<WorkbookDocument> document, int sheetIndex, QObject* parent = nullptr);
 
@@ -27,6 +30,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The last column (from 1) that holds a cell: nothing lies to its right.
+    int usedColumns() const { return m_usedColumns; }
 
     // The workbook changed: grow to its used range and repaint every cell.
     void refresh();
@@ -40,6 +46,7 @@ private:
     int m_sheet;
     int m_rows = MinimumRows;
     int m_columns = MinimumColumns;
+    int m_usedColumns = 0;
 };
 
 } // namespace padwell::builtin

@@ -13,7 +13,7 @@
 
 namespace padwell::builtin {
 
-SheetView::SheetView(SheetModel* model, QWidget* parent) : QTableView(parent), m_model(model)
+SheetView::SheetView(SheetModel* model, QWidget* parent) : SheetGrid(parent), m_model(model)
 {
     setModel(model);
     setSelectionMode(ExtendedSelection);
@@ -25,8 +25,13 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : QTableView(parent), m
     verticalHeader()->setHighlightSections(true);
 
     const SheetPart& part = model->document().sheetPart(model->sheetIndex());
-    m_frozenRows = std::clamp(part.frozenRows(), 0, model->rowCount() - 1);
-    m_frozenColumns = std::clamp(part.frozenColumns(), 0, model->columnCount() - 1);
+    // The strips cover every row and column up to the last frozen one; those before
+    // the panes' first cell are hidden by the layout.
+    if (part.frozenRows() > 0)
+        m_frozenRows = std::clamp(part.frozenTopRow() - 1 + part.frozenRows(), 0, model->rowCount() - 1);
+    if (part.frozenColumns() > 0)
+        m_frozenColumns = std::clamp(part.frozenLeftColumn() - 1 + part.frozenColumns(), 0, model->columnCount() - 1);
+    m_paneStartPending = m_frozenRows > 0 || m_frozenColumns > 0;
     applyLayout();
 
     if (m_frozenRows > 0)
@@ -36,7 +41,7 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : QTableView(parent), m
     if (m_frozenRows > 0 && m_frozenColumns > 0)
         m_corner = makeOverlay();
     // Strips made later lie higher; the grid lies under all of them.
-    if (QTableView* lowest = m_topStrip ? m_topStrip : m_leftStrip)
+    if (SheetGrid* lowest = m_topStrip ? m_topStrip : m_leftStrip)
         viewport()->stackUnder(lowest);
 
     if (m_topStrip) {
@@ -49,7 +54,7 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : QTableView(parent), m
     }
     const auto follow = [this](Qt::Orientation orientation) {
         return [this, orientation](int logical, int, int size) {
-            for (QTableView* strip : {m_topStrip, m_leftStrip, m_corner}) {
+            for (SheetGrid* strip : {m_topStrip, m_leftStrip, m_corner}) {
                 if (!strip)
                     continue;
                 QHeaderView* header = orientation == Qt::Horizontal ? strip->horizontalHeader()
@@ -67,9 +72,9 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : QTableView(parent), m
     updateOverlays();
 }
 
-QTableView* SheetView::makeOverlay()
+SheetGrid* SheetView::makeOverlay()
 {
-    auto* strip = new QTableView(this);
+    auto* strip = new SheetGrid(this);
     strip->setModel(model());
     strip->setSelectionModel(selectionModel());
     strip->setSelectionMode(selectionMode());
@@ -93,7 +98,7 @@ QTableView* SheetView::makeOverlay()
 void SheetView::applyLayout()
 {
     SheetLayout::apply(*this, m_model->document().sheetPart(m_model->sheetIndex()));
-    for (QTableView* strip : {m_topStrip, m_leftStrip, m_corner}) {
+    for (SheetGrid* strip : {m_topStrip, m_leftStrip, m_corner}) {
         if (strip)
             SheetLayout::apply(*strip, m_model->document().sheetPart(m_model->sheetIndex()));
     }
@@ -121,7 +126,7 @@ void SheetView::updateOverlays()
     const int frame = frameWidth();
     const int headerWidth = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
     const int headerHeight = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
-    for (QTableView* strip : {m_topStrip, m_leftStrip, m_corner}) {
+    for (SheetGrid* strip : {m_topStrip, m_leftStrip, m_corner}) {
         if (!strip)
             continue;
         strip->verticalHeader()->setFixedWidth(headerWidth);
@@ -141,8 +146,35 @@ void SheetView::updateOverlays()
 
 void SheetView::resizeEvent(QResizeEvent* event)
 {
-    QTableView::resizeEvent(event);
+    SheetGrid::resizeEvent(event);
     updateOverlays();
+    // Scrolling needs the viewport's size: the first resize gives it.
+    if (m_paneStartPending && viewport()->height() > 0) {
+        m_paneStartPending = false;
+        showScrolledPaneStart();
+    }
+}
+
+// Scrolls the free part so that the scrolling pane's first cell, as the file left
+// it, comes right after the frozen rows and columns.
+void SheetView::showScrolledPaneStart()
+{
+    const SheetPart& part = m_model->document().sheetPart(m_model->sheetIndex());
+    const int row = std::clamp(part.scrolledTopRow(), m_frozenRows + 1, m_model->rowCount()) - 1;
+    const int column = std::clamp(part.scrolledLeftColumn(), m_frozenColumns + 1, m_model->columnCount()) - 1;
+    // The scroll bars count the rows and columns shown, the strips' ones among them.
+    const auto shownBefore = [](const QHeaderView* header, int section) {
+        int shown = 0;
+        if (header->hiddenSectionCount() == 0)
+            return section;
+        for (int s = 0; s < section; ++s)
+            shown += header->isSectionHidden(s) ? 0 : 1;
+        return shown;
+    };
+    verticalScrollBar()->setValue(shownBefore(verticalHeader(), row) - shownBefore(verticalHeader(), m_frozenRows));
+    horizontalScrollBar()->setValue(shownBefore(horizontalHeader(), column)
+                                    - shownBefore(horizontalHeader(), m_frozenColumns));
+    scrollTo(m_model->index(row, column));
 }
 
 bool SheetView::eventFilter(QObject* watched, QEvent* event)
@@ -152,14 +184,14 @@ bool SheetView::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(viewport(), event);
         return true;
     }
-    return QTableView::eventFilter(watched, event);
+    return SheetGrid::eventFilter(watched, event);
 }
 
 void SheetView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     const int vertical = verticalScrollBar()->value();
     const int horizontal = horizontalScrollBar()->value();
-    QTableView::scrollTo(index, hint);
+    SheetGrid::scrollTo(index, hint);
     if (!index.isValid())
         return;
     // A frozen cell is always in view: scrolling to it must not move the grid.

@@ -2,17 +2,19 @@
 
 #include "automation.h"
 
-#include <QTableView>
+#include "sheetgrid.h"
 
 namespace padwell::builtin {
 
 class SheetModel;
 
-// The grid of one worksheet, with the sheet's column widths, row heights and frozen
-// panes. Frozen rows and columns are views of their own laid over the grid's edges
-// (the top strip, the left strip and their corner); they share the grid's model and
-// selection and follow its scrolling along their free direction.
-class SheetView : public QTableView {
+// The grid of one worksheet, with the sheet's column widths, row heights, hidden rows
+// and columns, merged cells and frozen panes. Frozen rows and columns are views of
+// their own laid over the grid's edges (the top strip, the left strip and their
+// corner); they share the grid's model and selection and follow its scrolling along
+// their free direction. Panes frozen further in than A1 hide what lies before them,
+// and the grid opens scrolled to where the file left its scrolling pane.
+class SheetView : public SheetGrid {
     Q_OBJECT
 public:
     explicit SheetView(SheetModel* model, QWidget* parent = nullptr);
@@ -37,17 +39,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTableView* makeOverlay();
+    SheetGrid* makeOverlay();
     void updateOverlays();
+    void showScrolledPaneStart();
     int frozenWidth() const;
     int frozenHeight() const;
 
     SheetModel* m_model;
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
-    QTableView* m_topStrip = nullptr;
-    QTableView* m_leftStrip = nullptr;
-    QTableView* m_corner = nullptr;
+    SheetGrid* m_topStrip = nullptr;
+    SheetGrid* m_leftStrip = nullptr;
+    SheetGrid* m_corner = nullptr;
+    bool m_paneStartPending = false;
 };
 
 } // namespace padwell::builtin
