@@ -7,11 +7,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 namespace padwell::builtin {
 
 namespace {
+
+// The room QLineEdit keeps on either side of its text inside the frame.
+constexpr int LineEditTextPadding = 2;
 
 QToolButton* buttonFor(QAction* action, QWidget* parent)
 {
@@ -40,6 +45,20 @@ ChangePanel::ChangePanel(const Actions& actions, QWidget* parent)
     QFont bold = m_count->font();
     bold.setBold(true);
     m_count->setFont(bold);
+    // The hint in place of an old text reads whole, however the window is sized; the
+    // new text's field gives up the room so the window needs no more than before.
+    QStyleOptionFrame frame;
+    frame.initFrom(m_old);
+    frame.lineWidth = m_old->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_old);
+    const QMargins margins = m_old->textMargins();
+    const int hint = m_old->fontMetrics().horizontalAdvance(WindowText::CellNotChanged) + margins.left()
+                     + margins.right() + 2 * LineEditTextPadding;
+    m_old->setMinimumWidth(std::max(m_old->minimumWidth(),
+                                    m_old->style()
+                                        ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                                           QSize(hint, m_old->fontMetrics().height()), m_old)
+                                        .width()));
+    m_new->setMinimumWidth(std::max(60, 2 * m_new->minimumWidth() - m_old->minimumWidth()));
     layout->addWidget(m_count);
     layout->addWidget(buttonFor(actions.previous, this));
     layout->addWidget(buttonFor(actions.next, this));

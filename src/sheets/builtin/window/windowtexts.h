@@ -6,11 +6,14 @@
 namespace padwell::builtin::WindowText {
 
 // "Book1.xlsx[*] (changed, not saved) - Padwell"; Qt shows "*" in place of "[*]"
-// while the window is marked modified.
-inline QString title(const QString& fileName, bool modified, const QString& applicationTitle)
+// while the window is marked modified. A folder part tells apart windows of files
+// with the same name: "Book1.xlsx (2024)[*] - Padwell".
+inline QString title(const QString& fileName, const QString& folderPart, bool modified,
+                     const QString& applicationTitle)
 {
-    return modified ? QStringLiteral("%1[*] (changed, not saved) - %2").arg(fileName, applicationTitle)
-                    : QStringLiteral("%1[*] - %2").arg(fileName, applicationTitle);
+    const QString name = folderPart.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, folderPart);
+    return modified ? QStringLiteral("%1[*] (changed, not saved) - %2").arg(name, applicationTitle)
+                    : QStringLiteral("%1[*] - %2").arg(name, applicationTitle);
 }
 
 inline QString changeCount(qsizetype count)

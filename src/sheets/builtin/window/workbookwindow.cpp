@@ -11,6 +11,7 @@
 #include "sheetview.h"
 #include "windowdialogs.h"
 #include "windowtexts.h"
+#include "windowtitles.h"
 #include "workbookdocument.h"
 
 #include <QAction>
@@ -86,13 +87,17 @@ WorkbookWindow::WorkbookWindow(std::shared_ptr<BuiltinWorkbook> workbook, std::s
     connect(m_promptBar, &BlockPromptBar::addressEntered, this, &WorkbookWindow::applyTypedAddress);
 
     resize(960, 640);
+    openWindows().append(this);
     changesChanged();
+    updateAllTitles();
 }
 
 WorkbookWindow::~WorkbookWindow()
 {
     if (m_promptLoop)
         m_promptLoop->quit();
+    openWindows().removeOne(this);
+    updateAllTitles();
 }
 
 void WorkbookWindow::buildMenus()
@@ -182,10 +187,27 @@ void WorkbookWindow::changesChanged()
     updateCurrentCell();
 }
 
+QList<WorkbookWindow*>& WorkbookWindow::openWindows()
+{
+    static QList<WorkbookWindow*> windows;
+    return windows;
+}
+
+// Every window's title depends on the files the others show.
+void WorkbookWindow::updateAllTitles()
+{
+    for (WorkbookWindow* window : std::as_const(openWindows()))
+        window->updateTitle();
+}
+
 void WorkbookWindow::updateTitle()
 {
+    QStringList paths;
+    for (const WorkbookWindow* window : std::as_const(openWindows()))
+        paths.append(window->m_document->path());
+    const QString folderPart = DistinguishingFolders(paths).value(openWindows().indexOf(this));
     const bool modified = m_document->isModified();
-    setWindowTitle(WindowText::title(m_document->fileName(), modified, ApplicationTitle()));
+    setWindowTitle(WindowText::title(m_document->fileName(), folderPart, modified, ApplicationTitle()));
     setWindowModified(modified);
 }
 
@@ -295,6 +317,7 @@ bool WorkbookWindow::saveAs()
         return false;
     }
     refresh();
+    updateAllTitles();
     return true;
 }
 

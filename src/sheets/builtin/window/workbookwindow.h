@@ -68,6 +68,9 @@ private:
     void buildSheets();
     void changesChanged();
     void updateTitle();
+    // The windows in the order they opened; titles tell apart same-named files.
+    static QList<WorkbookWindow*>& openWindows();
+    static void updateAllTitles();
     void updateCurrentCell();
     void updatePromptAddress();
     void applyTypedAddress(const QString& address);

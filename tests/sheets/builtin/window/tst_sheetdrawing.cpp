@@ -1,18 +1,23 @@
 // The workbook window draws the sheet as stored: numbers that do not fit, texts
-// running over their neighbours, row heights, hidden rows and columns, frozen panes
-// and merged cells.
+// running over their neighbours, row heights, hidden rows and columns, frozen panes,
+// merged cells, and titles that tell same-named workbooks apart.
 #include "builtinworkbook.h"
+#include "changepanel.h"
 #include "sheetcelldelegate.h"
 #include "sheetmodel.h"
 #include "sheetview.h"
 #include "windowdialogs.h"
+#include "windowtitles.h"
 #include "workbookdocument.h"
 #include "workbookfixture.h"
 #include "workbookwindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +82,10 @@ private slots:
     void frozenPanes_data();
     void frozenPanes();
     void mergedBlockDrawnOnce();
+    void distinguishingFolders_data();
+    void distinguishingFolders();
+    void sameNamedWorkbooksHaveDifferentTitles();
+    void oldTextHintReadsWhole();
 
 private:
     std::shared_ptr<NoWindowDialogs> m_dialogs = std::make_shared<NoWindowDialogs>();
@@ -298,6 +307,75 @@ void TestSheetDrawing::mergedBlockDrawnOnce()
     QCOMPARE(QColor(shot.pixel(lineBetweenBAndC, block.bottom() - 2)), base);
     QCOMPARE(QColor(shot.pixel(block.right() - 2, lineBetweenRows)), base);
     QCOMPARE(inkIn(shot, QRect(block.center().x(), block.top() + 1, block.width() / 2 - 2, block.height() - 3)), 0);
+}
+
+void TestSheetDrawing::distinguishingFolders_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("parts");
+
+    QTest::newRow("different names")
+        << QStringList{"/d/a/Book.xlsx", "/d/b/Other.xlsx"} << QStringList{"", ""};
+    QTest::newRow("last folder differs")
+        << QStringList{"/d/2024/Book.xlsx", "/d/2025/Book.xlsx", "/d/2025/Else.xlsx"}
+        << QStringList{"2024", "2025", ""};
+    QTest::newRow("a folder further up differs")
+        << QStringList{"/d/north/data/Book.xlsx", "/d/south/data/Book.xlsx"}
+        << QStringList{"north/data", "south/data"};
+    QTest::newRow("one folder ends the other")
+        << QStringList{"/a/b/Book.xlsx", "/x/a/b/Book.xlsx"} << QStringList{"/a/b", "x/a/b"};
+    QTest::newRow("the same file twice") << QStringList{"/d/Book.xlsx", "/d/Book.xlsx"} << QStringList{"", ""};
+}
+
+void TestSheetDrawing::distinguishingFolders()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, parts);
+    QCOMPARE(DistinguishingFolders(paths), parts);
+}
+
+void TestSheetDrawing::sameNamedWorkbooksHaveDifferentTitles()
+{
+    QTemporaryDir dir;
+    const QByteArray row = "<row r=\"1\">" + text("A1", "1") + "</row>";
+    WorkbookWindow* first = open(write(dir, "north/Book.xlsx", row));
+    const QString alone = first->windowTitle();
+    QVERIFY2(!alone.contains(QLatin1String("north")), qPrintable(alone));
+    WorkbookWindow* second = open(write(dir, "south/Book.xlsx", row));
+    WorkbookWindow* other = open(write(dir, "south/Other.xlsx", row));
+
+    QVERIFY2(first->windowTitle().startsWith(QLatin1String("Book.xlsx (north)")), qPrintable(first->windowTitle()));
+    QVERIFY2(second->windowTitle().startsWith(QLatin1String("Book.xlsx (south)")), qPrintable(second->windowTitle()));
+    QVERIFY(first->windowTitle() != second->windowTitle());
+    QVERIFY2(other->windowTitle().startsWith(QLatin1String("Other.xlsx[*]")), qPrintable(other->windowTitle()));
+
+    m_windows.removeOne(second);
+    delete second;
+    QCOMPARE(first->windowTitle(), alone);
+}
+
+// No change to show: the old-text field's hint reads whole, not "This cell was not...".
+void TestSheetDrawing::oldTextHintReadsWhole()
+{
+    QTemporaryDir dir;
+    WorkbookWindow* window = open(write(dir, "Plain.xlsx", "<row r=\"1\">" + text("A1", "1") + "</row>"));
+    const QList<QLineEdit*> fields = window->changePanel()->findChildren<QLineEdit*>();
+    QVERIFY(!fields.isEmpty());
+    QLineEdit* was = fields.first();
+    QVERIFY(!was->placeholderText().isEmpty());
+    for (const int width : {960, 700}) {
+        window->resize(width, 640);
+        QApplication::processEvents();
+        QStyleOptionFrame frame;
+        frame.initFrom(was);
+        frame.lineWidth = was->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, was);
+        const QRect contents = was->style()->subElementRect(QStyle::SE_LineEditContents, &frame, was);
+        const int room = contents.width() - was->textMargins().left() - was->textMargins().right() - 4;
+        QVERIFY2(was->fontMetrics().horizontalAdvance(was->placeholderText()) <= room,
+                 qPrintable(QStringLiteral("%1 px for the hint at a window width of %2")
+                                .arg(room)
+                                .arg(window->width())));
+    }
 }
 
 QTEST_MAIN(TestSheetDrawing)
