@@ -20,6 +20,24 @@ public:
     virtual void forEachValue(int sheet, const padwell::CellArea& area,
                               const std::function<void(int row, int column, const Value&)>& visit) = 0;
     virtual bool date1904() const = 0;
+
+    // A number that changes whenever a value on the sheet changes (also a formula's
+    // result); 0, the default, when the source does not count. Lookups keep the columns
+    // they search between evaluations while it stays the same.
+    virtual quint64 revision(int sheet) const
+    {
+        Q_UNUSED(sheet);
+        return 0;
+    }
+
+    // Tells this source apart from every other one, also from one created later at the
+    // same address, for what is kept between evaluations.
+    quint64 identity() const { return m_identity; }
+
+private:
+    static quint64 nextIdentity();
+
+    quint64 m_identity = nextIdentity();
 };
 
 } // namespace padwell::builtin::formula

@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "call.h"
 #include "functiontable.h"
+#include "lookupcache.h"
 #include "tokenizer.h"
 #include "wildcard.h"
 
@@ -143,23 +144,23 @@ public:
                                               m_reference.area.left + column);
     }
 
-    // One row or column as values, read in one pass over the stored cells.
-    std::vector<Value> line(bool column, int index) const
+    // One row or column as values, read in one pass over the stored cells (or kept from
+    // an earlier lookup into the same unchanged cells).
+    std::shared_ptr<LookupCache::Line> line(bool column, int index) const
     {
         const int length = column ? m_rows : m_columns;
-        std::vector<Value> values(size_t(std::max(length, 0)));
         if (m_array) {
+            auto line = std::make_shared<LookupCache::Line>();
+            line->values.resize(size_t(std::max(length, 0)));
             for (int i = 0; i < length; ++i)
-                values[size_t(i)] = column ? m_array->at(i, index) : m_array->at(index, i);
-            return values;
+                line->values[size_t(i)] = column ? m_array->at(i, index) : m_array->at(index, i);
+            return line;
         }
         const padwell::CellArea& a = m_reference.area;
-        padwell::CellArea area = column ? padwell::CellArea{a.top, a.left + index, a.top + length - 1, a.left + index}
-                                        : padwell::CellArea{a.top + index, a.left, a.top + index, a.left + length - 1};
-        m_evaluator.source().forEachValue(m_reference.sheet, area, [&](int row, int col, const Value& v) {
-            values[size_t(column ? row - area.top : col - area.left)] = v;
-        });
-        return values;
+        const padwell::CellArea area = column
+            ? padwell::CellArea{a.top, a.left + index, a.top + length - 1, a.left + index}
+            : padwell::CellArea{a.top + index, a.left, a.top + index, a.left + length - 1};
+        return LookupCache::line(m_evaluator.source(), m_reference.sheet, area);
     }
 
 private:
@@ -181,27 +182,21 @@ bool sameKind(const Value& a, const Value& b)
 // ascending; descending: the last value not below it, in data sorted descending.
 enum class MatchMode { Exact, Ascending, Descending };
 
-int find(const std::vector<Value>& values, const Value& key, MatchMode mode)
+int find(LookupCache::Line& line, const Value& key, MatchMode mode)
 {
+    const std::vector<Value>& values = line.values;
     if (mode == MatchMode::Exact) {
         if (key.isText()) {
             const Wildcard pattern(key.text);
+            if (!pattern.hasWildcards())
+                return LookupCache::findExact(line, key);
             for (size_t i = 0; i < values.size(); ++i) {
-                const Value& v = values[i];
-                if (!v.isText())
-                    continue;
-                if (pattern.hasWildcards() ? pattern.matches(v.text)
-                                           : v.text.compare(key.text, Qt::CaseInsensitive) == 0)
+                if (values[i].isText() && pattern.matches(values[i].text))
                     return int(i);
             }
             return -1;
         }
-        for (size_t i = 0; i < values.size(); ++i) {
-            const Value& v = values[i];
-            if (v.kind == key.kind && Coercion::compare(v, key) == 0)
-                return int(i);
-        }
-        return -1;
+        return LookupCache::findExact(line, key);
     }
     int found = -1;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -251,8 +246,8 @@ Operand lookupFunction(Call& call)
     }
     if (key.isEmpty() && !approximate)
         return error(ErrorCode::NA);
-    const std::vector<Value> keys = table.line(vertical, 0);
-    const int at = find(keys, key, approximate ? MatchMode::Ascending : MatchMode::Exact);
+    const auto keys = table.line(vertical, 0);
+    const int at = find(*keys, key, approximate ? MatchMode::Ascending : MatchMode::Exact);
     if (at < 0)
         return error(ErrorCode::NA);
     return vertical ? table.at(at, int(index) - 1) : table.at(int(index) - 1, at);
@@ -277,7 +272,7 @@ Operand matchFunction(Call& call)
     }
     const MatchMode mode = type == 0 ? MatchMode::Exact : (type > 0 ? MatchMode::Ascending : MatchMode::Descending);
     const bool vertical = table.columns() == 1;
-    const int at = find(table.line(vertical, 0), key, mode);
+    const int at = find(*table.line(vertical, 0), key, mode);
     if (at < 0)
         return error(ErrorCode::NA);
     return Value::fromNumber(at + 1);
@@ -367,7 +362,7 @@ Operand vectorLookupFunction(Call& call)
     if (!keys.isValid())
         return error(ErrorCode::NA);
     const bool vertical = keys.rows() >= keys.columns();
-    const int at = find(keys.line(vertical, 0), key, MatchMode::Ascending);
+    const int at = find(*keys.line(vertical, 0), key, MatchMode::Ascending);
     if (at < 0)
         return error(ErrorCode::NA);
     if (call.count() < 3)

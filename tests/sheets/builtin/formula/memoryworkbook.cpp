@@ -29,6 +29,7 @@ MemoryWorkbook::MemoryWorkbook(const QStringList& cells)
 
 void MemoryWorkbook::set(int sheet, int row, int column, const Value& value)
 {
+    ++m_revision;
     if (value.isEmpty())
         m_cells.erase({sheet, row, column});
     else

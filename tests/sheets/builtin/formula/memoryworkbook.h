@@ -32,6 +32,7 @@ public:
     void forEachValue(int sheet, const padwell::CellArea& area,
                       const std::function<void(int, int, const Value&)>& visit) override;
     bool date1904() const override { return false; }
+    quint64 revision(int) const override { return m_revision; }
 
     int sheetIndex(QStringView sheetName) const override;
     std::optional<QList<padwell::builtin::formula::Reference>> definedName(QStringView name, int sheet) const override;
@@ -39,5 +40,6 @@ public:
     int reads = 0;  // cellValue calls, to see that whole columns are not read cell by cell
 
 private:
+    quint64 m_revision = 1;
     std::map<std::tuple<int, int, int>, Value> m_cells;  // sheet, row, column
 };

@@ -67,6 +67,7 @@ private slots:
     void arrayElement();
     void wholeColumnReadsOnlyStoredCells();
     void copiesShareTheParsedFormula();
+    void lookupsSeeChangedCells();
 };
 
 void TstFormula::evaluates_data()
@@ -298,6 +299,7 @@ void TstFormula::evaluates_data()
     row("SUBSTITUTE missing instance", "SUBSTITUTE(\"a-b\",\"-\",\"+\",3)", none, "\"a-b\"", "a-b");
     row("REPLACE", "REPLACE(\"abcdef\",2,3,\"X\")", none, "\"aXef\"", "aXef");
     row("REPT", "REPT(\"0\",3)&A1", {"A1=7"}, "\"0007\"", "0007");
+    row("concatenation too long", "REPT(\"a\",20000)&REPT(\"b\",20000)", none, "#VALUE!", "#VALUE!");
     row("REPT negative", "REPT(\"0\",-1)", none, "#VALUE!", "#VALUE!");
     row("FIND", "FIND(\"b\",\"abcb\")", none, "2", "2");
     row("FIND from", "FIND(\"b\",\"abcb\",3)", none, "4", "4");
@@ -610,6 +612,21 @@ void TstFormula::copiesShareTheParsedFormula()
         copy = f;
     }
     QCOMPARE(copy.evaluate(book), Value::fromNumber(6));
+}
+
+// Lookups keep the column they search while the sheet is unchanged; a change is seen.
+void TstFormula::lookupsSeeChangedCells()
+{
+    MemoryWorkbook book({"Data!A1=1", "Data!B1=\"one\"", "Data!A2=2", "Data!B2=\"two\"", "A1=2"});
+    const Formula f = Formula::parse(u"VLOOKUP(A1,Data!A:B,2,FALSE)&MATCH(A1,Data!A:A,0)", 0, 1, 3, book);
+    QCOMPARE(f.evaluate(book), Value::fromText(QStringLiteral("two2")));
+    QCOMPARE(f.evaluate(book), Value::fromText(QStringLiteral("two2")));
+    book.set(1, 2, 1, Value::fromNumber(5));
+    book.set(1, 3, 1, Value::fromNumber(2));
+    book.set(1, 3, 2, Value::fromText(QStringLiteral("three")));
+    QCOMPARE(f.evaluate(book), Value::fromText(QStringLiteral("three3")));
+    MemoryWorkbook other({"Data!A1=2", "Data!B1=\"first\"", "A1=2"});
+    QCOMPARE(f.evaluate(other), Value::fromText(QStringLiteral("first1")));
 }
 
 QTEST_GUILESS_MAIN(TstFormula)

@@ -1,0 +1,13 @@
+#include "cellsource.h"
+
+#include <atomic>
+
+namespace padwell::builtin::formula {
+
+quint64 CellSource::nextIdentity()
+{
+    static std::atomic<quint64> next{1};
+    return next++;
+}
+
+} // namespace padwell::builtin::formula
