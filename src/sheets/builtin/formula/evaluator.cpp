@@ -28,6 +28,9 @@ Value numberResult(double result)
 
 Value applyUnary(Operator op, const Value& operand, bool date1904)
 {
+    // A leading "+" changes nothing, not even a text: +"a" is "a".
+    if (op == Operator::Plus)
+        return operand;
     const Value number = Coercion::toNumber(operand, date1904);
     if (number.isError())
         return number;

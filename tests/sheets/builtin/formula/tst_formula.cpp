@@ -1,7 +1,15 @@
 // The formula engine against tables of (formula, input cells, expected value, displayed
-// text). Expected values of the sample marked in the comments were checked by
-// calculating the same formulas in LibreOffice Calc on the development machine
-// (soffice --headless --convert-to csv of a workbook holding them).
+// text). The expected values were compared with LibreOffice Calc on the development
+// machine: compare_with_calc.py writes every row into a workbook of its own, has Calc
+// calculate it (soffice --headless --convert-to csv) and lists the rows where Calc's value
+// differs. Calc agrees on all but these, where the rows follow the values Excel stores in
+// its files: Booleans are not numbers (TRUE&"" is "TRUE", TRUE>"z", COUNT and COUNTIF skip
+// TRUE in ranges, SUM skips it in arrays), text in ranges is never a number (MIN, SUM,
+// VLOOKUP of "2"), 0^0 and dates before 1900 are #NUM!, 29 February 1900 is serial 60,
+// error codes are the file format's (#NUM!, #VALUE!, #REF!, #NULL! where Calc shows Err:502
+// or #REF!), FIND of "" is its start, VLOOKUP of an empty cell is 0, TYPE of a range is 64,
+// texts are at most 32767 characters, a cell holding "" is not blank; and rows whose
+// formula, written into A2 or K2 of the workbook, reads its own cell in Calc.
 
 #include "formula.h"
 #include "memoryworkbook.h"
@@ -101,7 +109,7 @@ void TstFormula::evaluates_data()
     row("negated percent", "-50%", none, "-0.5", "-0.5");
     row("comparisons group left", "1<2=TRUE", none, "TRUE", "TRUE");
     row("double negation", "--\"3\"", none, "3", "3");
-    row("unary plus keeps text", "+\"a\"", none, "#VALUE!", "#VALUE!");
+    row("unary plus keeps text", "+\"a\"", none, "\"a\"", "a");
     row("spaces around operators", " 1 +  2 * 3 ", none, "7", "7");
 
     // Coercions (checked in Calc)
