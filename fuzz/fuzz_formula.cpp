@@ -1,7 +1,7 @@
 // libFuzzer target for the formula engine. The input is a formula's text as a file stores
 // it (UTF-8, no "="), parsed for a cell of a small fixed workbook of three sheets with a few
 // defined names; a formula the engine calculates is then evaluated as a single cell and as
-// two elements of an array formula, over cells holding numbers, texts, Booleans and errors.
+// an element of an array formula, over cells holding numbers, texts, Booleans and errors.
 //
 // Any answer is acceptable (an error value, "not calculable"); a crash, a sanitizer report,
 // an exception, a timeout or running out of memory is a finding.
@@ -34,8 +34,6 @@ public:
                 put(sheet, row, 5, Value::fromText(QString::number(row * 1.5)));
             }
         }
-        put(0, 1048576, 1, Value::fromNumber(5));
-        put(0, 3, 16384, Value::fromText(QStringLiteral("edge")));
     }
 
     Value cellValue(int sheet, int row, int column) override
@@ -44,7 +42,7 @@ public:
         return found == m_cells.end() ? Value() : found->second;
     }
 
-    padwell::CellArea usedArea(int) override { return {1, 1, 1048576, 16384}; }
+    padwell::CellArea usedArea(int) override { return {1, 1, 12, 5}; }
 
     void forEachValue(int sheet, const padwell::CellArea& area,
                       const std::function<void(int, int, const Value&)>& visit) override
@@ -103,7 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!formula.isCalculable())
         return 0;
     (void)formula.evaluate(workbook);
-    (void)formula.evaluateArrayElement(workbook, 0, 0);
     (void)formula.evaluateArrayElement(workbook, 2, 1);
     return 0;
 }

@@ -13,9 +13,9 @@ namespace {
 using NodeType = Program::NodeType;
 using Operator = Program::Operator;
 
-// Arrays larger than this are refused with #NUM! rather than filling the memory; a whole
-// column of a sheet with stored cells to its last row is about this size.
-constexpr qint64 kMaxArrayCells = 4 * 1024 * 1024;
+// Arrays larger than this are refused with #NUM! rather than filling the memory and
+// taking minutes: a whole column of a sheet with stored cells to its last row fits.
+constexpr qint64 kMaxArrayCells = 1024 * 1024;
 
 Value numberResult(double result)
 {
@@ -274,8 +274,19 @@ Operand Evaluator::binary(const Program::Node& node, bool arrayMode)
     const Operand right = evaluate(rightNode, true);
     if (!isMultiple(left) && !isMultiple(right))
         return applyBinary(node.op, valueOf(left), valueOf(right), date1904());
-    const ValueArray a = arrayOf(left);
-    const ValueArray b = arrayOf(right);
+    // A single value meeting a range is converted once, not once per cell.
+    auto prepared = [&](const Operand& o) {
+        if (isMultiple(o))
+            return o;
+        const Value v = valueOf(o);
+        if (node.op == Operator::Concatenate)
+            return Operand(Coercion::toText(v));
+        if (node.op >= Operator::Add && node.op <= Operator::Power)
+            return Operand(Coercion::toNumber(v, date1904()));
+        return Operand(v);
+    };
+    const ValueArray a = arrayOf(prepared(left));
+    const ValueArray b = arrayOf(prepared(right));
     ValueArray result(std::max(a.rows, b.rows), std::max(a.columns, b.columns));
     for (int r = 0; r < result.rows; ++r) {
         for (int c = 0; c < result.columns; ++c)

@@ -8,7 +8,6 @@ namespace padwell::builtin::formula {
 
 struct Formula::Data {
     Program program;
-    QList<Reference> references;
     QString notCalculableReason;
     bool isVolatile = false;
     int sheet = 0;
@@ -42,7 +41,6 @@ Formula Formula::parse(QStringView text, int sheet, int row, int column, const N
     Parser::Result parsed = Parser::parse(text, sheet, names);
     auto data = std::make_shared<Data>();
     data->program = std::move(parsed.program);
-    data->references = std::move(parsed.references);
     data->notCalculableReason = std::move(parsed.notCalculableReason);
     data->isVolatile = parsed.isVolatile;
     data->sheet = sheet;
@@ -70,7 +68,7 @@ bool Formula::isVolatile() const
 
 const QList<Reference>& Formula::references() const
 {
-    return m_data->references;
+    return m_data->program.references;
 }
 
 Value Formula::evaluate(CellSource& source) const

@@ -1,14 +1,16 @@
 #include "functiontable.h"
 
-#include <QHash>
 #include <QString>
+
+#include <algorithm>
+#include <cstring>
 
 namespace padwell::builtin::formula {
 namespace {
 
 struct Index {
     std::vector<FunctionSpec> specs;
-    QHash<QString, int> byName;
+    std::vector<std::pair<const char*, int>> byName;  // sorted by name
 
     Index()
     {
@@ -21,7 +23,9 @@ struct Index {
         addDateFunctions(specs);
         addConditionalFunctions(specs);
         for (size_t i = 0; i < specs.size(); ++i)
-            byName.insert(QLatin1String(specs[i].name), int(i));
+            byName.emplace_back(specs[i].name, int(i));
+        std::sort(byName.begin(), byName.end(),
+                  [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
     }
 };
 
@@ -33,9 +37,29 @@ const Index& index()
 
 } // namespace
 
+// Looked up for every function of every formula a workbook holds, so without allocating.
 int FunctionTable::indexOf(QStringView name)
 {
-    return index().byName.value(name.toString(), -1);
+    for (const QLatin1String prefix : {QLatin1String("_xlfn."), QLatin1String("_xlws.")}) {
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            name = name.mid(prefix.size());
+    }
+    char upper[32];
+    if (name.size() >= qsizetype(sizeof upper))
+        return -1;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 128)
+            return -1;
+        upper[i] = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    upper[name.size()] = '\0';
+    const auto& byName = index().byName;
+    const auto found = std::lower_bound(byName.begin(), byName.end(), upper,
+                                        [](const auto& entry, const char* key) { return std::strcmp(entry.first, key) < 0; });
+    if (found == byName.end() || std::strcmp(found->first, upper) != 0)
+        return -1;
+    return found->second;
 }
 
 const FunctionSpec& FunctionTable::at(int i)

@@ -11,7 +11,8 @@ namespace padwell::builtin::formula {
 // Every function the engine calculates, gathered from the family files once.
 class FunctionTable {
 public:
-    // The index of the function named `name` (upper case, without the _xlfn. prefix), or -1.
+    // The index of the function named `name` (any case, with or without the _xlfn. and
+    // _xlws. prefixes the file writes before newer functions), or -1.
     static int indexOf(QStringView name);
     static const FunctionSpec& at(int index);
 };

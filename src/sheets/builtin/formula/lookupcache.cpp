@@ -1,5 +1,7 @@
 #include "lookupcache.h"
 
+#include "coercion.h"
+
 #include <QHash>
 
 #include <charconv>
@@ -67,6 +69,7 @@ std::shared_ptr<LookupCache::Line> LookupCache::line(CellSource& source, int she
     if (found != cache.constEnd() && found->revision == revision)
         return found->line;
     Entry entry{revision, read()};
+    entry.line->kept = true;
     if (cache.size() >= kMaxLines || cachedValues + entry.line->values.size() > kMaxValues) {
         cache.clear();
         cachedValues = 0;
@@ -78,6 +81,17 @@ std::shared_ptr<LookupCache::Line> LookupCache::line(CellSource& source, int she
 
 int LookupCache::findExact(Line& line, const Value& key)
 {
+    if (!line.kept) {
+        for (size_t i = 0; i < line.values.size(); ++i) {
+            const Value& v = line.values[i];
+            if (v.kind != key.kind)
+                continue;
+            if (key.isNumber() ? Coercion::approximatelyEqual(v.number, key.number)
+                               : key.isText() ? v.text.compare(key.text, Qt::CaseInsensitive) == 0 : v == key)
+                return int(i);
+        }
+        return -1;
+    }
     if (key.isNumber()) {
         if (!line.numbers) {
             line.numbers.emplace();

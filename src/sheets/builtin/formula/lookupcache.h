@@ -17,6 +17,9 @@ class LookupCache {
 public:
     struct Line {
         std::vector<Value> values;
+        // Kept for later lookups: worth an index. A line read for one lookup is searched
+        // from the start instead.
+        bool kept = false;
         // First position of every number and every case-folded text, built on first use.
         std::optional<QHash<double, int>> numbers;
         std::optional<QHash<QString, int>> texts;

@@ -3,6 +3,8 @@
 #include "functiontable.h"
 #include "tokenizer.h"
 
+#include <cstring>
+
 namespace padwell::builtin::formula {
 namespace {
 
@@ -35,6 +37,8 @@ struct DepthGuard {
 Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& names)
 {
     Parser parser(Tokenizer::tokenize(text), sheet, names);
+    parser.m_result.program.nodes.reserve(parser.m_tokens.size());
+    parser.m_result.program.children.reserve(parser.m_tokens.size());
     const Token& last = parser.m_tokens.back();
     if (last.type == Token::Type::Invalid) {
         parser.m_result.notCalculableReason = last.text;
@@ -46,7 +50,6 @@ Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& na
     if (parser.failed()) {
         parser.m_result.notCalculableReason = parser.m_reason;
         parser.m_result.program = Program();
-        parser.m_result.references.clear();
         return std::move(parser.m_result);
     }
     parser.m_result.program.root = root;
@@ -60,10 +63,10 @@ int Parser::fail(const QString& reason)
     return -1;
 }
 
-bool Parser::peekOperator(const char* symbol) const
+bool Parser::peekOperator(Operator op) const
 {
     const Token& t = peek();
-    return t.type == Token::Type::Operator && t.text == QLatin1String(symbol);
+    return t.type == Token::Type::Operator && t.op == op;
 }
 
 int Parser::addNode(Program::Node node, std::initializer_list<int> children)
@@ -100,8 +103,7 @@ int Parser::addReferences(const QList<Reference>& references)
     node.type = NodeType::Area;
     node.index = int(p.references.size());
     node.count = quint16(references.size());
-    p.references.insert(p.references.end(), references.begin(), references.end());
-    m_result.references.append(references);
+    p.references.append(references);
     return addNode(node);
 }
 
@@ -120,17 +122,17 @@ int Parser::comparison()
     int left = concatenation();
     while (!failed()) {
         Operator op;
-        if (peekOperator("="))
+        if (peekOperator(Operator::Equal))
             op = Operator::Equal;
-        else if (peekOperator("<>"))
+        else if (peekOperator(Operator::NotEqual))
             op = Operator::NotEqual;
-        else if (peekOperator("<"))
+        else if (peekOperator(Operator::Less))
             op = Operator::Less;
-        else if (peekOperator("<="))
+        else if (peekOperator(Operator::LessEqual))
             op = Operator::LessEqual;
-        else if (peekOperator(">"))
+        else if (peekOperator(Operator::Greater))
             op = Operator::Greater;
-        else if (peekOperator(">="))
+        else if (peekOperator(Operator::GreaterEqual))
             op = Operator::GreaterEqual;
         else
             break;
@@ -146,7 +148,7 @@ int Parser::comparison()
 int Parser::concatenation()
 {
     int left = additive();
-    while (!failed() && peekOperator("&")) {
+    while (!failed() && peekOperator(Operator::Concatenate)) {
         take();
         const int right = additive();
         if (failed())
@@ -159,8 +161,8 @@ int Parser::concatenation()
 int Parser::additive()
 {
     int left = multiplicative();
-    while (!failed() && (peekOperator("+") || peekOperator("-"))) {
-        const Operator op = take().text == QLatin1String("+") ? Operator::Add : Operator::Subtract;
+    while (!failed() && (peekOperator(Operator::Add) || peekOperator(Operator::Subtract))) {
+        const Operator op = take().op;
         const int right = multiplicative();
         if (failed())
             return -1;
@@ -172,8 +174,8 @@ int Parser::additive()
 int Parser::multiplicative()
 {
     int left = power();
-    while (!failed() && (peekOperator("*") || peekOperator("/"))) {
-        const Operator op = take().text == QLatin1String("*") ? Operator::Multiply : Operator::Divide;
+    while (!failed() && (peekOperator(Operator::Multiply) || peekOperator(Operator::Divide))) {
+        const Operator op = take().op;
         const int right = power();
         if (failed())
             return -1;
@@ -185,7 +187,7 @@ int Parser::multiplicative()
 int Parser::power()
 {
     int left = unary();
-    while (!failed() && peekOperator("^")) {
+    while (!failed() && peekOperator(Operator::Power)) {
         take();
         const int right = unary();
         if (failed())
@@ -197,11 +199,11 @@ int Parser::power()
 
 int Parser::unary()
 {
-    if (peekOperator("-") || peekOperator("+")) {
+    if (peekOperator(Operator::Subtract) || peekOperator(Operator::Add)) {
         DepthGuard guard(m_depth);
         if (m_depth > kMaxDepth)
             return fail(QStringLiteral("nesting"));
-        const Operator op = take().text == QLatin1String("-") ? Operator::Negate : Operator::Plus;
+        const Operator op = take().op == Operator::Subtract ? Operator::Negate : Operator::Plus;
         const int operand = unary();
         if (failed())
             return -1;
@@ -213,7 +215,7 @@ int Parser::unary()
 int Parser::percent()
 {
     int operand = intersection();
-    while (!failed() && peekOperator("%")) {
+    while (!failed() && peekOperator(Operator::Percent)) {
         take();
         operand = addNode({NodeType::Unary, Operator::Percent}, {operand});
     }
@@ -335,11 +337,10 @@ int Parser::parenthesized()
 int Parser::functionCall()
 {
     const QString stored = take().text;
-    const QString upper = functionName(stored);
     take();  // "("
-    const int index = FunctionTable::indexOf(upper);
+    const int index = FunctionTable::indexOf(stored);
     if (index < 0)
-        return fail(QStringLiteral("function ") + upper);
+        return fail(QStringLiteral("function ") + functionName(stored));
     std::vector<int> arguments;
     if (peek().type == Token::Type::CloseParen) {
         take();
@@ -367,11 +368,11 @@ int Parser::functionCall()
     const FunctionSpec& spec = FunctionTable::at(index);
     const int count = int(arguments.size());
     if (count < spec.minArguments || count > spec.maxArguments)
-        return fail(QStringLiteral("function %1 with %2 arguments").arg(upper).arg(count));
+        return fail(QStringLiteral("function %1 with %2 arguments").arg(QLatin1String(spec.name)).arg(count));
 
     // INDIRECT("Sheet2!B4") names its cells in the formula's own text: it is a plain
     // reference, known when parsing, and not volatile.
-    if (upper == QLatin1String("INDIRECT") && count == 1) {
+    if (std::strcmp(spec.name, "INDIRECT") == 0 && count == 1) {
         const Program::Node& argument = m_result.program.node(arguments.front());
         if (argument.type == NodeType::Constant) {
             const Value& text = m_result.program.constants[size_t(argument.index)];
@@ -402,8 +403,8 @@ int Parser::arrayConstant()
     int rowLength = 0;
     for (;;) {
         double sign = 1;
-        while (peekOperator("-") || peekOperator("+")) {
-            if (take().text == QLatin1String("-"))
+        while (peekOperator(Operator::Subtract) || peekOperator(Operator::Add)) {
+            if (take().op == Operator::Subtract)
                 sign = -sign;
         }
         const Token& t = take();

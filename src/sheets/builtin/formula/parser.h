@@ -20,7 +20,6 @@ class Parser {
 public:
     struct Result {
         Program program;
-        QList<Reference> references;
         QString notCalculableReason;  // empty when the engine calculates the formula
         bool isVolatile = false;
     };
@@ -56,7 +55,7 @@ private:
     bool failed() const { return !m_reason.isEmpty(); }
 
     const Token& peek() const { return m_tokens[m_pos]; }
-    bool peekOperator(const char* symbol) const;
+    bool peekOperator(Program::Operator op) const;
     const Token& take() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
 
     std::vector<Token> m_tokens;

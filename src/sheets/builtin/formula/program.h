@@ -4,6 +4,8 @@
 #include "value.h"
 #include "valuearray.h"
 
+#include <QList>
+
 #include <vector>
 
 namespace padwell::builtin::formula {
@@ -45,7 +47,7 @@ struct Program {
     std::vector<Node> nodes;
     std::vector<int> children;
     std::vector<Value> constants;
-    std::vector<Reference> references;
+    QList<Reference> references;  // also every cell and range the formula reads
     std::vector<ValueArray> arrays;
     int root = -1;
 

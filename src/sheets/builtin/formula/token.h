@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program.h"
 #include "value.h"
 
 #include "automation.h"
@@ -34,6 +35,7 @@ struct Token {
     Type type = Type::End;
     double number = 0;        // Number; Boolean 0/1
     ErrorCode error = ErrorCode::NA;
+    Program::Operator op = Program::Operator::None;  // Operator; "+" and "-" as Add and Subtract
     QString text;             // Text content, Name or Function name, Operator symbol, Invalid reason
     QString sheet;            // the sheet a reference or name is qualified with
     bool hasSheet = false;

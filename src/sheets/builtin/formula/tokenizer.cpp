@@ -110,20 +110,32 @@ bool Tokenizer::next(std::vector<Token>& tokens)
         token = invalid(at(m_pos + 1).isDigit() ? "external reference" : "structured reference");
         tokens.push_back(std::move(token));
         return false;
-    case '+': case '-': case '*': case '/': case '^': case '&': case '%': case '=':
+    case '+': case '-': case '*': case '/': case '^': case '&': case '%': case '=': {
+        using Op = Program::Operator;
+        static const Op ops[] = {Op::Add, Op::Subtract, Op::Multiply, Op::Divide, Op::Power, Op::Concatenate,
+                                 Op::Percent, Op::Equal};
         token.type = Token::Type::Operator;
-        token.text = QString(c);
+        token.op = ops[QByteArrayView("+-*/^&%=").indexOf(char(c.unicode()))];
         ++m_pos;
         read = true;
         break;
-    case '<': case '>':
+    }
+    case '<': case '>': {
+        using Op = Program::Operator;
         token.type = Token::Type::Operator;
-        token.text = QString(c);
         ++m_pos;
-        if (at(m_pos) == QLatin1Char('=') || (c == QLatin1Char('<') && at(m_pos) == QLatin1Char('>')))
-            token.text += at(m_pos++);
+        const QChar next = at(m_pos);
+        if (c == QLatin1Char('<') && next == QLatin1Char('>'))
+            token.op = Op::NotEqual;
+        else if (next == QLatin1Char('='))
+            token.op = c == QLatin1Char('<') ? Op::LessEqual : Op::GreaterEqual;
+        else
+            token.op = c == QLatin1Char('<') ? Op::Less : Op::Greater;
+        if (token.op == Op::NotEqual || token.op == Op::LessEqual || token.op == Op::GreaterEqual)
+            ++m_pos;
         read = true;
         break;
+    }
     default:
         if (isDigit(c) || c == QLatin1Char('.')) {
             qsizetype pos = m_pos;

@@ -1,3 +1,4 @@
+# Usage: /usr/bin/python3 compare_with_calc.py tst_formula.cpp <scratch folder>  (openpyxl, soffice)
 # Writes every evaluates() case of tst_formula.cpp into a workbook of its own (formula in
 # A2 of Sheet1, or K2 when the inputs use A2), has LibreOffice Calc calculate and save them
 # as CSV, and prints the cases where Calc's value differs from the expectation.

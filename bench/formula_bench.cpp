@@ -1,0 +1,115 @@
+// The formula engine alone: parses and evaluates 100,000 formulas of the four kinds the
+// workbook benchmark adds (=A1*2, =A1&"00", a SUM over the row, a VLOOKUP into another
+// sheet) over a 100,000 x 10 sheet held in memory, and prints the times. Run by hand:
+//   cmake --build build --target bench_formula && build/bench_formula
+// The second run of the lookups has the source report no revision, so nothing is kept
+// between evaluations: the cost of a lookup that reads its column every time.
+
+#include "formula.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdio>
+#include <vector>
+
+using namespace padwell::builtin::formula;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 10;
+constexpr int kTableRows = 1000;
+
+class GridSource : public CellSource, public NameResolver {
+public:
+    GridSource() : m_cells(size_t(kRows) * kColumns), m_table(size_t(kTableRows) * 2)
+    {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c)
+                m_cells[size_t(r) * kColumns + size_t(c)] = Value::fromNumber(r % kTableRows + c);
+        }
+        for (int r = 0; r < kTableRows; ++r) {
+            m_table[size_t(r) * 2] = Value::fromNumber(r);
+            m_table[size_t(r) * 2 + 1] = Value::fromText(QStringLiteral("item %1").arg(r));
+        }
+    }
+
+    bool keepLookups = true;
+
+    Value cellValue(int sheet, int row, int column) override
+    {
+        const Value* v = at(sheet, row, column);
+        return v ? *v : Value();
+    }
+    padwell::CellArea usedArea(int sheet) override
+    {
+        return sheet == 0 ? padwell::CellArea{1, 1, kRows, kColumns} : padwell::CellArea{1, 1, kTableRows, 2};
+    }
+    void forEachValue(int sheet, const padwell::CellArea& area,
+                      const std::function<void(int, int, const Value&)>& visit) override
+    {
+        for (int r = area.top; r <= area.bottom; ++r) {
+            for (int c = area.left; c <= area.right; ++c) {
+                if (const Value* v = at(sheet, r, c))
+                    visit(r, c, *v);
+            }
+        }
+    }
+    bool date1904() const override { return false; }
+    quint64 revision(int) const override { return keepLookups ? 1 : 0; }
+    int sheetIndex(QStringView name) const override { return name == u"Lookup" ? 1 : (name == u"Sheet1" ? 0 : -1); }
+    std::optional<QList<Reference>> definedName(QStringView, int) const override { return std::nullopt; }
+
+private:
+    const Value* at(int sheet, int row, int column) const
+    {
+        const int rows = sheet == 0 ? kRows : kTableRows;
+        const int columns = sheet == 0 ? kColumns : 2;
+        if (row < 1 || row > rows || column < 1 || column > columns)
+            return nullptr;
+        const auto& cells = sheet == 0 ? m_cells : m_table;
+        return &cells[size_t(row - 1) * size_t(columns) + size_t(column - 1)];
+    }
+
+    std::vector<Value> m_cells;
+    std::vector<Value> m_table;
+};
+
+} // namespace
+
+int main()
+{
+    GridSource source;
+    std::vector<QString> texts;
+    texts.reserve(kRows);
+    for (int r = 1; r <= kRows; ++r) {
+        QString text;
+        switch (r % 4) {
+        case 0: text = QStringLiteral("A%1*2").arg(r); break;
+        case 1: text = QStringLiteral("A%1&\"00\"").arg(r); break;
+        case 2: text = QStringLiteral("SUM(A%1:J%1)").arg(r); break;
+        default: text = QStringLiteral("VLOOKUP(A%1,Lookup!$A$1:$B$%2,2,FALSE)").arg(r).arg(kTableRows); break;
+        }
+        texts.push_back(text);
+    }
+    std::vector<Formula> formulas;
+    formulas.reserve(kRows);
+    QElapsedTimer timer;
+    timer.start();
+    for (int r = 1; r <= kRows; ++r)
+        formulas.push_back(Formula::parse(texts[size_t(r - 1)], 0, r, kColumns + 1, source));
+    const qint64 parsed = timer.elapsed();
+    const int rounds = qEnvironmentVariableIsSet("BENCH_KEPT_ONLY") ? 1 : 2;
+    for (int round = 0; round < rounds; ++round) {
+        source.keepLookups = round == 0;
+        timer.restart();
+        int errors = 0;
+        for (const Formula& f : formulas)
+            errors += f.evaluate(source).isError() ? 1 : 0;
+        std::printf("%s: parse %lld ms, evaluate %lld ms (%d formulas, %d errors)\n",
+                    round == 0 ? "lookups kept" : "lookups read anew", static_cast<long long>(parsed),
+                    static_cast<long long>(timer.elapsed()), kRows, errors);
+    }
+    return 0;
+}
