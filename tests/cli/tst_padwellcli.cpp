@@ -120,6 +120,8 @@ private slots:
     void scopes();
     void outputLeavesInputAlone();
     void inPlaceChangesInputOnly();
+    void inPlaceThroughLinkKeepsTheLink();
+    void inPlaceRefusesReadOnlyWorkbook();
     void brokenFileAmongGoodOnes();
     void relativePathsKeepTheFolderLayout();
     void filesFrom_data();
@@ -229,6 +231,36 @@ void TstPadwellCli::inPlaceChangesInputOnly()
     QCOMPARE(text(input, 0, 1, 1), QStringLiteral("42"));
     QCOMPARE(QDir(dir.filePath("in")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"book.xlsx"});
+}
+
+void TstPadwellCli::inPlaceThroughLinkKeepsTheLink()
+{
+    QTemporaryDir dir;
+    const QString real = makeBook(dir.filePath("data/book.xlsx"), inlineText("A1", "0042"));
+    const QString link = dir.filePath("link.xlsx");
+    QVERIFY(QFile::link(QStringLiteral("data/book.xlsx"), link));
+
+    const Result result = runCli({"remove-leading", "2", "--in-place", link});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(text(real, 0, 1, 1), QStringLiteral("42"));
+    QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"book.xlsx"});
+}
+
+void TstPadwellCli::inPlaceRefusesReadOnlyWorkbook()
+{
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("book.xlsx"), inlineText("A1", "0042"));
+    QVERIFY(QFile::setPermissions(input, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = bytesOf(input);
+
+    const Result result = runCli({"remove-leading", "2", "--in-place", input});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(input + QStringLiteral(": \"book.xlsx\" could not be saved: the file is read-only.")),
+             qPrintable(result.err));
+    QCOMPARE(bytesOf(input), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"book.xlsx"});
 }
 
 void TstPadwellCli::brokenFileAmongGoodOnes()

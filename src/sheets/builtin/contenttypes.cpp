@@ -46,4 +46,18 @@ QByteArray ContentTypes::withoutOverride(const QByteArray& xml, const QString& p
     return XmlDom::save(doc);
 }
 
+QByteArray ContentTypes::withOverride(const QByteArray& xml, const QString& part, const QString& type)
+{
+    pugi::xml_document doc;
+    if (!XmlDom::load(doc, withoutOverride(xml, part)))
+        return xml;
+    pugi::xml_node root = XmlDom::root(doc);
+    const QByteArray name(root.name());
+    const QByteArray prefix = name.contains(':') ? name.left(name.indexOf(':') + 1) : QByteArray();
+    pugi::xml_node node = root.append_child((prefix + "Override").constData());
+    node.append_attribute("PartName") = (u'/' + part).toUtf8().constData();
+    node.append_attribute("ContentType") = type.toUtf8().constData();
+    return XmlDom::save(doc);
+}
+
 } // namespace padwell::builtin

@@ -16,6 +16,8 @@ public:
 
     // The part without the override of `part`.
     static QByteArray withoutOverride(const QByteArray& xml, const QString& part);
+    // The part with an override giving `part` the media type `type`.
+    static QByteArray withOverride(const QByteArray& xml, const QString& part, const QString& type);
 
 private:
     QHash<QString, QString> m_overrides;  // normalized part name -> type

@@ -104,6 +104,11 @@ Error doctypeRefused(const QString& file, const QString& part)
                                      .arg(nameOf(file), part));
 }
 
+Error invalidUtf8(const QString& file, const QString& part)
+{
+    return openFailure(file, QStringLiteral("\"%1\" is damaged: its part %2 is not valid UTF-8.").arg(nameOf(file), part));
+}
+
 Error textTooLong(int length)
 {
     return Error(ErrorNumber::ApplicationDefined,
@@ -137,10 +142,16 @@ Error changedOnDisk(const QString& file)
                  file);
 }
 
-Error saveFailed(const QString& file, const QString& reason)
+Error saveFailed(const QString& file, const QString& cause)
 {
     return Error(ErrorNumber::PermissionDenied,
-                 QStringLiteral("\"%1\" could not be saved.").arg(nameOf(file)), file + QStringLiteral(": ") + reason);
+                 QStringLiteral("\"%1\" could not be saved: %2.").arg(nameOf(file), cause), file);
+}
+
+Error readOnly(const QString& file)
+{
+    return Error(ErrorNumber::PermissionDenied,
+                 QStringLiteral("\"%1\" could not be saved: the file is read-only.").arg(nameOf(file)), file);
 }
 
 Error nothingToRevert()

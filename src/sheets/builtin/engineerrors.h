@@ -24,6 +24,7 @@ Error missingPart(const QString& file, const QString& part);
 Error malformedPart(const QString& file, const QString& part, const QString& reason);
 Error partTooLarge(const QString& file, const QString& part, qint64 limit);
 Error doctypeRefused(const QString& file, const QString& part);
+Error invalidUtf8(const QString& file, const QString& part);
 
 Error textTooLong(int length);
 Error partOfArray();
@@ -31,7 +32,9 @@ Error noSuchCell(int row, int column);
 Error activeSheetNotWorksheet(const QString& file, const QString& sheetName);
 
 Error changedOnDisk(const QString& file);
-Error saveFailed(const QString& file, const QString& reason);
+// `cause` in plain words, without a final full stop ("no space left on the device").
+Error saveFailed(const QString& file, const QString& cause);
+Error readOnly(const QString& file);
 Error nothingToRevert();
 
 Error noRunningInstance();

@@ -1,19 +1,17 @@
 #include "package.h"
 
 #include "engineerrors.h"
+#include "replacingfile.h"
+#include "zipfilesink.h"
 #include "xmlscanner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <zip.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace padwell::builtin {
 
@@ -176,6 +174,28 @@ QString Package::normalized(const QString& part)
     return name.toLower();
 }
 
+qint64 Package::declaredSize(const QString& path)
+{
+    int errorCode = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
+    if (!archive)
+        return 0;
+    qint64 total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        qint64 limit = kMaxPartSize;
+        if (st.valid & ZIP_STAT_COMP_SIZE)
+            limit = std::min(limit, std::max(kRatioFloor, qint64(st.comp_size) * kMaxRatio));
+        total += std::min(limit, qint64(st.size));
+    }
+    zip_discard(archive);
+    return std::min(total, kMaxTotalSize);
+}
+
 Package::Package(const QString& path) : m_path(path)
 {
     QFile file(path);
@@ -214,6 +234,14 @@ Package::~Package()
 bool Package::contains(const QString& part) const
 {
     return m_index.contains(normalized(part));
+}
+
+QString Package::storedName(const QString& part) const
+{
+    const auto it = m_index.constFind(normalized(part));
+    if (it == m_index.constEnd())
+        return part;
+    return QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(*it), ZIP_FL_ENC_GUESS));
 }
 
 QStringList Package::partNames() const
@@ -275,6 +303,12 @@ QByteArray Package::readEntry(qint64 index, const QString& part)
         if (got == 0)
             break;
         total += got;
+        // A header that understates the size is a damaged (or hostile) entry: stop
+        // at the first byte past what it declared, not at the far larger limit.
+        if ((st.valid & ZIP_STAT_SIZE) && total > qint64(st.size)) {
+            zip_fclose(entry);
+            throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": it unpacks to more than the %1 bytes its header declares").arg(st.size));
+        }
         if (total > limit) {
             zip_fclose(entry);
             throw EngineErrors::partTooLarge(m_path, part, limit);
@@ -292,33 +326,44 @@ QByteArray Package::readXml(const QString& part)
     QByteArray xml = toUtf8Xml(read(part), converted);
     if (converted)
         m_converted.insert(normalized(part));
+    // Text that is not UTF-8 would be read as replacement characters and written
+    // back changed. Checked once per part, at memory speed for ASCII.
+    else if (!QByteArrayView(xml).isValidUtf8())
+        throw EngineErrors::invalidUtf8(m_path, storedName(part));
     if (XmlScanner::hasDoctype(xml))
         throw EngineErrors::doctypeRefused(m_path, part);
     return xml;
 }
 
 void Package::write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
-                    const QSet<QString>& removed) const
+                    const QSet<QString>& removed, const std::optional<FileStamp>& expected) const
 {
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    QString tempPath;
-    {
-        QTemporaryFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            throw EngineErrors::saveFailed(target, temp.errorString());
-        tempPath = temp.fileName();
+    ReplacingFile file(target);
+    ZipFileSink sink(file);
+    auto packageError = [&](zip_t* archive) {
+        // A refused write is the file system's cause; anything else is the package's.
+        if (sink.writeError())
+            return ReplacingFile::causeOf(sink.writeError(), QFileInfo(ReplacingFile::finalTarget(target)).absolutePath());
+        return QStringLiteral("the package could not be written (%1)").arg(QString::fromUtf8(zip_strerror(archive)));
+    };
+
+    zip_source_t* sinkSource = sink.source();
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_t* out = sinkSource ? zip_open_from_source(sinkSource, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    if (!out) {
+        const QString reason = QString::fromUtf8(zip_error_strerror(&openError));
+        zip_error_fini(&openError);
+        if (sinkSource)
+            zip_source_free(sinkSource);
+        throw EngineErrors::saveFailed(target, QStringLiteral("the package could not be written (%1)").arg(reason));
     }
+    zip_error_fini(&openError);
     auto fail = [&](const QString& reason) {
-        QFile::remove(tempPath);
+        zip_discard(out);
         throw EngineErrors::saveFailed(target, reason);
     };
 
-    int errorCode = 0;
-    zip_t* out = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
-    if (!out)
-        fail(QStringLiteral("cannot create the temporary file"));
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
@@ -336,16 +381,12 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
             source = precompressedSource(out, rep->second);
         else
             source = zip_source_zip(out, m_zip, zip_uint64_t(i), 0, 0, -1);
-        if (!source) {
-            zip_discard(out);
-            fail(QString::fromUtf8(zip_strerror(out)));
-        }
+        if (!source)
+            fail(packageError(out));
         const zip_int64_t added = zip_file_add(out, rawName, source, ZIP_FL_ENC_RAW);
         if (added < 0) {
             zip_source_free(source);
-            const QString reason = QString::fromUtf8(zip_strerror(out));
-            zip_discard(out);
-            fail(reason);
+            fail(packageError(out));
         }
         if (rep != replaced.end()) {
             zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
@@ -358,29 +399,23 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
                 zip_file_set_mtime(out, zip_uint64_t(added), st.mtime, 0);
         }
     }
-    if (zip_close(out) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(out));
-        zip_discard(out);
-        fail(reason);
+    // Parts added to the package (none was there to copy) go at the end.
+    for (const auto& [name, part] : replaced) {
+        if (m_index.contains(normalized(name)))
+            continue;
+        zip_source_t* source = precompressedSource(out, part);
+        if (!source)
+            fail(packageError(out));
+        const zip_int64_t added = zip_file_add(out, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
+            zip_source_free(source);
+            fail(packageError(out));
+        }
+        zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
     }
-    // A replaced workbook keeps its permissions; a new one gets the usual ones.
-    QFile::setPermissions(tempPath, targetInfo.exists()
-                                        ? targetInfo.permissions()
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    const int fd = ::open(QFile::encodeName(tempPath).constData(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        fail(QStringLiteral("cannot flush the temporary file"));
-    }
-    ::close(fd);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) != 0)
-        fail(QStringLiteral("cannot replace the target file"));
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (zip_close(out) != 0)
+        fail(packageError(out));
+    file.commit(expected);
 }
 
 } // namespace padwell::builtin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deflatedpart.h"
+#include "replacingfile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct zip;
 
@@ -41,6 +43,8 @@ public:
 
     const QString& path() const { return m_path; }
     bool contains(const QString& part) const;
+    // The part's name as the package stores it (its case kept).
+    QString storedName(const QString& part) const;
     QStringList partNames() const;
 
     // The bytes of a part as stored, unpacked, within the limits above.
@@ -54,12 +58,18 @@ public:
 
     // Writes a new package at `target`, in the original entry order: the replaced
     // parts as given (already deflated), the removed ones left out, every other entry
-    // copied byte for byte with its time stamp. Goes through a temporary file in the
-    // target's folder, flushed to disk and renamed over the target.
+    // copied byte for byte with its time stamp. Keys are normalized part names; a key
+    // the package does not hold is a new part, added at the end under that name. Goes through a ReplacingFile, which `expected` is
+    // handed to.
     void write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
-               const QSet<QString>& removed) const;
+               const QSet<QString>& removed, const std::optional<FileStamp>& expected = std::nullopt) const;
 
     static QString normalized(const QString& part);
+
+    // The most that reading every part of the package at `path` unpacks: the sizes
+    // its zip headers declare, each within the limits above (a part that unpacks to
+    // more than its header declares is refused). 0 when it is no zip.
+    static qint64 declaredSize(const QString& path);
 
 private:
     QByteArray readEntry(qint64 index, const QString& part);

@@ -3,6 +3,7 @@
 #include "package.h"
 #include "xmldom.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <stdexcept>
@@ -99,6 +100,32 @@ QByteArray Relationships::withoutTarget(const QByteArray& xml, const QString& so
             root.remove_child(node);
         node = next;
     }
+    return XmlDom::save(doc);
+}
+
+QByteArray Relationships::withAdded(const QByteArray& xml, const QString& type, const QString& target, QString& id)
+{
+    pugi::xml_document doc;
+    if (xml.isEmpty() || !XmlDom::load(doc, xml)) {
+        doc.reset();
+        XmlDom::load(doc, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"));
+    }
+    pugi::xml_node root = XmlDom::root(doc);
+    QSet<QString> taken;
+    for (pugi::xml_node node : root.children())
+        if (node.type() == pugi::node_element)
+            taken.insert(XmlDom::text(node.attribute("Id").value()));
+    int n = 1;
+    while (taken.contains(QStringLiteral("rId%1").arg(n)))
+        ++n;
+    id = QStringLiteral("rId%1").arg(n);
+    const QByteArray name(root.name());
+    const QByteArray prefix = name.contains(':') ? name.left(name.indexOf(':') + 1) : QByteArray();
+    pugi::xml_node rel = root.append_child((prefix + "Relationship").constData());
+    rel.append_attribute("Id") = id.toUtf8().constData();
+    rel.append_attribute("Type") = type.toUtf8().constData();
+    rel.append_attribute("Target") = target.toUtf8().constData();
     return XmlDom::save(doc);
 }
 

@@ -36,6 +36,10 @@ public:
     // The relationships part without the relationships that lead to `target`.
     static QByteArray withoutTarget(const QByteArray& xml, const QString& source, const QString& target);
 
+    // The relationships part with one more relationship, whose new id is returned in
+    // `id`; `xml` empty makes a new part.
+    static QByteArray withAdded(const QByteArray& xml, const QString& type, const QString& target, QString& id);
+
     static QString resolve(const QString& source, const QString& target);
 
 private:

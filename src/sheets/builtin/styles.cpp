@@ -2,6 +2,7 @@
 
 #include "xmldom.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace padwell::builtin {
@@ -27,6 +28,15 @@ int builtinIdOf(const QString& code)
         if (builtinFormatCode(id) == code)
             return id;
     return -1;
+}
+
+// The element and all below it in the namespace the stylesheet binds to `prefix`.
+void withPrefix(pugi::xml_node node, const QByteArray& prefix)
+{
+    node.set_name((prefix + node.name()).constData());
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_element)
+            withPrefix(child, prefix);
 }
 
 } // namespace
@@ -142,6 +152,66 @@ int Styles::withNumberFormat(int xf, const QString& code)
     return result;
 }
 
+// Every index a cell format holds must resolve: a stylesheet that lacks fonts,
+// fills, borders or cell formats (some producers write none, or an empty
+// <styleSheet/>) gets the defaults the application writes, each in its place in the
+// schema's order and with the stylesheet's own prefix, before a format is added.
+void Styles::complete()
+{
+    pugi::xml_node sheet = XmlDom::root(*m_doc);
+    const QByteArray name(sheet.name());
+    const QByteArray prefix = name.contains(':') ? name.left(name.indexOf(':') + 1) : QByteArray();
+    static const char* const kOrder[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs",
+                                         "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
+    auto container = [&](const char* local) {
+        pugi::xml_node node = XmlDom::child(sheet, local);
+        if (node)
+            return node;
+        // Before the first element that the schema puts after it.
+        bool later = false;
+        for (const char* each : kOrder) {
+            if (later) {
+                if (pugi::xml_node next = XmlDom::child(sheet, each))
+                    return sheet.insert_child_before((prefix + local).constData(), next);
+            }
+            later = later || std::strcmp(each, local) == 0;
+        }
+        return sheet.append_child((prefix + local).constData());
+    };
+    // Adds the defaults to a container without an element of `item`; returns
+    // whether it did.
+    auto ensure = [&](const char* local, const char* item, std::initializer_list<const char*> defaults) {
+        pugi::xml_node node = container(local);
+        if (XmlDom::child(node, item))
+            return false;
+        int count = 0;
+        for (const char* xml : defaults) {
+            pugi::xml_document fragment;
+            XmlDom::load(fragment, QByteArray(xml));
+            pugi::xml_node added = node.append_copy(fragment.document_element());
+            if (!prefix.isEmpty())
+                withPrefix(added, prefix);
+            ++count;
+        }
+        if (!node.attribute("count"))
+            node.append_attribute("count");
+        node.attribute("count") = count;
+        return true;
+    };
+    bool changed = ensure("fonts", "font", {"<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"});
+    changed = ensure("fills", "fill", {"<fill><patternFill patternType=\"none\"/></fill>", "<fill><patternFill patternType=\"gray125\"/></fill>"}) || changed;
+    changed = ensure("borders", "border", {"<border><left/><right/><top/><bottom/><diagonal/></border>"}) || changed;
+    changed = ensure("cellStyleXfs", "xf", {"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"}) || changed;
+    if (ensure("cellXfs", "xf", {"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"})) {
+        changed = true;
+        m_cellXfs = XmlDom::child(sheet, "cellXfs");
+        m_xfNodes = {XmlDom::child(m_cellXfs, "xf")};
+    }
+    // The cell style the default cell formats belong to, as the application names it.
+    changed = ensure("cellStyles", "cellStyle", {"<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"}) || changed;
+    m_modified = m_modified || changed;
+}
+
 int Styles::findOrCloneWithNumberFormat(int xf, const QString& code)
 {
     if (numberFormatCode(xf) == code || (code == QLatin1String("@") && numberFormatId(xf) == 49))
@@ -152,18 +222,11 @@ int Styles::findOrCloneWithNumberFormat(int xf, const QString& code)
         return *known;
 
     if (!m_doc) {
-        // No styles part: build the smallest one that holds both formats.
         m_doc = std::make_unique<pugi::xml_document>();
-        XmlDom::load(*m_doc, QByteArrayLiteral(
-            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-            "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
-            "<borders count=\"1\"><border/></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
-            "</styleSheet>"));
-        m_cellXfs = XmlDom::child(XmlDom::root(*m_doc), "cellXfs");
-        m_xfNodes = {m_cellXfs.first_child()};
+        XmlDom::load(*m_doc, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"));
     }
+    complete();
     const int id = numberFormatIdFor(code);
     pugi::xml_node clone = xf >= m_xfNodes.size() ? m_cellXfs.append_child("xf") : m_cellXfs.append_copy(m_xfNodes.at(xf));
     if (!clone.attribute("numFmtId"))

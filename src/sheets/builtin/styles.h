@@ -48,6 +48,7 @@ private:
         int numFmtId = 0;
         HorizontalAlignment horizontal = HorizontalAlignment::General;
     };
+    void complete();
     int numberFormatIdFor(const QString& code);
     int findOrCloneWithNumberFormat(int xf, const QString& code);
     int clampXf(int xf) const { return xf >= 0 && xf < int(m_xfs.size()) ? xf : 0; }

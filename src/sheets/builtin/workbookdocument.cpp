@@ -5,6 +5,7 @@
 #include "engineerrors.h"
 #include "package.h"
 #include "relationships.h"
+#include "replacingfile.h"
 #include "sharedstrings.h"
 #include "sheetpart.h"
 #include "typedinput.h"
@@ -93,8 +94,7 @@ QString dateText(double serial, bool date1904)
 
 struct WorkbookDocument::Data {
     QString path;
-    qint64 sizeOnOpen = 0;
-    QDateTime modifiedOnOpen;
+    std::optional<FileStamp> stampOnOpen;
     std::unique_ptr<Package> package;
     QString workbookPart;
     QString calcChainPart;
@@ -104,6 +104,9 @@ struct WorkbookDocument::Data {
     std::vector<std::unique_ptr<SheetPart>> parts;  // per sheet; empty for other kinds
     SharedStrings strings;
     QString stylesPart;
+    // Where the workbook's relationship types live: transitional and strict
+    // packages differ only there.
+    QString relationshipBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
     Styles styles;
     // Where the changed cells are, in the order of their first writes. Their texts
     // and original XML are read when asked for: the opened bytes never change, and a
@@ -189,9 +192,7 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
 {
     auto data = std::make_unique<Data>();
     data->path = QFileInfo(path).absoluteFilePath();
-    const QFileInfo info(path);
-    data->sizeOnOpen = info.size();
-    data->modifiedOnOpen = info.lastModified();
+    data->stampOnOpen = FileStamp::of(path);
     data->package = std::make_unique<Package>(path);
     Package& package = *data->package;
 
@@ -249,6 +250,11 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
         }
     }
 
+    if (!rels.all().isEmpty()) {
+        const QString type = rels.all().first().type;
+        data->relationshipBase = type.left(type.lastIndexOf(u'/') + 1);
+    }
+
     // <workbookPr date1904="1"/> <bookViews><workbookView activeTab="2"/></bookViews>
     // <sheets><sheet name="Data" sheetId="1" state="hidden" r:id="rId1"/></sheets>
     data->date1904 = isTrue(XmlDom::child(root, "workbookPr").attribute("date1904").value());
@@ -301,6 +307,11 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
     if (const auto rel = rels.firstOfType(u"calcChain"); rel && package.contains(rel->target))
         data->calcChainPart = rel->target;
     return data;
+}
+
+qint64 WorkbookDocument::memoryLimit(const QString& path)
+{
+    return Package::declaredSize(path);
 }
 
 QString WorkbookDocument::path() const
@@ -589,12 +600,13 @@ void WorkbookDocument::save()
 
 void WorkbookDocument::saveAs(const QString& target, AfterSave after)
 {
-    const QFileInfo targetInfo(target);
-    if (targetInfo.absoluteFilePath() == d->path || (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(d->path).canonicalFilePath())) {
-        const QFileInfo now(d->path);
-        if (!now.exists() || now.size() != d->sizeOnOpen || now.lastModified() != d->modifiedOnOpen)
-            throw EngineErrors::changedOnDisk(d->path);
-    }
+    // Over the file it was opened from, the save checks here, before the work, and
+    // once more just before the file is replaced: another program may save it while
+    // the sheets are rebuilt.
+    const bool overOpened = ReplacingFile::finalTarget(target) == ReplacingFile::finalTarget(d->path);
+    if (overOpened && FileStamp::of(d->path) != d->stampOnOpen)
+        throw EngineErrors::changedOnDisk(d->path);
+    ReplacingFile::refuseReadOnly(target);
 
     Package& package = *d->package;
     std::map<QString, DeflatedPart> replaced;
@@ -627,8 +639,40 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
             replaced.emplace(Package::normalized(part->partName()), std::move(deflated));
         }
     }
-    if (d->styles.isModified() && !d->stylesPart.isEmpty())
+    // The workbook's relationships and content types, when some step below changes
+    // them: each step works on what the one before left.
+    const QString relsPart = Relationships::partFor(d->workbookPart);
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    std::optional<QByteArray> rels;
+    std::optional<QByteArray> types;
+    auto relsXml = [&]() -> QByteArray& {
+        if (!rels)
+            rels = package.contains(relsPart) ? package.readXml(relsPart) : QByteArray();
+        return *rels;
+    };
+    auto typesXml = [&]() -> QByteArray& {
+        if (!types)
+            types = package.readXml(typesPart);
+        return *types;
+    };
+
+    if (d->styles.isModified() && d->stylesPart.isEmpty()) {
+        // A workbook without a styles part gets one beside the workbook part, so the
+        // cell formats the changed cells point to exist.
+        const QString workbookName = package.storedName(d->workbookPart);
+        const QString folder = workbookName.left(workbookName.lastIndexOf(u'/') + 1);
+        QString name = QStringLiteral("styles.xml");
+        for (int n = 1; package.contains(folder + name); ++n)
+            name = QStringLiteral("styles%1.xml").arg(n);
+        QString id;
+        relsXml() = Relationships::withAdded(relsXml(), d->relationshipBase + QStringLiteral("styles"), name, id);
+        if (package.contains(typesPart))
+            typesXml() = ContentTypes::withOverride(typesXml(), folder + name,
+                                                    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
+        replaced.emplace(folder + name, DeflatedPart(d->styles.bytes()));
+    } else if (d->styles.isModified()) {
         replaced.emplace(Package::normalized(d->stylesPart), DeflatedPart(d->styles.bytes()));
+    }
 
     if (clearValues) {
         pugi::xml_document workbook;
@@ -659,16 +703,16 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
     // make the application repair the workbook.
     if (formulaRemoved && !d->calcChainPart.isEmpty()) {
         removed.insert(Package::normalized(d->calcChainPart));
-        const QString relsPart = Relationships::partFor(d->workbookPart);
-        replaced.emplace(Package::normalized(relsPart),
-                         DeflatedPart(Relationships::withoutTarget(package.readXml(relsPart), d->workbookPart, d->calcChainPart)));
-        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        relsXml() = Relationships::withoutTarget(relsXml(), d->workbookPart, d->calcChainPart);
         if (package.contains(typesPart))
-            replaced.emplace(Package::normalized(typesPart),
-                             DeflatedPart(ContentTypes::withoutOverride(package.readXml(typesPart), d->calcChainPart)));
+            typesXml() = ContentTypes::withoutOverride(typesXml(), d->calcChainPart);
     }
+    if (rels)
+        replaced.emplace(package.contains(relsPart) ? Package::normalized(relsPart) : relsPart, DeflatedPart(*rels));
+    if (types)
+        replaced.emplace(Package::normalized(typesPart), DeflatedPart(*types));
 
-    package.write(target, replaced, removed);
+    package.write(target, replaced, removed, overOpened ? d->stampOnOpen : std::nullopt);
     if (after == AfterSave::Reopen)
         d = load(target);
 }

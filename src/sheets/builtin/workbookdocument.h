@@ -51,6 +51,11 @@ public:
     WorkbookDocument(const WorkbookDocument&) = delete;
     WorkbookDocument& operator=(const WorkbookDocument&) = delete;
 
+    // The most memory the parts of the workbook at `path` take when it is opened:
+    // what its zip headers declare, within the engine's limits (its index and a save
+    // take a part of that again).
+    static qint64 memoryLimit(const QString& path);
+
     QString path() const;
     QString fileName() const;
     bool date1904() const;

@@ -6,6 +6,7 @@
 #include "builtinworkbook.h"
 #include "changepanel.h"
 #include "changerun.h"
+#include "replacingfile.h"
 #include "scripteddialogs.h"
 #include "sheetmodel.h"
 #include "sheetview.h"
@@ -27,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace padwell;
 using padwell::test::RecordingPointer;
@@ -108,6 +111,9 @@ private slots:
     void changesMarkedCountedAndReverted();
     void saveWritesAndClearsMark();
     void saveRefusedWhenFileChangedOnDisk();
+    void saveFailureSaysWhy_data();
+    void saveFailureSaysWhy();
+    void saveThroughLinkKeepsTheLink();
     void saveAsKeepsTheKind();
     void closingWithUnsavedChangesAsks_data();
     void closingWithUnsavedChangesAsks();
@@ -363,6 +369,61 @@ void TestWorkbookWindow::saveRefusedWhenFileChangedOnDisk()
     QVERIFY(window->isWindowModified());
     QCOMPARE(window->changeCount(), 1);
     QCOMPARE(window->sheetView(0)->model()->index(0, 0).data().toString(), QStringLiteral("0012"));
+}
+
+void TestWorkbookWindow::saveFailureSaysWhy_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("writeError");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only workbook") << true << 0 << "\"Book1.xlsx\" could not be saved: the file is read-only.";
+    QTest::newRow("disk full") << false << ENOSPC << "\"Book1.xlsx\" could not be saved: no space left on the device.";
+}
+
+void TestWorkbookWindow::saveFailureSaysWhy()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, writeError);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString path = makeWorkbook(dir);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    WorkbookWindow* window = openWindow(path);
+    window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
+    window->refresh();
+    ReplacingFile::TestHooks hooks;
+    hooks.writeError = writeError;
+    ReplacingFile::setTestHooks(hooks);
+    const bool saved = window->save();
+    ReplacingFile::setTestHooks({});
+
+    QVERIFY(!saved);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().contains(cause), qPrintable(m_dialogs->errors.first()));
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(WorkbookDocument(path).text(0, 1, 1), QStringLiteral("12"));
+
+    // Save As is the way out.
+    m_dialogs->target = dir.filePath(QStringLiteral("Copy.xlsx"));
+    QVERIFY(window->saveAs());
+    QCOMPARE(WorkbookDocument(m_dialogs->target).text(0, 1, 1), QStringLiteral("0012"));
+}
+
+void TestWorkbookWindow::saveThroughLinkKeepsTheLink()
+{
+    QTemporaryDir dir;
+    const QString path = makeWorkbook(dir);
+    const QString link = dir.filePath(QStringLiteral("Link.xlsx"));
+    QVERIFY(QFile::link(QStringLiteral("Book1.xlsx"), link));
+    WorkbookWindow* window = openWindow(link);
+    window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
+    window->refresh();
+
+    QVERIFY(window->save());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(WorkbookDocument(path).text(0, 1, 1), QStringLiteral("0012"));
 }
 
 void TestWorkbookWindow::saveAsKeepsTheKind()

@@ -1,0 +1,327 @@
+// Saving never loses anyone's data: a file another program saved meanwhile, links,
+// read-only files, permissions, failures that name their cause, and interrupted
+// saves that leave nothing behind.
+
+#include "error.h"
+#include "replacingfile.h"
+#include "workbookdocument.h"
+#include "workbookfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace padwell;
+using namespace padwell::builtin;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString makeBook(const QString& path, const char* value = "1")
+{
+    WorkbookFixture::write(path, WorkbookFixture::workbook(
+                                     {WorkbookFixture::sheet(QByteArray("<row r=\"1\"><c r=\"A1\"><v>") + value + "</v></c></row>")}));
+    return path;
+}
+
+// What the folder holds besides the given files: temporary files left behind.
+QStringList leftovers(const QString& folder, const QStringList& expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : expected)
+        names.removeAll(name);
+    return names;
+}
+
+struct HooksReset {
+    ~HooksReset() { ReplacingFile::setTestHooks({}); }
+};
+
+} // namespace
+
+class TestSaveSafety : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The other program saves (a new file renamed over the old one, or a rewrite in
+    // place) after the sheets were rebuilt, just before the rename.
+    void anotherProgramsLastMomentSaveIsKept_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<bool>("sameSizeAndTime");
+        QTest::newRow("renamed over it") << true << false;
+        QTest::newRow("renamed over it, same size and time") << true << true;
+        QTest::newRow("rewritten in place") << false << false;
+    }
+
+    void anotherProgramsLastMomentSaveIsKept()
+    {
+        QFETCH(bool, rename);
+        QFETCH(bool, sameSizeAndTime);
+        QTemporaryDir dir;
+        const QString path = makeBook(dir.filePath(QStringLiteral("book.xlsx")));
+        const QString theirs = makeBook(dir.filePath(QStringLiteral("theirs.xlsx")), sameSizeAndTime ? "7" : "77");
+        if (sameSizeAndTime)
+            QCOMPARE(QFileInfo(theirs).size(), QFileInfo(path).size());
+        const QDateTime opened = QFileInfo(path).lastModified();
+        WorkbookDocument document(path);
+        document.setValue(0, 1, 1, QStringLiteral("2"));
+
+        HooksReset reset;
+        ReplacingFile::TestHooks hooks;
+        hooks.beforeReplace = [&](const QString& target) {
+            QCOMPARE(target, QFileInfo(path).absoluteFilePath());
+            if (rename) {
+                QVERIFY(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()) == 0);
+            } else {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(bytesOf(theirs));
+            }
+            if (sameSizeAndTime) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(opened, QFileDevice::FileModificationTime));
+            }
+        };
+        ReplacingFile::setTestHooks(hooks);
+        const QByteArray expected = bytesOf(theirs);
+        try {
+            document.save();
+            QFAIL("saved over the other program's file");
+        } catch (const Error& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("changed on disk")), qPrintable(e.description()));
+        }
+        QCOMPARE(bytesOf(path), expected);
+        QCOMPARE(leftovers(dir.path(), {"book.xlsx", "theirs.xlsx"}), QStringList());
+    }
+
+    void savesThroughSymbolicLinks_data()
+    {
+        QTest::addColumn<QString>("linkTarget");  // relative to the link's folder
+        QTest::addColumn<bool>("chain");
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("relative link, Save") << "data/book.xlsx" << false << false;
+        QTest::newRow("absolute link, Save") << "" << false << false;
+        QTest::newRow("link to a link, Save") << "data/book.xlsx" << true << false;
+        QTest::newRow("Save As onto a link") << "data/book.xlsx" << false << true;
+    }
+
+    void savesThroughSymbolicLinks()
+    {
+        QFETCH(QString, linkTarget);
+        QFETCH(bool, chain);
+        QFETCH(bool, saveAs);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        const QString real = makeBook(dir.filePath(QStringLiteral("data/book.xlsx")));
+        const QString link = dir.filePath(QStringLiteral("link.xlsx"));
+        const QString target = linkTarget.isEmpty() ? real : linkTarget;
+        if (chain) {
+            QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("first.xlsx"))));
+            QVERIFY(::symlink("first.xlsx", QFile::encodeName(link).constData()) == 0);
+        } else {
+            QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+        }
+        {
+            const QString source = saveAs ? makeBook(dir.filePath(QStringLiteral("other.xlsx"))) : link;
+            WorkbookDocument document(source);
+            document.setValue(0, 1, 1, QStringLiteral("5"));
+            if (saveAs)
+                document.saveAs(link);
+            else
+                document.save();
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+        QCOMPARE(WorkbookDocument(real).text(0, 1, 1), QStringLiteral("5"));
+        QCOMPARE(leftovers(dir.filePath(QStringLiteral("data")), {"book.xlsx"}), QStringList());
+    }
+
+    void readOnlyWorkbookIsRefusedAndSaveAsStillWorks()
+    {
+        QTemporaryDir dir;
+        const QString path = makeBook(dir.filePath(QStringLiteral("book.xlsx")));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        const QByteArray before = bytesOf(path);
+        WorkbookDocument document(path);
+        document.setValue(0, 1, 1, QStringLiteral("2"));
+        try {
+            document.save();
+            QFAIL("saved over a read-only file");
+        } catch (const Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("\"book.xlsx\" could not be saved: the file is read-only."));
+        }
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
+        const QString copy = dir.filePath(QStringLiteral("copy.xlsx"));
+        document.saveAs(copy);
+        QCOMPARE(WorkbookDocument(copy).text(0, 1, 1), QStringLiteral("2"));
+    }
+
+    void replacedFileKeepsPermissionsAndOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("giveAway");
+        QTest::newRow("0600") << 0600 << false;
+        QTest::newRow("0640") << 0640 << false;
+        QTest::newRow("0664") << 0664 << false;
+        QTest::newRow("0755") << 0755 << false;
+        QTest::newRow("another owner and group") << 0644 << true;
+    }
+
+    void replacedFileKeepsPermissionsAndOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, giveAway);
+        QTemporaryDir dir;
+        const QString path = makeBook(dir.filePath(QStringLiteral("book.xlsx")));
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+        if (giveAway) {
+            if (::geteuid() != 0)
+                QSKIP("only a privileged process gives files away");
+            QVERIFY(::chown(name.constData(), 4321, 4322) == 0);
+        }
+        struct stat before {};
+        QVERIFY(::stat(name.constData(), &before) == 0);
+        {
+            WorkbookDocument document(path);
+            document.setValue(0, 1, 1, QStringLiteral("2"));
+            document.save();
+        }
+        struct stat after {};
+        QVERIFY(::stat(name.constData(), &after) == 0);
+        QVERIFY(after.st_ino != before.st_ino);  // it was replaced
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    void failuresNameTheirCause_data()
+    {
+        QTest::addColumn<int>("createError");
+        QTest::addColumn<int>("writeError");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("folder not writable") << EACCES << 0 << false << "permission denied on the folder";
+        QTest::newRow("disk full") << 0 << ENOSPC << false << "no space left on the device";
+        QTest::newRow("disk full, named temporary file") << 0 << ENOSPC << true << "no space left on the device";
+        QTest::newRow("quota exceeded") << 0 << EDQUOT << false << "no space left on the device";
+        QTest::newRow("read-only file system") << EROFS << 0 << false << "is on a read-only file system";
+    }
+
+    void failuresNameTheirCause()
+    {
+        QFETCH(int, createError);
+        QFETCH(int, writeError);
+        QFETCH(bool, named);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        const QString path = makeBook(dir.filePath(QStringLiteral("book.xlsx")));
+        const QByteArray before = bytesOf(path);
+        WorkbookDocument document(path);
+        document.setValue(0, 1, 1, QStringLiteral("2"));
+        HooksReset reset;
+        ReplacingFile::TestHooks hooks;
+        hooks.createError = createError;
+        hooks.writeError = writeError;
+        hooks.namedOnly = named;
+        ReplacingFile::setTestHooks(hooks);
+        try {
+            document.save();
+            QFAIL("saved");
+        } catch (const Error& e) {
+            QVERIFY2(e.description().startsWith(QStringLiteral("\"book.xlsx\" could not be saved: ")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(cause), qPrintable(e.description()));
+        }
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
+    }
+
+    // The package the copied parts come from was cut short after it was opened: the
+    // failure is the package's own, said as such.
+    void packageFailureNamesThePackage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        // A part that does not compress, so its bytes are read from the file while
+        // saving, not from what was buffered when it was opened.
+        QByteArray noise(1 << 20, Qt::Uninitialized);
+        quint32 seed = 1;
+        for (char& c : noise)
+            c = char((seed = seed * 1103515245 + 12345) >> 24);
+        WorkbookFixture::Parts parts = WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+        parts.append({QStringLiteral("xl/media/noise.bin"), noise});
+        WorkbookFixture::write(path, parts);
+        WorkbookDocument document(path);
+        document.setValue(0, 1, 1, QStringLiteral("2"));
+        QVERIFY(QFile::resize(path, 40));
+        try {
+            document.saveAs(dir.filePath(QStringLiteral("copy.xlsx")));
+            QFAIL("saved");
+        } catch (const Error& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("could not be saved: the package could not be written (")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
+    }
+
+    // A child process is stopped in the middle of its save and sent a signal: no
+    // temporary file is left, and the workbook is as it was.
+    void interruptedSaveLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("SIGTERM, named temporary file") << SIGTERM << true;
+        QTest::newRow("SIGINT, named temporary file") << SIGINT << true;
+        QTest::newRow("SIGTERM, unnamed temporary file") << SIGTERM << false;
+        QTest::newRow("SIGKILL, unnamed temporary file") << SIGKILL << false;
+    }
+
+    void interruptedSaveLeavesNothingBehind()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, named);
+        QTemporaryDir dir;
+        // Large enough that the save has real work to do before it stops.
+        QByteArray rows;
+        for (int r = 1; r <= 20000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
+                    + "\" t=\"inlineStr\"><is><t>00" + QByteArray::number(r) + "</t></is></c></row>";
+        const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+        WorkbookFixture::write(path, WorkbookFixture::workbook({WorkbookFixture::sheet(rows)}));
+        const QByteArray before = bytesOf(path);
+
+        QProcess child;
+        child.start(QStringLiteral(SAVE_CHILD), {path, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("replacing") && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("replacing"), said.constData());
+        // Stopped just before the rename: the complete new file is there, named or not.
+        QCOMPARE(leftovers(dir.path(), {"big.xlsx"}).size(), named ? 1 : 0);
+        QVERIFY(::kill(pid_t(child.processId()), signal) == 0);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(leftovers(dir.path(), {"big.xlsx"}), QStringList());
+        QCOMPARE(bytesOf(path), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveSafety)
+#include "tst_savesafety.moc"
