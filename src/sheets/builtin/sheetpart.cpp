@@ -275,6 +275,18 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
     entry.length = quint32(end - open.start);
     if (entry.flags & HasFormula)
         ++m_formulaCount;
+    // <c r="B2"/>: no value, no format, nothing the application would keep. Such
+    // cells take no index entry, so a few kilobytes of zip holding millions of them
+    // cost no memory; saving keeps their bytes with the rest, and a cell written
+    // there replaces the element (SheetSplicer finds it by its row's flag).
+    if (open.kind == XmlTag::Kind::Empty) {
+        const qsizetype assignments = open.attributes.count('=');
+        if ((assignments == 0 || (assignments == 1 && open.attribute("r"))) && !m_rows.empty()
+            && int(m_rows.back().row) == r) {
+            m_rows.back().bareCells = true;
+            return;
+        }
+    }
     m_cells.push_back(entry);
 }
 

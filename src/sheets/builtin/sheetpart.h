@@ -35,9 +35,10 @@ public:
 
     const QString& partName() const { return m_partName; }
 
-    // Cells stored in the part or added since, formatted empty cells included.
+    // Cells stored in the part or added since, formatted empty cells included (an
+    // empty cell with neither value nor format is as good as none, and not counted).
     qsizetype cellCount() const;
-    // The span of every stored cell; A1 for an empty sheet.
+    // The span of every stored cell (as cellCount() counts them); A1 for an empty sheet.
     CellArea usedRange() const;
     // Calls `visit` for every stored cell, row by row and left to right.
     void forEachCell(const std::function<void(int row, int column)>& visit) const;
@@ -114,6 +115,7 @@ private:
         float height;        // negative when not given
         bool empty;
         bool hidden;
+        bool bareCells = false;  // holds cells the index leaves out (see indexCell)
     };
     static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
 

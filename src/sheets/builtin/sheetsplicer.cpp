@@ -38,6 +38,40 @@ Cut styleCut(QByteArrayView cellSpan, int style)
 
 } // namespace
 
+// Where a cell of `column` goes in the row: the span of the cell element stored
+// there (to be replaced), or an empty span before the first cell to its right.
+std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s, const SheetPart::Row& row, int column)
+{
+    XmlScanner scanner(s.m_xml, row.start);
+    XmlTag tag;
+    scanner.next(tag);  // the <row> itself
+    int current = 0;
+    while (scanner.position() < qsizetype(row.closeStart) && scanner.next(tag)) {
+        if (tag.kind == XmlTag::Kind::Close || tag.kind == XmlTag::Kind::Other || !sameName(tag.localName(), "c"))
+            continue;
+        int r = int(row.row);
+        int c = current + 1;
+        if (const auto ref = tag.attribute("r"))
+            CellReference::parse(*ref, r, c);
+        current = c;
+        if (c > column)
+            return {tag.start, tag.start};
+        if (c == column) {
+            const qsizetype end = tag.kind == XmlTag::Kind::Empty ? tag.end : scanner.skipElement(tag);
+            if (end < 0)
+                break;
+            if (tag.kind == XmlTag::Kind::Empty)
+                return {tag.start, end};
+            // skipElement stops at the end tag's '<': past it to its '>'.
+            XmlTag close;
+            scanner.seek(end);
+            scanner.next(close);
+            return {tag.start, close.end};
+        }
+    }
+    return {row.closeStart, row.closeStart};
+}
+
 void SheetSplicer::write(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const
 {
     const SheetPart& s = m_part;
@@ -189,6 +223,13 @@ void SheetSplicer::write(bool clearFormulaValues, const std::function<void(QByte
             }
             if (existing->empty) {
                 intoEmptyRows[size_t(existing - s.m_rows.begin())] += xml;
+                continue;
+            }
+            if (existing->bareCells) {
+                // The row holds cells the index left out: its markup says where the
+                // new cell goes, and whether it takes the place of one of them.
+                const auto [start, end] = placeInRow(s, *existing, column);
+                edits.push_back(Edit{start, end, it.key(), xml});
                 continue;
             }
             qsizetype at = existing->closeStart;

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <functional>
+#include <utility>
 
 namespace padwell::builtin {
 
@@ -20,6 +21,8 @@ public:
     void write(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const;
 
 private:
+    static std::pair<qsizetype, qsizetype> placeInRow(const SheetPart& part, const SheetPart::Row& row, int column);
+
     const SheetPart& m_part;
 };
 
