@@ -3,6 +3,7 @@
 #include "builtinapplication.h"
 #include "builtinworkbook.h"
 #include "calcjob.h"
+#include "memorybudget.h"
 #include "resolveblock.h"
 #include "workbookdocument.h"
 
@@ -55,9 +56,10 @@ qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, 
     return written;
 }
 
-BatchRun::BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report)
+BatchRun::BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report,
+                   qint64 memoryBudget)
     : m_request(std::move(request)), m_backend(backend), m_workers(workers), m_wantCellLines(wantCellLines),
-      m_report(std::move(report))
+      m_report(std::move(report)), m_memoryBudget(memoryBudget)
 {
 }
 
@@ -92,6 +94,8 @@ int BatchRun::run(const QList<WorkbookJob>& jobs)
     std::atomic<int> finished{0};
     std::mutex reportLock;
     std::condition_variable allFinished;
+    MemoryBudget budget(m_memoryBudget);
+    std::atomic<bool> saidFewer{false};
 
     auto work = [&] {
         for (int k = next++; k < total; k = next++) {
@@ -100,8 +104,16 @@ int BatchRun::run(const QList<WorkbookJob>& jobs)
                 const std::lock_guard lock(reportLock);
                 m_report.started(k + 1, total, job.source);
             }
+            // A workbook's limit is what its zip headers declare: opening stops at
+            // the first part that unpacks to more.
+            const qint64 limit = WorkbookDocument::memoryLimit(job.source);
+            if (budget.acquire(limit) && !saidFewer.exchange(true) && m_report.fewerAtATime) {
+                const std::lock_guard lock(reportLock);
+                m_report.fewerAtATime(budget.budget());
+            }
             QByteArray cellLines;
             const WorkbookOutcome outcome = change(job, cellLines);
+            budget.release(limit);
             if (!outcome.error.isEmpty())
                 ++failures;
             {

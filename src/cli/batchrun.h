@@ -35,9 +35,15 @@ public:
         // A workbook ended, saved or failed (outcome.error). With `cellLines`, the
         // report's line of every cell it wrote, when the run was asked for them.
         std::function<void(const WorkbookOutcome& outcome, const QByteArray& cellLines)> finished;
+        // Workbooks wait for others to finish, to stay within `budget` bytes of
+        // memory: called once, when that first happens.
+        std::function<void(qint64 budget)> fewerAtATime;
     };
 
-    BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report);
+    // `memoryBudget`: the sum of the memory limits of the workbooks changed at one
+    // time stays within it (0: no budget).
+    BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report,
+             qint64 memoryBudget = 0);
 
     // Returns how many jobs failed. The report's members are called one at a time,
     // from the worker threads.
@@ -51,6 +57,7 @@ private:
     int m_workers;
     bool m_wantCellLines;
     Report m_report;
+    qint64 m_memoryBudget;
 };
 
 } // namespace padwell::cli

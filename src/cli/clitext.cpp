@@ -236,6 +236,12 @@ QString Failure(const QString& path, const QString& reason)
     return Program + QStringLiteral(": %1: %2\n").arg(path, reason);
 }
 
+QString FewerAtATime(qint64 budget)
+{
+    return Program + QStringLiteral(": changing fewer workbooks at a time, to stay within the %1 MB of memory "
+                                    "this machine has free\n").arg(budget / (1024 * 1024));
+}
+
 QString Summary(int changed, int total, int failed)
 {
     return QStringLiteral("Changed %1 of %2 %3, %4 failed\n")

@@ -46,5 +46,6 @@ QString CalcNotBuiltIn(const QString& suffix);
 QString Progress(int position, int total, const QString& path);
 QString Failure(const QString& path, const QString& reason);
 QString Summary(int changed, int total, int failed);
+QString FewerAtATime(qint64 budget);
 
 } // namespace padwell::cli::CliText

@@ -3,6 +3,7 @@
 #include "batchrun.h"
 #include "clitext.h"
 #include "commandline.h"
+#include "memorybudget.h"
 #include "pathlist.h"
 #include "progressdisplay.h"
 #include "runreport.h"
@@ -86,7 +87,10 @@ int main(int argc, char* argv[])
         if (report)
             report->add(cellLines, outcome);
     };
-    const int failedJobs = BatchRun(line.request, line.backend, line.jobs, report != nullptr, events).run(found.jobs);
+    events.fewerAtATime = [&](qint64 budget) { progress.note(CliText::FewerAtATime(budget)); };
+    const int failedJobs = BatchRun(line.request, line.backend, line.jobs, report != nullptr, events,
+                                    MemoryBudget::machineFree())
+                               .run(found.jobs);
     progress.close();
 
     const int total = int(found.jobs.size() + found.failures.size());

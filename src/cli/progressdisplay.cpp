@@ -91,6 +91,15 @@ void ProgressDisplay::failed(const QString& path, const QString& reason)
         draw();
 }
 
+void ProgressDisplay::note(const QString& line)
+{
+    clear();
+    std::fputs(line.toLocal8Bit().constData(), m_stream);
+    std::fflush(m_stream);
+    if (m_terminal && m_drawn)
+        draw();
+}
+
 void ProgressDisplay::close()
 {
     clear();

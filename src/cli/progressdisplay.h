@@ -19,6 +19,8 @@ public:
     void started(int position, const QString& path);
     void finished(qint64 cellsChanged);
     void failed(const QString& path, const QString& reason);
+    // A line of its own about the run as a whole, ending with a line feed.
+    void note(const QString& line);
     // Takes the bar off the screen, so what follows starts on a clean line.
     void close();
 
