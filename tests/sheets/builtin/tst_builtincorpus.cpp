@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,10 @@ QStringList dump(const WorkbookDocument& document)
 
 class TestBuiltinCorpus : public QObject {
     Q_OBJECT
+
+    // The outputs of the rewriting walk, for the second reader: original -> output.
+    QTemporaryDir m_outputs;
+    QList<QPair<QString, QString>> m_rewritten;
 
 private slots:
     void initTestCase()
@@ -97,8 +102,8 @@ private slots:
     void realWorkbookSurvivesRewritingEveryCell()
     {
         QFETCH(QString, path);
-        QTemporaryDir dir;
-        const QString saved = dir.filePath(QFileInfo(path).fileName());
+        const QString saved = m_outputs.filePath(QDir(kCorpus).relativeFilePath(path).replace(u'/', u'_'));
+        m_rewritten.append({path, saved});
         QStringList expected;
         {
             WorkbookDocument document(path);
@@ -129,6 +134,26 @@ private slots:
             QVERIFY(reopened.holdsText(sheet, row, column));
         }
         QCOMPARE(actual, expected);
+    }
+
+    // openpyxl opens what the engine wrote whenever it opened the original.
+    void secondReaderOpensEveryRewrittenWorkbook()
+    {
+        if (m_rewritten.isEmpty())
+            QSKIP("no workbook was rewritten in this run");
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SECOND_READER)});
+        if (!reader.waitForStarted())
+            QSKIP("python3 is not installed");
+        for (const auto& [original, output] : std::as_const(m_rewritten))
+            reader.write((original + u'\t' + output + u'\n').toUtf8());
+        reader.closeWriteChannel();
+        QVERIFY(reader.waitForFinished(600000));
+        const QString errors = QString::fromUtf8(reader.readAllStandardError());
+        if (errors.contains(QStringLiteral("No module named 'openpyxl'")))
+            QSKIP("openpyxl is not installed (scripts/deps.sh --test installs it)");
+        QCOMPARE(reader.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()), QString());
     }
 
     void unreadableFileFailsCleanly_data()
