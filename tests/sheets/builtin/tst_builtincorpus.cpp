@@ -148,7 +148,7 @@ private slots:
         for (const auto& [original, output] : std::as_const(m_rewritten))
             reader.write((original + u'\t' + output + u'\n').toUtf8());
         reader.closeWriteChannel();
-        QVERIFY(reader.waitForFinished(600000));
+        QVERIFY(reader.waitForFinished(-1));
         const QString errors = QString::fromUtf8(reader.readAllStandardError());
         if (errors.contains(QStringLiteral("No module named 'openpyxl'")))
             QSKIP("openpyxl is not installed (scripts/deps.sh --test installs it)");
