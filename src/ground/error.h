@@ -20,6 +20,11 @@ enum class ErrorNumber : int {
 
 // A failure of one statement. `description()` is the short text the error report
 // shows; `detail()` carries technical facts (a part name, an offset) for developers.
+//
+// A failure may be placed: the workbook it concerns (its file name) and the cell
+// (Sheet1!C5). The description then names them before the reason, so that a run over
+// many workbooks says which one failed: "Book.xlsx, Sheet1!C5: <reason>". Whoever
+// knows a place first gives it; whoever learns it later does not overwrite it.
 class Error : public std::exception {
 public:
     Error(ErrorNumber number, QString description, QString detail = {})
@@ -34,8 +39,23 @@ public:
 
     int number() const { return m_number; }
     bool is(ErrorNumber n) const { return m_number == static_cast<int>(n); }
-    const QString& description() const { return m_description; }
+    // The reason, preceded by the place where one is given.
+    QString description() const;
+    // The description where the workbook is named beside it already (a command
+    // line's "path: ..."): the cell, if any, and the reason.
+    QString descriptionBesideWorkbook() const;
+    // The reason alone.
+    const QString& reason() const { return m_description; }
     const QString& detail() const { return m_detail; }
+
+    const QString& workbook() const { return m_workbook; }
+    const QString& cell() const { return m_cell; }
+    // Places the failure in a workbook, unless it is placed in one already. A reason
+    // that names the file itself ("Book.xlsx" could not be found) says so, and the
+    // description does not name it twice.
+    Error& inWorkbook(const QString& fileName, bool reasonNamesIt = false);
+    // Places the failure at a cell ("Sheet1!C5"), unless it is placed at one already.
+    Error& atCell(const QString& address);
     const char* what() const noexcept override;
 
     static Error overflow() { return Error(ErrorNumber::Overflow, QStringLiteral("Overflow")); }
@@ -45,6 +65,9 @@ private:
     int m_number;
     QString m_description;
     QString m_detail;
+    QString m_workbook;
+    bool m_reasonNamesWorkbook = false;
+    QString m_cell;
     mutable QByteArray m_what;
 };
 

@@ -1,13 +1,51 @@
 #include "errorreport.h"
 
+#include <QStringList>
+
 #include <new>
 
 namespace padwell {
 
+QString Error::description() const
+{
+    QStringList place;
+    if (!m_workbook.isEmpty() && !m_reasonNamesWorkbook)
+        place.append(m_workbook);
+    if (!m_cell.isEmpty())
+        place.append(m_cell);
+    if (place.isEmpty())
+        return m_description;
+    return place.join(QStringLiteral(", ")) + QStringLiteral(": ") + m_description;
+}
+
+QString Error::descriptionBesideWorkbook() const
+{
+    return m_cell.isEmpty() ? m_description : m_cell + QStringLiteral(": ") + m_description;
+}
+
+Error& Error::inWorkbook(const QString& fileName, bool reasonNamesIt)
+{
+    if (m_workbook.isEmpty()) {
+        m_workbook = fileName;
+        m_reasonNamesWorkbook = reasonNamesIt;
+        m_what.clear();
+    }
+    return *this;
+}
+
+Error& Error::atCell(const QString& address)
+{
+    if (m_cell.isEmpty()) {
+        m_cell = address;
+        m_what.clear();
+    }
+    return *this;
+}
+
 const char* Error::what() const noexcept
 {
     if (m_what.isEmpty())
-        m_what = m_description.toUtf8();
+        m_what = description().toUtf8();
     return m_what.constData();
 }
 

@@ -48,6 +48,47 @@ private slots:
         QVERIFY(texts[1].startsWith("broken test\r\n") && texts[1].contains("at line 104\r\r"));
         QVERIFY(texts[2].startsWith("Out of memory\r\n") && texts[2].contains("at line 108\r\r"));
     }
+
+    void placedFailureNamesWorkbookAndCellBeforeTheReason_data()
+    {
+        QTest::addColumn<QString>("workbook");
+        QTest::addColumn<bool>("reasonNamesIt");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("besideWorkbook");
+
+        QTest::newRow("not placed") << "" << false << "" << "Refused" << "Refused";
+        QTest::newRow("workbook") << "Book.xlsx" << false << "" << "Book.xlsx: Refused" << "Refused";
+        QTest::newRow("workbook and cell")
+            << "Book.xlsx" << false << "'My Sheet'!C5" << "Book.xlsx, 'My Sheet'!C5: Refused"
+            << "'My Sheet'!C5: Refused";
+        QTest::newRow("cell only") << "" << false << "Sheet1!A1" << "Sheet1!A1: Refused" << "Sheet1!A1: Refused";
+        QTest::newRow("a reason that names the workbook itself")
+            << "Book.xlsx" << true << "" << "Refused" << "Refused";
+    }
+
+    void placedFailureNamesWorkbookAndCellBeforeTheReason()
+    {
+        QFETCH(QString, workbook);
+        QFETCH(bool, reasonNamesIt);
+        QFETCH(QString, cell);
+
+        Error failure(ErrorNumber::ApplicationDefined, QStringLiteral("Refused"));
+        if (!workbook.isEmpty())
+            failure.inWorkbook(workbook, reasonNamesIt);
+        if (!cell.isEmpty())
+            failure.atCell(cell);
+
+        QTEST(failure.description(), "description");
+        QTEST(failure.descriptionBesideWorkbook(), "besideWorkbook");
+        QCOMPARE(failure.reason(), QStringLiteral("Refused"));
+        QTEST(QString::fromUtf8(failure.what()), "description");
+        if (!workbook.isEmpty() && !cell.isEmpty()) {
+            // Whoever learns the place later does not overwrite it.
+            failure.inWorkbook(QStringLiteral("Other.xlsx")).atCell(QStringLiteral("Other!Z9"));
+            QTEST(failure.description(), "description");
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestErrorReport)
