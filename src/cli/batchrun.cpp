@@ -76,6 +76,11 @@ WorkbookOutcome BatchRun::change(const WorkbookJob& job, QByteArray& cellLines) 
     try {
         outcome.cellsChanged = ChangeWorkbookFile(job, m_request, outcome.backend, observer);
         outcome.output = job.target;
+    } catch (const Error& failure) {
+        // The report names the workbook by its path already.
+        outcome.error = failure.descriptionBesideWorkbook();
+        outcome.cellsChanged = 0;
+        cellLines.clear();
     } catch (...) {
         outcome.error = describeException(std::current_exception());
         outcome.cellsChanged = 0;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,16 @@ public:
     // reports A1.
     virtual CellArea usedRange() = 0;
 
+    // Calls `visit` for the stored cells of `area`, in the order the walks take: rows
+    // top to bottom, within a row left to right. Every cell whose text or value is not
+    // empty is among them; a stored cell that holds nothing (a formatted empty cell)
+    // may be too, and nothing else is. The cells are those stored when the call
+    // begins, so `visit` may read and write them. A failure of `visit` ends the call
+    // and propagates. Costs what the area holds, not its size: an area of whole rows
+    // or columns with a dozen cells in it is a dozen calls.
+    virtual void forEachStoredCell(const CellArea& area,
+                                   const std::function<void(int row, int column)>& visit) = 0;
+
     // The displayed text: the value rendered through the cell's number format.
     virtual QString text(int row, int column) = 0;
     virtual CellValue value(int row, int column) = 0;
@@ -78,6 +89,7 @@ class Cell {
 public:
     Cell(Worksheet& sheet, int row, int column) : m_sheet(&sheet), m_row(row), m_column(column) {}
 
+    Worksheet& worksheet() const { return *m_sheet; }
     int row() const { return m_row; }
     int column() const { return m_column; }
     QString text() const { return m_sheet->text(m_row, m_column); }

@@ -6,6 +6,8 @@
 #include "errorreport.h"
 #include "instance.h"
 
+#include <QFileInfo>
+
 namespace padwell {
 
 QString RunText::CountPrompt(ZeroOperation operation)
@@ -64,6 +66,20 @@ private:
     {
         m_trap.step(step, [&] { m_pointer.setMousePointer(MousePointer::Busy); });
     }
+    // A step on the row's workbook: with many workbooks listed, its failure must say
+    // which one failed.
+    template <typename Statement>
+    void bookStep(int step, Statement&& statement)
+    {
+        m_trap.step(step, [&] {
+            try {
+                statement();
+            } catch (Error& failure) {
+                failure.inWorkbook(m_fileName);
+                throw;
+            }
+        });
+    }
     // The remove count is read afresh at every call, so an answer too large for it
     // fails at each row's walk and nowhere else.
     ZeroCount removeCount() const
@@ -85,6 +101,7 @@ private:
 
     QString m_answer;
     QString m_zerosText;
+    QString m_fileName;  // of the row being changed
     bool m_blockCancelled = false;
 };
 
@@ -120,12 +137,13 @@ void Run::changeRow(const QString& listedPath)
     std::shared_ptr<Workbook> workbook;
 
     m_trap.step(138, [&] { path = listedPath; });
+    m_fileName = QFileInfo(listedPath).fileName();
     busy(140);
-    m_trap.step(142, [&] { instance = OpenWorkbookInNewExcel(m_server, path); });
+    bookStep(142, [&] { instance = OpenWorkbookInNewExcel(m_server, path); });
     if (!instance)
         return;  // reported once at 142; there is nothing to change or show
     busy(144);
-    m_trap.step(146, [&] {
+    bookStep(146, [&] {
         workbook = instance->workbook(instance->workbookCount());
         if (!workbook)
             throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("The workbook did not open."));
@@ -134,34 +152,31 @@ void Run::changeRow(const QString& listedPath)
 
     const bool addKind = IsAddKind(m_operation);
     if (workbook && m_scope == ChangeScope::EntireWorkbook) {
-        m_trap.step(addKind ? 154 : 158,
-                    [&] { ChangeWorkbookCells(*workbook, m_operation, count()); });
+        bookStep(addKind ? 154 : 158, [&] { ChangeWorkbookCells(*workbook, m_operation, count()); });
     } else if (workbook && m_scope == ChangeScope::ActiveSheet) {
         busy(162);
-        m_trap.step(addKind ? 166 : 170,
-                    [&] { ChangeActiveSheetCells(*workbook, m_operation, count()); });
+        bookStep(addKind ? 166 : 170, [&] { ChangeActiveSheetCells(*workbook, m_operation, count()); });
     } else if (workbook && m_scope == ChangeScope::CellBlock) {
         changeBlock(*instance, addKind);
     }
     // A hidden instance would be left behind unseen; every opened one is shown.
-    m_trap.step(196, [&] { instance->setVisible(true); });
+    bookStep(196, [&] { instance->setVisible(true); });
 }
 
 void Run::changeBlock(Application& instance, bool addKind)
 {
     busy(174);
     // Shown first, so the user can pick cells in it.
-    m_trap.step(176, [&] { instance.setVisible(true); });
+    bookStep(176, [&] { instance.setVisible(true); });
     std::optional<Range> block;
-    m_trap.step(178, [&] { block = SelectCellBlock(instance); });
+    bookStep(178, [&] { block = SelectCellBlock(instance); });
     if (!block) {
         m_blockCancelled = true;
         m_trap.step(194, [&] { tell(m_dialogs, RunText::NoBlockSelected); });
         return;
     }
     m_blockCancelled = false;
-    m_trap.step(addKind ? 186 : 190,
-                [&] { ChangeBlockCells(*block, m_operation, count()); });
+    bookStep(addKind ? 186 : 190, [&] { ChangeBlockCells(*block, m_operation, count()); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "zerotransforms.h"
 
+#include "blockaddress.h"
+
 #include <charconv>
 #include <optional>
 
@@ -16,7 +18,7 @@ void requireRuleLength(const QString& text)
         throw Error::overflow();
 }
 
-bool readsTextFormatted(ZeroOperation operation, ChangeScope scope)
+bool switchesToTextFormat(ZeroOperation operation, ChangeScope scope)
 {
     return operation == ZeroOperation::AddLeading
            || (operation == ZeroOperation::RemoveLeading && scope != ChangeScope::CellBlock);
@@ -152,9 +154,9 @@ std::optional<double> fractionNumber(QStringView text)
 // The text a rule works on: what the cell displays, zeros and all. But a number whose
 // display drops digits of its value (General shows 123456789012 as 1.23457E+11, a
 // 0.00 format shows 2.675 as 2.68, a 0% format 0.125 as 13%, # ?/? shows 0.3 as 2/7)
-// would be written back as that display, and the digits would be gone even where the
-// rule removes nothing; such a number gives its plain value text instead. A display
-// that keeps the value (00045, 1.50, 50%, 1/4) is kept.
+// would be written back as that display with zeros attached, and its digits would be
+// gone; such a number gives its plain value text instead. A display that keeps the
+// value (00045, 1.50, 50%, 1/4) is kept.
 QString displayedText(const Cell& cell)
 {
     QString text = cell.text();
@@ -172,13 +174,17 @@ QString displayedText(const Cell& cell)
     return std::move(value.text);
 }
 
-QString changedText(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
-                    ChangeScope scope)
+// The text the rule works on, read before anything is done to the cell. The block
+// scope's remove rules work on the content, not on its display, so a number shown as
+// 00042 there loses nothing.
+QString sourceText(const Cell& cell, ZeroOperation operation, ChangeScope scope)
 {
-    // The block scope's remove rules work on the content, not on its display, so a
-    // number shown as 00042 there loses nothing.
     const bool fromValue = scope == ChangeScope::CellBlock && !IsAddKind(operation);
-    const QString source = fromValue ? cell.value().text : displayedText(cell);
+    return fromValue ? cell.value().text : displayedText(cell);
+}
+
+QString ruleResult(const QString& source, ZeroOperation operation, const ZeroCount& count)
+{
     switch (operation) {
     case ZeroOperation::AddLeading:
         return count.zerosText + source;
@@ -190,6 +196,36 @@ QString changedText(const Cell& cell, ZeroOperation operation, const ZeroCount& 
         return RemoveEndingZeros(source, count.n);
     }
     return source;
+}
+
+bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
+{
+    const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
+    if (tested.isEmpty())
+        return false;
+    const QString source = sourceText(cell, operation, scope);
+    const QString text = ruleResult(source, operation, count);
+    // Writing back what the cell already shows would turn a formula, a date, a
+    // percentage or a currency into typed input, which often is not what the cell
+    // held. Only Add Leading Zeros writes anyway: with no zeros it is how a column is
+    // turned into text.
+    if (text == source && operation != ZeroOperation::AddLeading)
+        return false;
+    if (switchesToTextFormat(operation, scope))
+        cell.setNumberFormat(TextFormat);
+    // Typed input would turn a text such as 000123 in a General cell into the number
+    // 123, destroying the very zeros the user kept. Text stays text.
+    if (cell.holdsText())
+        cell.setLiteralText(text);
+    else
+        cell.setValue(text);
+    return true;
+}
+
+QString cellAddress(const Cell& cell)
+{
+    const CellArea at{cell.row(), cell.column(), cell.row(), cell.column()};
+    return BlockAddress{cell.worksheet().name(), {at}}.toString();
 }
 
 // Counts the cells one sheet's part of a walk writes, and tells the observer of them
@@ -234,12 +270,12 @@ qint64 changeSheetCells(Worksheet& sheet, ZeroOperation operation, const ZeroCou
                         ChangeScope scope, const WrittenCellObserver& observer)
 {
     // The walk starts at A1 even when the used range starts further in: the cells
-    // outside it are empty and skipped by the emptiness test.
+    // outside it are empty and would be skipped by the emptiness test.
     WriteLog log(sheet, observer);
     const CellArea used = sheet.usedRange();
-    for (int row = 1; row <= used.bottom; ++row)
-        for (int column = 1; column <= used.right; ++column)
-            log.change(Cell(sheet, row, column), operation, count, scope);
+    sheet.forEachStoredCell(CellArea{1, 1, used.bottom, used.right}, [&](int row, int column) {
+        log.change(Cell(sheet, row, column), operation, count, scope);
+    });
     return log.finish();
 }
 
@@ -275,19 +311,14 @@ QString RemoveEndingZeros(const QString& text, qint32 n)
 bool ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                 ChangeScope scope)
 {
-    const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
-    if (tested.isEmpty())
-        return false;
-    if (readsTextFormatted(operation, scope))
-        cell.setNumberFormat(TextFormat);
-    const QString text = changedText(cell, operation, count, scope);
-    // Typed input would turn a text such as 000123 in a General cell into the number
-    // 123, destroying the very zeros the user kept. Text stays text.
-    if (cell.holdsText())
-        cell.setLiteralText(text);
-    else
-        cell.setValue(text);
-    return true;
+    try {
+        return changeCell(cell, operation, count, scope);
+    } catch (Error& failure) {
+        // A back-end that learns of a failure later than the write (writes held back
+        // and sent together) names the cell itself; this one is named here.
+        failure.atCell(cellAddress(cell));
+        throw;
+    }
 }
 
 qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,
@@ -316,9 +347,9 @@ qint64 ChangeBlockCells(const Range& block, ZeroOperation operation, const ZeroC
     qint64 written = 0;
     for (const CellArea& area : block.areas()) {
         WriteLog log(block.worksheet(), observer);
-        for (int row = area.top; row <= area.bottom; ++row)
-            for (int column = area.left; column <= area.right; ++column)
-                log.change(block.cell(row, column), operation, count, ChangeScope::CellBlock);
+        block.worksheet().forEachStoredCell(area, [&](int row, int column) {
+            log.change(block.cell(row, column), operation, count, ChangeScope::CellBlock);
+        });
         written += log.finish();
     }
     return written;

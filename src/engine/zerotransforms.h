@@ -36,8 +36,13 @@ QString RemoveLeadingZeros(const QString& text, qint32 n);
 // The mirror image, at the end of the text.
 QString RemoveEndingZeros(const QString& text, qint32 n);
 
-// Rewrites one cell: an empty cell is left alone, format included; every other cell
-// is written back, also when its text did not change. True when the cell was written.
+// Changes one cell. The rule works on what the cell shows before anything is done to
+// it (the block scope's remove rules on its value as text). An empty cell, and a cell
+// whose text the rule leaves as it is, stay exactly as they were, format included;
+// Add Leading Zeros alone writes every non-empty cell, so that even with no zeros it
+// turns the cell into text. A cell that is written gets the text format first where
+// the operation takes it (Add Leading Zeros; Remove Leading Zeros outside a block).
+// True when the cell was written.
 bool ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                 ChangeScope scope);
 
@@ -58,7 +63,8 @@ struct WrittenCell {
 using WrittenCellObserver = std::function<void(const WrittenCell&)>;
 
 // Every worksheet in collection order, each from A1 to the bottom-right corner of its
-// used range, row by row. A failure ends the walk at that cell and propagates, and
+// used range, row by row. Only stored cells are visited (the others are empty), so a
+// walk costs what the sheet holds. A failure ends the walk at that cell and propagates, and
 // the observer hears nothing of the sheet where it happened. Each walk returns how
 // many cells it wrote.
 qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,

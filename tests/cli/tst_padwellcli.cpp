@@ -123,6 +123,7 @@ private slots:
     void inPlaceThroughLinkKeepsTheLink();
     void inPlaceRefusesReadOnlyWorkbook();
     void brokenFileAmongGoodOnes();
+    void failedWriteNamesItsCell();
     void relativePathsKeepTheFolderLayout();
     void filesFrom_data();
     void filesFrom();
@@ -288,6 +289,21 @@ void TstPadwellCli::brokenFileAmongGoodOnes()
     QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + missing + ": No such file or folder."),
              qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("[3/3] ")), qPrintable(result.err));
+}
+
+void TstPadwellCli::failedWriteNamesItsCell()
+{
+    QTemporaryDir dir;
+    const QByteArray longest(32767, '5');
+    const QString input =
+        makeBook(dir.filePath("in/long.xlsx"), inlineText("A1", "7") + inlineText("C1", longest.constData()));
+
+    const Result result = runCli({"add-ending", "1", "--output", dir.filePath("out"), input});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + input
+                                 + ": Sheet1!C1: The text is longer than the 32,767 characters a cell can hold.\n"),
+             qPrintable(result.err));
+    QVERIFY(!QFile::exists(dir.filePath("out/long.xlsx")));
 }
 
 void TstPadwellCli::relativePathsKeepTheFolderLayout()

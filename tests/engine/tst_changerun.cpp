@@ -268,7 +268,8 @@ private slots:
 
         const QStringList reports = f.reports();
         QCOMPARE(reports.size(), 1);
-        QVERIFY(reports.first().startsWith("Cannot find '/books/missing.xlsx'"));
+        QVERIFY2(reports.first().startsWith("missing.xlsx: Cannot find '/books/missing.xlsx'"),
+                 qPrintable(reports.first()));
         QVERIFY(reports.first().contains("PushButton2_Click at line 142\r\r"));
         QCOMPARE(f.changedSheet(rows[0]).shownText(1, 1), QString("0001200"));
         QCOMPARE(f.changedSheet(rows[2]).shownText(1, 1), QString("0001200"));
@@ -285,6 +286,9 @@ private slots:
 
         const QStringList reports = f.reports();
         QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().startsWith(
+                     "a.xlsx, Sheet1!B2: Application-defined or object-defined error\r\n"),
+                 qPrintable(reports.first()));
         QVERIFY(reports.first().contains("at line 166\r\r"));
         QCOMPARE(f.changedSheet(rows[0]).shownText(1, 1), QString("0001200"));
         QVERIFY(f.server.instances[0]->isVisible());
@@ -413,8 +417,9 @@ private slots:
 
         const QStringList reports = f.reports();
         QCOMPARE(reports.size(), 2);
+        QVERIFY(reports[0].startsWith("a.xlsx: Overflow\r\n") && reports[1].startsWith("b.xlsx: Overflow\r\n"));
         for (const QString& report : reports)
-            QVERIFY(report.startsWith("Overflow\r\n") && report.contains("at line 158\r\r"));
+            QVERIFY(report.contains("at line 158\r\r"));
         for (const QString& path : rows)
             QCOMPARE(f.changedSheet(path).totalWrites(), 0);
         QVERIFY(f.server.instances[0]->isVisible() && f.server.instances[1]->isVisible());

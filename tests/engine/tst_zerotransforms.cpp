@@ -1,3 +1,4 @@
+#include "a1reference.h"
 #include "memorybackend.h"
 #include "zerotransforms.h"
 
@@ -95,6 +96,7 @@ private slots:
         QTest::addColumn<MemoryCell>("cell");
         QTest::addColumn<QString>("zeros");
         QTest::addColumn<int>("n");
+        QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<CellValue::Type>("type");
         QTest::addColumn<QString>("format");
@@ -107,106 +109,92 @@ private slots:
         const MemoryCell padded42 = MemoryCell::number(42, "00000");
         // A number shown with a unit, as a format such as 0 "kg" would show it.
         const MemoryCell shown1200 = MemoryCell::formula(NumberValue(1200), "1200 kg");
+        // Rows of a cell the rule leaves as it is: it keeps everything it had.
+        auto kept = [](const MemoryCell& cell) {
+            return std::tuple{false, QString(), cell.value.type, cell.format};
+        };
+        auto row = [](const char* name, Op op, Scope scope, const MemoryCell& cell, const QString& zeros,
+                      int n, std::tuple<bool, QString, CellValue::Type, QString> outcome) {
+            const auto& [written, shown, type, format] = outcome;
+            QTest::newRow(name) << op << scope << cell << zeros << n << written << shown << type << format;
+        };
+        auto changed = [](const QString& shown, CellValue::Type type, const QString& format) {
+            return std::tuple{true, shown, type, format};
+        };
 
-        QTest::newRow("add leading, sheet: text format, then zeros + Text")
-            << Op::AddLeading << Scope::ActiveSheet << MemoryCell::number(45) << "00" << 0
-            << "0045" << Text << "@";
-        QTest::newRow("add leading, workbook: same as sheet")
-            << Op::AddLeading << Scope::EntireWorkbook << padded42 << "0" << 0
-            << "042" << Text << "@";
-        QTest::newRow("add leading, block: text format, then zeros + Text")
-            << Op::AddLeading << Scope::CellBlock << MemoryCell::number(45) << "00" << 0
-            << "0045" << Text << "@";
-        QTest::newRow("add ending, sheet: typed input decides, format kept")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::number(12) << "00" << 0
-            << "1200" << Number << "";
-        QTest::newRow("add ending, block: reads Text, not Value")
-            << Op::AddEnding << Scope::CellBlock << shown1200 << "0" << 0
-            << "1200 kg0" << Text << "";
-        QTest::newRow("add leading, no zeros: still rewritten as text")
-            << Op::AddLeading << Scope::ActiveSheet << MemoryCell::number(7) << "" << 0
-            << "7" << Text << "@";
-        QTest::newRow("remove leading, sheet: 00042 read after the text format")
-            << Op::RemoveLeading << Scope::ActiveSheet << padded42 << "" << 2
-            << "42" << Text << "@";
-        QTest::newRow("remove ending, sheet: 00042 read in its own format")
-            << Op::RemoveEnding << Scope::ActiveSheet << padded42 << "" << 2
-            << "00042" << Number << "00000";
-        QTest::newRow("remove leading, block: reads the value 42, format kept")
-            << Op::RemoveLeading << Scope::CellBlock << padded42 << "" << 2
-            << "00042" << Number << "00000";
-        QTest::newRow("remove ending, block: reads the value")
-            << Op::RemoveEnding << Scope::CellBlock << shown1200 << "" << 2
-            << "12" << Number << "";
-        QTest::newRow("remove ending, sheet: reads the display")
-            << Op::RemoveEnding << Scope::ActiveSheet << shown1200 << "" << 2
-            << "1200 kg" << Text << "";
-        QTest::newRow("text 000123 stays text, add ending none")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::text("000123") << "" << 0
-            << "000123" << Text << "";
-        QTest::newRow("text 000123 stays text, remove ending")
-            << Op::RemoveEnding << Scope::EntireWorkbook << MemoryCell::text("000123") << "" << 3
-            << "000123" << Text << "";
-        QTest::newRow("text 000123 stays text, remove leading in a block")
-            << Op::RemoveLeading << Scope::CellBlock << MemoryCell::text("000123") << "" << 1
-            << "00123" << Text << "";
-        QTest::newRow("formula with a text result becomes that text")
-            << Op::AddLeading << Scope::ActiveSheet << MemoryCell::formula(TextValue("007"), "007")
-            << "0" << 0 << "0007" << Text << "@";
-        QTest::newRow("formula with a number result becomes typed input")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
-            << "0" << 0 << "50%0" << Text << "";
-        // A display that drops digits of the number would be written back as its value.
+        row("add leading, sheet: text format, then zeros + Text", Op::AddLeading, Scope::ActiveSheet,
+            MemoryCell::number(45), "00", 0, changed("0045", Text, "@"));
+        row("add leading, workbook: the zeros go before what the cell shows", Op::AddLeading,
+            Scope::EntireWorkbook, padded42, "0", 0, changed("000042", Text, "@"));
+        row("add leading, block: text format, then zeros + Text", Op::AddLeading, Scope::CellBlock,
+            MemoryCell::number(45), "00", 0, changed("0045", Text, "@"));
+        row("add ending, sheet: typed input decides, format kept", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::number(12), "00", 0, changed("1200", Number, ""));
+        row("add ending, block: reads Text, not Value", Op::AddEnding, Scope::CellBlock, shown1200, "0", 0,
+            changed("1200 kg0", Text, ""));
+        row("add leading, no zeros: still rewritten as text", Op::AddLeading, Scope::ActiveSheet,
+            MemoryCell::number(7), "", 0, changed("7", Text, "@"));
+        row("add leading, no zeros: a number shown as 02134 becomes the text 02134", Op::AddLeading,
+            Scope::EntireWorkbook, MemoryCell::number(2134, "00000"), "", 0, changed("02134", Text, "@"));
+        row("add ending, no zeros: left alone", Op::AddEnding, Scope::ActiveSheet, padded42, "", 0,
+            kept(padded42));
+        row("remove leading, sheet: 00042 read before the text format", Op::RemoveLeading,
+            Scope::ActiveSheet, padded42, "", 2, changed("042", Text, "@"));
+        row("remove ending, sheet: 00042 has no ending zero", Op::RemoveEnding, Scope::ActiveSheet,
+            padded42, "", 2, kept(padded42));
+        row("remove leading, block: the value 42 has no leading zero", Op::RemoveLeading,
+            Scope::CellBlock, padded42, "", 2, kept(padded42));
+        row("remove ending, block: reads the value", Op::RemoveEnding, Scope::CellBlock, shown1200, "", 2,
+            changed("12", Number, ""));
+        row("remove ending, sheet: reads the display", Op::RemoveEnding, Scope::ActiveSheet, shown1200, "",
+            2, kept(shown1200));
+        row("text 000123, add ending none: left alone", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::text("000123"), "", 0, kept(MemoryCell::text("000123")));
+        row("text 000123, remove ending: left alone", Op::RemoveEnding, Scope::EntireWorkbook,
+            MemoryCell::text("000123"), "", 3, kept(MemoryCell::text("000123")));
+        row("text 000123 stays text, remove leading in a block", Op::RemoveLeading, Scope::CellBlock,
+            MemoryCell::text("000123"), "", 1, changed("00123", Text, ""));
+        row("formula with a text result becomes that text", Op::AddLeading, Scope::ActiveSheet,
+            MemoryCell::formula(TextValue("007"), "007"), "0", 0, changed("0007", Text, "@"));
+        row("formula with a number result becomes typed input", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(0.5), "50%"), "0", 0, changed("50%0", Text, ""));
+        // A display that drops digits of the number gives the rule its value instead.
         const MemoryCell id = MemoryCell::formula(NumberValue(123456789012), "1.23457E+11");
         const MemoryCell rounded = MemoryCell::formula(NumberValue(2.675), "2.68");
-        QTest::newRow("General's scientific form: the zero goes before the digits")
-            << Op::AddLeading << Scope::EntireWorkbook << id << "0" << 0
-            << "0123456789012" << Text << "@";
-        QTest::newRow("General's scientific form: nothing to remove, nothing lost")
-            << Op::RemoveEnding << Scope::ActiveSheet << id << "" << 1
-            << "123456789012" << Number << "";
-        QTest::newRow("General's scientific form in a block, add ending")
-            << Op::AddEnding << Scope::CellBlock << id << "0" << 0
-            << "1234567890120" << Number << "";
-        QTest::newRow("rounded display: the value is kept")
-            << Op::RemoveEnding << Scope::EntireWorkbook << rounded << "" << 1
-            << "2.675" << Number << "";
-        QTest::newRow("rounded display with thousands separators")
-            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234.567), "1,234.57")
-            << "" << 1 << "1234.567" << Number << "";
-        QTest::newRow("a display that keeps the value loses its own zeros")
-            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1.5), "1.50")
-            << "" << 1 << "1.5" << Number << "";
-        QTest::newRow("rounded percent: the value is kept")
-            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.125), "13%")
-            << "" << 1 << "0.125" << Number << "";
-        QTest::newRow("rounded currency: the value is kept")
-            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234.567), "$1,234.57")
-            << "" << 1 << "1234.567" << Number << "";
-        QTest::newRow("rounded negative in parentheses")
-            << Op::RemoveEnding << Scope::EntireWorkbook << MemoryCell::formula(NumberValue(-1234.567), " ($1,234.57) ")
-            << "" << 1 << "-1234.567" << Number << "";
-        QTest::newRow("currency that keeps the value stays")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(-5), "-$5.00")
-            << "0" << 0 << "-$5.000" << Text << "";
-        QTest::newRow("rounded fraction: the value is kept")
-            << Op::RemoveEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.3), " 2/7")
-            << "" << 1 << "0.3" << Number << "";
-        QTest::newRow("rounded mixed fraction")
-            << Op::RemoveEnding << Scope::EntireWorkbook << MemoryCell::formula(NumberValue(-1.3), "-1 2/7")
-            << "" << 1 << "-1.3" << Number << "";
-        QTest::newRow("a fraction that keeps the value stays")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1.25), "1 1/4")
-            << "0" << 0 << "1 1/40" << Text << "";
-        QTest::newRow("a percent that keeps the value stays")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(0.5), "50%")
-            << "0" << 0 << "50%0" << Text << "";
-        QTest::newRow("thousands separators that keep the value stay")
-            << Op::AddEnding << Scope::ActiveSheet << MemoryCell::formula(NumberValue(1234), "1,234")
-            << "0" << 0 << "1,2340" << Text << "";
-        QTest::newRow("all zeros removed: the empty text is written")
-            << Op::RemoveLeading << Scope::ActiveSheet << MemoryCell::text("0000") << "" << 10
-            << "" << Empty << "@";
+        row("General's scientific form: the zero goes before the digits", Op::AddLeading,
+            Scope::EntireWorkbook, id, "0", 0, changed("0123456789012", Text, "@"));
+        row("General's scientific form: nothing to remove, nothing lost", Op::RemoveEnding,
+            Scope::ActiveSheet, id, "", 1, kept(id));
+        row("General's scientific form in a block, add ending", Op::AddEnding, Scope::CellBlock, id, "0",
+            0, changed("1234567890120", Number, ""));
+        row("rounded display: nothing to remove, the number is kept", Op::RemoveEnding,
+            Scope::EntireWorkbook, rounded, "", 1, kept(rounded));
+        // 2.6750 typed back is the value itself; the display would have given 2.680.
+        row("rounded display: the zero goes after the value", Op::AddEnding, Scope::EntireWorkbook,
+            rounded, "0", 0, changed("2.675", Number, ""));
+        row("rounded display with thousands separators", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(1234.567), "1,234.57"), "0", 0, changed("1234.567", Number, ""));
+        row("a display that keeps the value loses its own zeros", Op::RemoveEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(1.5), "1.50"), "", 1, changed("1.5", Number, ""));
+        row("rounded percent: the value is used", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(0.125), "13%"), "0", 0, changed("0.125", Number, ""));
+        row("rounded currency: the value is used", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(1234.567), "$1,234.57"), "0", 0, changed("1234.567", Number, ""));
+        row("rounded negative in parentheses", Op::AddEnding, Scope::EntireWorkbook,
+            MemoryCell::formula(NumberValue(-1234.567), " ($1,234.57) "), "0", 0,
+            changed("-1234.567", Number, ""));
+        row("currency that keeps the value stays", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(-5), "-$5.00"), "0", 0, changed("-$5.000", Text, ""));
+        row("rounded fraction: the value is used", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(0.3), " 2/7"), "0", 0, changed("0.3", Number, ""));
+        row("rounded mixed fraction", Op::AddEnding, Scope::EntireWorkbook,
+            MemoryCell::formula(NumberValue(-1.3), "-1 2/7"), "0", 0, changed("-1.3", Number, ""));
+        row("a fraction that keeps the value stays", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(1.25), "1 1/4"), "0", 0, changed("1 1/40", Text, ""));
+        row("thousands separators that keep the value stay", Op::AddEnding, Scope::ActiveSheet,
+            MemoryCell::formula(NumberValue(1234), "1,234"), "0", 0, changed("1,2340", Text, ""));
+        row("all zeros removed: the empty text is written", Op::RemoveLeading, Scope::ActiveSheet,
+            MemoryCell::text("0000"), "", 10, changed("", Empty, "@"));
     }
 
     void changeCell()
@@ -216,16 +204,133 @@ private slots:
         QFETCH(MemoryCell, cell);
         QFETCH(QString, zeros);
         QFETCH(int, n);
+        QFETCH(bool, written);
 
         MemorySheet sheet(SheetData{"Sheet1", {{{2, 3}, cell}}});
         ChangeCell(Cell(sheet, 2, 3), operation, countFor(operation, zeros, n), scope);
 
         const MemoryCell* changed = sheet.cell(2, 3);
-        QTEST(sheet.shownText(2, 3), "shown");
+        QCOMPARE(changed->writes, written ? 1 : 0);
+        if (written) {
+            QTEST(sheet.shownText(2, 3), "shown");
+            QVERIFY2(!changed->shown, "a formula must be replaced by its text");
+        } else {
+            QCOMPARE(changed->shown, cell.shown);
+            QCOMPARE(changed->value.text, cell.value.text);
+        }
         QTEST(changed->value.type, "type");
         QTEST(changed->format, "format");
-        QVERIFY2(!changed->shown, "a formula must be replaced by its text");
-        QCOMPARE(changed->writes, 1);
+    }
+
+    // Every operation on each kind of cell a workbook holds, with no zeros and with two:
+    // which cells are written, and what they hold afterwards. A cell the rule leaves as
+    // it shows is kept as it was: a formula stays a formula, a date a date.
+    void everyOperationOnEveryKindOfCell_data()
+    {
+        QTest::addColumn<ZeroOperation>("operation");
+        QTest::addColumn<MemoryCell>("cell");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown");  // empty: the cell is left exactly as it was
+        QTest::addColumn<CellValue::Type>("type");
+        QTest::addColumn<QString>("format");
+
+        using Op = ZeroOperation;
+        const auto Number = CellValue::Type::Number;
+        const auto Text = CellValue::Type::Text;
+        const QString General;
+        const QString TextFormat = QStringLiteral("@");
+        struct Kind {
+            const char* name;
+            MemoryCell cell;
+        };
+        const Kind formula{"formula", MemoryCell::formula(NumberValue(1200), "1200")};
+        const Kind date{"date", MemoryCell::shownAs(DateValue(45296, "1/5/2024"), "yyyy-mm-dd", "2024-01-05")};
+        const Kind percent{"percentage", MemoryCell::shownAs(NumberValue(0.5), "0%", "50%")};
+        const Kind euro{"currency in EUR",
+                        MemoryCell::shownAs(NumberValue(1200), "[$€-x-euro2] #,##0.00", "€ 1,200.00")};
+        const Kind ssn{"SSN format", MemoryCell::shownAs(NumberValue(123456789), "000-00-0000", "123-45-6789")};
+        const Kind text{"text 0012", MemoryCell::text("0012")};
+        const Kind general{"General number 1200", MemoryCell::number(1200)};
+        const Kind dateTime{"date-time shown as a date",
+                            MemoryCell::shownAs(DateValue(45296.75, "1/5/2024 6:00:00 PM"), "yyyy-mm-dd",
+                                                "2024-01-05")};
+
+        auto row = [](const Kind& kind, Op op, int count, const QString& shown, CellValue::Type type,
+                      const QString& format) {
+            static const char* const names[] = {"add leading", "add ending", "remove leading",
+                                                "remove ending"};
+            QTest::addRow("%s, %s %d", kind.name, names[int(op)], count)
+                << op << kind.cell << count << shown << type << format;
+        };
+        auto keep = [&](const Kind& kind, Op op, int count) {
+            row(kind, op, count, QString(), kind.cell.value.type, kind.cell.format);
+        };
+
+        for (const Kind& kind : {formula, date, percent, euro, ssn, text, general, dateTime}) {
+            // Add Leading Zeros writes every cell, as text, also with no zeros.
+            row(kind, Op::AddLeading, 0, kind.cell.shown.value_or(kind.cell.value.text), Text, TextFormat);
+            row(kind, Op::AddLeading, 2, "00" + kind.cell.shown.value_or(kind.cell.value.text), Text, TextFormat);
+            keep(kind, Op::AddEnding, 0);
+            keep(kind, Op::RemoveLeading, 0);
+            keep(kind, Op::RemoveEnding, 0);
+        }
+
+        row(formula, Op::AddEnding, 2, "120000", Number, General);
+        keep(formula, Op::RemoveLeading, 2);
+        row(formula, Op::RemoveEnding, 2, "12", Number, General);
+
+        row(date, Op::AddEnding, 2, "2024-01-0500", Text, "yyyy-mm-dd");
+        keep(date, Op::RemoveLeading, 2);
+        keep(date, Op::RemoveEnding, 2);
+
+        row(percent, Op::AddEnding, 2, "50%00", Text, "0%");
+        keep(percent, Op::RemoveLeading, 2);
+        keep(percent, Op::RemoveEnding, 2);
+
+        row(euro, Op::AddEnding, 2, "€ 1,200.0000", Text, euro.cell.format);
+        keep(euro, Op::RemoveLeading, 2);
+        row(euro, Op::RemoveEnding, 2, "€ 1,200.", Text, euro.cell.format);
+
+        row(ssn, Op::AddEnding, 2, "123-45-678900", Text, ssn.cell.format);
+        keep(ssn, Op::RemoveLeading, 2);
+        keep(ssn, Op::RemoveEnding, 2);
+
+        row(text, Op::AddEnding, 2, "001200", Text, General);
+        row(text, Op::RemoveLeading, 2, "12", Text, TextFormat);
+        keep(text, Op::RemoveEnding, 2);
+
+        row(general, Op::AddEnding, 2, "120000", Number, General);
+        keep(general, Op::RemoveLeading, 2);
+        row(general, Op::RemoveEnding, 2, "12", Number, General);
+
+        row(dateTime, Op::AddEnding, 2, "2024-01-0500", Text, "yyyy-mm-dd");
+        keep(dateTime, Op::RemoveLeading, 2);
+        keep(dateTime, Op::RemoveEnding, 2);
+    }
+
+    void everyOperationOnEveryKindOfCell()
+    {
+        QFETCH(ZeroOperation, operation);
+        QFETCH(MemoryCell, cell);
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+
+        auto sheet = std::make_shared<MemorySheet>(SheetData{"Sheet1", {{{1, 1}, cell}}});
+        ChangeCell(Cell(*sheet, 1, 1), operation,
+                   countFor(operation, QString(count, u'0'), count), ChangeScope::ActiveSheet);
+
+        const MemoryCell* after = sheet->cell(1, 1);
+        if (shown.isEmpty()) {
+            QCOMPARE(after->writes, 0);
+            QCOMPARE(after->shown, cell.shown);
+            QCOMPARE(after->value.number, cell.value.number);
+            QCOMPARE(after->value.text, cell.value.text);
+        } else {
+            QCOMPARE(after->writes, 1);
+            QCOMPARE(sheet->shownText(1, 1), shown);
+        }
+        QTEST(after->value.type, "type");
+        QTEST(after->format, "format");
     }
 
     void emptyCellIsLeftAlone_data()
@@ -301,6 +406,42 @@ private slots:
         QCOMPARE(changed.shownText(9, 6), QString("00Z"));
         QCOMPARE(changed.cell(9, 5)->format, QString("0.0"));
         QCOMPARE(changed.totalWrites(), 3);
+    }
+
+    void walksVisitOnlyStoredCellsInWalkOrder()
+    {
+        WorkbookData data;
+        SheetData& sheet = data.addSheet("Sheet1");
+        for (auto [row, column] : {std::pair{1, 16384}, {2, 1}, {3, 1}, {3, 2}, {3, 16384}, {1048576, 1}})
+            sheet.set(row, column, MemoryCell::text("5"));
+        sheet.cells[{3, 2}].refusesWrites = true;
+        MemoryWorkbook workbook("Book.xlsx", data);
+
+        QVERIFY_THROWS_EXCEPTION(Error, ChangeWorkbookCells(workbook, ZeroOperation::AddEnding,
+                                                            ZeroCount::adding("0")));
+
+        const MemorySheet& changed = workbook.sheet(0);
+        QCOMPARE(changed.cellsVisited(), 4);
+        QCOMPARE(changed.shownText(1, 16384), QString("50"));
+        QCOMPARE(changed.shownText(2, 1), QString("50"));
+        QCOMPARE(changed.shownText(3, 1), QString("50"));
+        QCOMPARE(changed.shownText(3, 16384), QString("5"));
+        QCOMPARE(changed.shownText(1048576, 1), QString("5"));
+    }
+
+    void blockOfWholeColumnsVisitsOnlyItsStoredCells()
+    {
+        SheetData data{"Sheet1", {}};
+        for (auto [row, column] : {std::pair{1, 1}, {1, 2}, {70000, 3}, {1048576, 16384}})
+            data.set(row, column, MemoryCell::text("7"));
+        auto sheet = std::make_shared<MemorySheet>(data);
+        const Range block(sheet, {CellArea{1, 2, A1::MaxRows, A1::MaxColumns}, CellArea{1, 1, 1, 1}});
+
+        ChangeBlockCells(block, ZeroOperation::AddEnding, ZeroCount::adding("0"));
+
+        QCOMPARE(sheet->cellsVisited(), 4);
+        QCOMPARE(sheet->totalWrites(), 4);
+        QCOMPARE(sheet->shownText(1048576, 16384), QString("70"));
     }
 
     void activeSheetWalkChangesOnlyTheActiveSheet()

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <vector>
 
 namespace padwell::test {
 
@@ -61,6 +62,11 @@ CellValue TextValue(const QString& text)
     return {CellValue::Type::Text, 0, text};
 }
 
+CellValue DateValue(double serial, const QString& text)
+{
+    return {CellValue::Type::Date, serial, text};
+}
+
 MemoryCell MemoryCell::number(double number, const QString& format)
 {
     return {NumberValue(number), format, std::nullopt};
@@ -74,6 +80,11 @@ MemoryCell MemoryCell::text(const QString& text, const QString& format)
 MemoryCell MemoryCell::formula(const CellValue& result, const QString& shown)
 {
     return {result, {}, shown};
+}
+
+MemoryCell MemoryCell::shownAs(const CellValue& value, const QString& format, const QString& shown)
+{
+    return {value, format, shown};
 }
 
 MemoryCell MemoryCell::formattedEmpty(const QString& format)
@@ -142,6 +153,23 @@ CellArea MemorySheet::usedRange()
         used.right = std::max(used.right, position.second);
     }
     return used;
+}
+
+void MemorySheet::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit)
+{
+    // The map is ordered as the walks go; its positions are taken first, since
+    // writing a cell may store one.
+    std::vector<std::pair<int, int>> positions;
+    for (auto it = m_data.cells.lower_bound({area.top, area.left});
+         it != m_data.cells.end() && it->first.first <= area.bottom; ++it) {
+        const int column = it->first.second;
+        if (column >= area.left && column <= area.right)
+            positions.push_back(it->first);
+    }
+    for (const auto& [row, column] : positions) {
+        ++m_visited;
+        visit(row, column);
+    }
 }
 
 QString MemorySheet::text(int row, int column)

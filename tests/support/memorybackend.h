@@ -21,6 +21,8 @@ namespace padwell::test {
 
 CellValue NumberValue(double number);
 CellValue TextValue(const QString& text);
+// A date or date-time: its serial day number, and its plain text.
+CellValue DateValue(double serial, const QString& text);
 
 struct MemoryCell {
     CellValue value;
@@ -34,6 +36,8 @@ struct MemoryCell {
     // A formula: its cached result and the text it displays.
     static MemoryCell formula(const CellValue& result, const QString& shown);
     static MemoryCell formattedEmpty(const QString& format);
+    // A value shown through a format this back-end does not render itself.
+    static MemoryCell shownAs(const CellValue& value, const QString& format, const QString& shown);
 };
 
 struct SheetData {
@@ -57,6 +61,7 @@ public:
 
     QString name() const override { return m_data.name; }
     CellArea usedRange() override;
+    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) override;
     QString text(int row, int column) override;
     CellValue value(int row, int column) override;
     bool holdsText(int row, int column) override;
@@ -68,12 +73,15 @@ public:
     const MemoryCell* cell(int row, int column) const;
     QString shownText(int row, int column) const;
     int totalWrites() const;
+    // Cells handed out by forEachStoredCell so far: a walk costs these.
+    int cellsVisited() const { return m_visited; }
 
 private:
     const MemoryCell* find(int row, int column) const;
     MemoryCell& writable(int row, int column);
 
     SheetData m_data;
+    int m_visited = 0;
 };
 
 class MemoryWorkbook : public Workbook {

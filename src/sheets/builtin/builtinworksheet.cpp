@@ -19,6 +19,11 @@ CellArea BuiltinWorksheet::usedRange()
     return m_document->usedRange(m_sheet);
 }
 
+void BuiltinWorksheet::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit)
+{
+    m_document->forEachStoredCell(m_sheet, area, visit);
+}
+
 QString BuiltinWorksheet::text(int row, int column)
 {
     return m_document->text(m_sheet, row, column);

@@ -15,6 +15,7 @@ public:
 
     QString name() const override;
     CellArea usedRange() override;
+    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) override;
     QString text(int row, int column) override;
     CellValue value(int row, int column) override;
     bool holdsText(int row, int column) override;

@@ -14,25 +14,32 @@ QString nameOf(const QString& file)
 const QString kFormatsRead = QStringLiteral(
     "The built-in engine reads Excel workbooks saved as .xlsx, .xlsm, .xltx or .xltm.");
 
+// A failure whose text names the workbook already.
+Error named(Error failure, const QString& file)
+{
+    failure.inWorkbook(nameOf(file), true);
+    return failure;
+}
+
 Error openFailure(const QString& file, const QString& text, const QString& detail = {})
 {
-    return Error(ErrorNumber::ApplicationDefined, text,
-                 detail.isEmpty() ? file : file + QStringLiteral(": ") + detail);
+    return named(Error(ErrorNumber::ApplicationDefined, text,
+                       detail.isEmpty() ? file : file + QStringLiteral(": ") + detail), file);
 }
 
 } // namespace
 
 Error fileNotFound(const QString& file)
 {
-    return Error(ErrorNumber::FileNotFound,
-                 QStringLiteral("\"%1\" could not be found.").arg(nameOf(file)), file);
+    return named(Error(ErrorNumber::FileNotFound,
+                       QStringLiteral("\"%1\" could not be found.").arg(nameOf(file)), file), file);
 }
 
 Error cannotRead(const QString& file, const QString& reason)
 {
-    return Error(ErrorNumber::PermissionDenied,
-                 QStringLiteral("\"%1\" could not be read.").arg(nameOf(file)),
-                 file + QStringLiteral(": ") + reason);
+    return named(Error(ErrorNumber::PermissionDenied,
+                       QStringLiteral("\"%1\" could not be read.").arg(nameOf(file)),
+                       file + QStringLiteral(": ") + reason), file);
 }
 
 Error notAWorkbook(const QString& file)
@@ -129,29 +136,29 @@ Error noSuchCell(int row, int column)
 
 Error activeSheetNotWorksheet(const QString& file, const QString& sheetName)
 {
-    return Error(ErrorNumber::ObjectNotSupported,
-                 QStringLiteral("The active sheet \"%1\" of \"%2\" is not a worksheet (it is a chart or dialog sheet).")
-                     .arg(sheetName, nameOf(file)),
-                 file);
+    return named(Error(ErrorNumber::ObjectNotSupported,
+                       QStringLiteral("The active sheet \"%1\" of \"%2\" is not a worksheet (it is a chart or dialog sheet).")
+                           .arg(sheetName, nameOf(file)),
+                       file), file);
 }
 
 Error changedOnDisk(const QString& file)
 {
-    return Error(ErrorNumber::PermissionDenied,
-                 QStringLiteral("\"%1\" was changed on disk after it was opened; it was not overwritten.").arg(nameOf(file)),
-                 file);
+    return named(Error(ErrorNumber::PermissionDenied,
+                       QStringLiteral("\"%1\" was changed on disk after it was opened; it was not overwritten.").arg(nameOf(file)),
+                       file), file);
 }
 
 Error saveFailed(const QString& file, const QString& cause)
 {
-    return Error(ErrorNumber::PermissionDenied,
-                 QStringLiteral("\"%1\" could not be saved: %2.").arg(nameOf(file), cause), file);
+    return named(Error(ErrorNumber::PermissionDenied,
+                       QStringLiteral("\"%1\" could not be saved: %2.").arg(nameOf(file), cause), file), file);
 }
 
 Error readOnly(const QString& file)
 {
-    return Error(ErrorNumber::PermissionDenied,
-                 QStringLiteral("\"%1\" could not be saved: the file is read-only.").arg(nameOf(file)), file);
+    return named(Error(ErrorNumber::PermissionDenied,
+                       QStringLiteral("\"%1\" could not be saved: the file is read-only.").arg(nameOf(file)), file), file);
 }
 
 Error nothingToRevert()

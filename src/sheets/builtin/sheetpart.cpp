@@ -363,6 +363,74 @@ void SheetPart::forEachCell(const std::function<void(int row, int column)>& visi
         visit(int(k >> 16), int(k & 0xFFFF));
 }
 
+quint64 SheetPart::orderedKey(size_t i) const
+{
+    const Entry& e = m_order.empty() ? m_cells[i] : m_cells[m_order[i]];
+    return key(int(e.row), int(e.column));
+}
+
+size_t SheetPart::lowerBound(size_t from, quint64 k) const
+{
+    size_t count = m_cells.size() - from;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (orderedKey(from + half) < k) {
+            from += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return from;
+}
+
+void SheetPart::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const
+{
+    auto inside = [&](int row, int column) {
+        return row >= area.top && row <= area.bottom && column >= area.left && column <= area.right;
+    };
+    // Cells stored only since opening are few (a walk writes cells that were stored);
+    // they are merged in by position. The change store hands them out in key order.
+    std::vector<quint64> added;
+    m_changed.forEach([&](const ChangeStore::Record& r) {
+        const int row = int(r.key >> 16);
+        const int column = int(r.key & 0xFFFF);
+        if (inside(row, column) && !find(row, column))
+            added.push_back(r.key);
+    });
+    size_t next = 0;
+    auto visitKey = [&](quint64 k) { visit(int(k >> 16), int(k & 0xFFFF)); };
+
+    const size_t n = m_cells.size();
+    const quint64 last = key(area.bottom, area.right);
+    quint64 previous = 0;  // a damaged file may store one position twice
+    for (size_t i = lowerBound(0, key(area.top, area.left)); i < n;) {
+        const quint64 k = orderedKey(i);
+        if (k > last)
+            break;
+        const int row = int(k >> 16);
+        const int column = int(k & 0xFFFF);
+        // Outside the area's columns: jump to where they start, in this row or the next.
+        if (column < area.left) {
+            i = lowerBound(i, key(row, area.left));
+            continue;
+        }
+        if (column > area.right) {
+            i = lowerBound(i, key(row + 1, area.left));
+            continue;
+        }
+        ++i;
+        if (k == previous)
+            continue;
+        previous = k;
+        while (next < added.size() && added[next] < k)
+            visitKey(added[next++]);
+        visitKey(k);
+    }
+    while (next < added.size())
+        visitKey(added[next++]);
+}
+
 std::optional<CellData> SheetPart::cell(int row, int column, const SharedStrings& strings) const
 {
     const ChangeStore::Record* changed = m_changed.find(key(row, column));

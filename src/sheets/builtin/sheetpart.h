@@ -42,6 +42,10 @@ public:
     CellArea usedRange() const;
     // Calls `visit` for every stored cell, row by row and left to right.
     void forEachCell(const std::function<void(int row, int column)>& visit) const;
+    // The same for the stored cells of `area`, searching the index instead of asking
+    // every position. The cells are those stored when the call begins: `visit` may
+    // change them.
+    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const;
 
     // The cell's current content, or nothing when no cell is stored there.
     std::optional<CellData> cell(int row, int column, const SharedStrings& strings) const;
@@ -124,6 +128,10 @@ private:
     void indexEpilogue(class XmlScanner& scanner);
     void indexCell(class XmlScanner& scanner, const struct XmlTag& open, int row, int& column);
     const Entry* find(int row, int column) const;
+    // The key of the i-th stored cell in position order.
+    quint64 orderedKey(size_t i) const;
+    // The first position-ordered index from `from` whose key is not below `k`.
+    size_t lowerBound(size_t from, quint64 k) const;
     QByteArrayView span(const Entry& entry) const;
 
     QString m_partName;

@@ -1,5 +1,6 @@
 #include "workbookdocument.h"
 
+#include "blockaddress.h"
 #include "cellreference.h"
 #include "contenttypes.h"
 #include "engineerrors.h"
@@ -382,9 +383,21 @@ std::optional<CellData> WorkbookDocument::cell(int sheet, int row, int column) c
     return worksheet(sheet).cell(row, column, d->strings);
 }
 
+std::optional<CellData> WorkbookDocument::originalCell(int sheet, int row, int column) const
+{
+    checkPosition(row, column);
+    return worksheet(sheet).originalCell(row, column, d->strings);
+}
+
 CellArea WorkbookDocument::usedRange(int sheet) const
 {
     return worksheet(sheet).usedRange();
+}
+
+void WorkbookDocument::forEachStoredCell(int sheet, const CellArea& area,
+                                         const std::function<void(int row, int column)>& visit) const
+{
+    worksheet(sheet).forEachStoredCell(area, visit);
 }
 
 QString WorkbookDocument::displayText(const CellData& data) const
@@ -472,6 +485,13 @@ HorizontalAlignment WorkbookDocument::alignment(int sheet, int row, int column) 
     }
 }
 
+Error WorkbookDocument::placed(Error failure, int sheet, int row, int column) const
+{
+    const CellArea at{row, column, row, column};
+    failure.inWorkbook(fileName()).atCell(BlockAddress{d->sheets.at(sheet).name, {at}}.toString());
+    return failure;
+}
+
 void WorkbookDocument::recordChange(int sheet, int row, int column)
 {
     // Every write records before it marks the part, so a cell the part holds as
@@ -485,7 +505,7 @@ void WorkbookDocument::recordChange(int sheet, int row, int column)
 void WorkbookDocument::write(int sheet, int row, int column, const CellData& data)
 {
     if (worksheet(sheet).lockedArea(row, column))
-        throw EngineErrors::partOfArray();
+        throw placed(EngineErrors::partOfArray(), sheet, row, column);
     recordChange(sheet, row, column);
     worksheet(sheet).setCell(row, column, data);
 }
@@ -505,7 +525,7 @@ void WorkbookDocument::setValue(int sheet, int row, int column, const QString& t
 {
     const auto current = cell(sheet, row, column);
     if (typed.size() > kMaxTextLength)
-        throw EngineErrors::textTooLong(int(typed.size()));
+        throw placed(EngineErrors::textTooLong(int(typed.size())), sheet, row, column);
     CellData data;
     data.style = current ? current->style : 0;
     const NumberFormat& format = d->styles.numberFormat(data.style);
@@ -541,7 +561,7 @@ void WorkbookDocument::setLiteralText(int sheet, int row, int column, const QStr
 {
     const auto current = cell(sheet, row, column);
     if (text.size() > kMaxTextLength)
-        throw EngineErrors::textTooLong(int(text.size()));
+        throw placed(EngineErrors::textTooLong(int(text.size())), sheet, row, column);
     CellData data;
     data.style = current ? current->style : 0;
     data.kind = text.isEmpty() ? CellData::Kind::Empty : CellData::Kind::Text;

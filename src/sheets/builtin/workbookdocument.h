@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,7 +71,12 @@ public:
 
     // The cell's content, or nothing when no cell is stored there.
     std::optional<CellData> cell(int sheet, int row, int column) const;
+    // The cell as the workbook was opened (or last saved), or nothing when none was stored.
+    std::optional<CellData> originalCell(int sheet, int row, int column) const;
     CellArea usedRange(int sheet) const;
+    // Calls `visit` for the stored cells of `area`, row by row, left to right; see
+    // SheetPart::forEachStoredCell.
+    void forEachStoredCell(int sheet, const CellArea& area, const std::function<void(int row, int column)>& visit) const;
     QString text(int sheet, int row, int column) const;
     CellValue value(int sheet, int row, int column) const;
     bool holdsText(int sheet, int row, int column) const;
@@ -108,6 +114,8 @@ private:
     static void checkPosition(int row, int column);
     void write(int sheet, int row, int column, const CellData& data);
     void recordChange(int sheet, int row, int column);
+    // A failed write, naming this workbook and the cell.
+    Error placed(Error failure, int sheet, int row, int column) const;
     std::unique_ptr<Data> load(const QString& path) const;
 
     std::unique_ptr<Data> d;

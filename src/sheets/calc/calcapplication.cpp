@@ -29,7 +29,7 @@ void CalcApplication::openWorkbook(const QString& path)
 {
     const QFileInfo file(path);
     if (!file.isFile())
-        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path);
+        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path).inWorkbook(file.fileName());
     Guarded([&] {
         uno::Sequence<beans::PropertyValue> arguments(1);
         arguments.getArray()[0].Name = "Hidden";
@@ -45,13 +45,15 @@ void CalcApplication::openWorkbook(const QString& path)
             throw Error(ErrorNumber::PermissionDenied,
                         QStringLiteral("'%1' is in use by another LibreOffice window; close it there first.")
                             .arg(file.fileName()),
-                        lockFile);
+                        lockFile)
+                .inWorkbook(file.fileName(), true);
         if (!document.is()) {
             // A text or drawing file opens in another module of the office; it is no workbook.
             if (const Reference<util::XCloseable> other{component, uno::UNO_QUERY}; other.is())
                 other->close(true);
             throw Error(ErrorNumber::ApplicationDefined,
-                        QStringLiteral("LibreOffice Calc cannot open '%1' as a workbook.").arg(file.fileName()));
+                        QStringLiteral("LibreOffice Calc cannot open '%1' as a workbook.").arg(file.fileName()))
+                .inWorkbook(file.fileName(), true);
         }
         m_workbooks.append(std::make_shared<CalcWorkbook>(
             std::make_shared<CalcDocument>(m_office->context(), document), file.fileName(), file.absoluteFilePath()));

@@ -2,7 +2,10 @@
 
 #include "unoerror.h"
 
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetCellRange.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
@@ -12,6 +15,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace padwell::calc {
@@ -26,6 +30,9 @@ constexpr sal_Int32 StandardFormatKey = 0;
 
 // About this many cells are read per band: a few bulk calls, bounded memory.
 constexpr int BandCells = 65536;
+// A band cut to the walk's cells may hold this many empty cells beyond as many as it
+// holds full ones: reading an empty cell costs about what reading a full one does.
+constexpr qint64 BandSlack = 4096;
 
 // Calc starts a formula at "=", and at "+" or "-" followed by something that is not a
 // number. Such a string typed into a cell would run as a formula; it is kept as text.
@@ -79,6 +86,57 @@ CellArea CalcWorksheet::usedRange()
     });
 }
 
+void CalcWorksheet::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit)
+{
+    std::vector<qint64> cells = Guarded([&] {
+        m_document->sendWrites();
+        const Reference<sheet::XCellRangesQuery> query(
+            m_sheet->getCellRangeByPosition(area.left - 1, area.top - 1, area.right - 1, area.bottom - 1),
+            uno::UNO_QUERY_THROW);
+        const uno::Sequence<table::CellRangeAddress> ranges =
+            query
+                ->queryContentCells(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME
+                                    | sheet::CellFlags::STRING | sheet::CellFlags::FORMULA)
+                ->getRangeAddresses();
+        std::vector<qint64> keys;
+        for (const table::CellRangeAddress& a : ranges)
+            for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
+                for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
+                    keys.push_back(CellKey(int(row) + 1, int(column) + 1));
+        // The query gives rectangles in no promised order; the walk goes row by row.
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    });
+    m_stored = cells;
+    for (const qint64 key : cells)
+        visit(int(key >> 32), int(key & 0xFFFFFFFF));
+}
+
+// The rectangle read together with a cell. For a cell of the walk, the cells that
+// follow it in the walk, as long as the rectangle around them stays mostly full;
+// for any other cell, whole rows of the used range.
+CellArea CalcWorksheet::bandFrom(int row, int column, const CellArea& used) const
+{
+    const auto first = std::lower_bound(m_stored.begin(), m_stored.end(), CellKey(row, column));
+    if (first == m_stored.end() || *first != CellKey(row, column)) {
+        const int rows = std::max(1, BandCells / used.right);
+        return CellArea{row, 1, std::min(used.bottom, row + rows - 1), used.right};
+    }
+    CellArea band{row, column, row, column};
+    qint64 cells = 1;
+    for (auto it = first + 1; it != m_stored.end(); ++it) {
+        const int r = int(*it >> 32);
+        const int c = int(*it & 0xFFFFFFFF);
+        const CellArea wider{band.top, std::min(band.left, c), r, std::max(band.right, c)};
+        if (wider.cellCount() > BandCells || wider.cellCount() > 2 * (cells + 1) + BandSlack)
+            break;
+        band = wider;
+        ++cells;
+    }
+    return band;
+}
+
 CellEntry& CalcWorksheet::entry(int row, int column)
 {
     return Guarded([&]() -> CellEntry& {
@@ -105,9 +163,7 @@ CellEntry& CalcWorksheet::entry(int row, int column)
         }
         if (!m_band || !m_band->contains(row, column)) {
             m_document->sendWrites();
-            const int rows = std::max(1, BandCells / used.right);
-            m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, row,
-                                     std::min(used.bottom, row + rows - 1), used.right);
+            m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, bandFrom(row, column, used));
         }
         return m_band->at(row, column);
     });

@@ -18,6 +18,7 @@
 #include <com/sun/star/table/XCellCursor.hpp>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace padwell::calc {
@@ -29,6 +30,7 @@ public:
 
     QString name() const override { return m_name; }
     CellArea usedRange() override;
+    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) override;
     QString text(int row, int column) override;
     CellValue value(int row, int column) override;
     bool holdsText(int row, int column) override;
@@ -50,6 +52,7 @@ private:
     };
 
     CellEntry& entry(int row, int column);
+    CellArea bandFrom(int row, int column, const CellArea& used) const;
     WriteCursor& cursorAt(int row, int column);
     void writeData(int row, int column, const com::sun::star::uno::Any& content);
     QString displayedText(int row, int column);
@@ -64,6 +67,9 @@ private:
     std::optional<CellArea> m_usedAtFirstRead;  // bands never reach beyond it
     std::optional<FormatMap> m_formats;
     std::optional<SheetBand> m_band;
+    // The content cells of the area walked last (CellKey, in walk order): bands are
+    // cut to them, so a stray cell far out costs no read of the emptiness between.
+    std::vector<qint64> m_stored;
     QSet<qint64> m_written;
     QHash<qint64, CellEntry> m_reread;
     CellEntry m_empty;

@@ -1,6 +1,10 @@
 #include "pendingwrites.h"
 
+#include "blockaddress.h"
+#include "unoerror.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 
 #include <utility>
@@ -204,12 +208,20 @@ void PendingWrites::sendOneByOne(int from) const
             const uno::Sequence<uno::Any> row(&*cell.content, 1);
             setContents(range, uno::Sequence<uno::Sequence<uno::Any>>(&row, 1));
         };
-        if (cell.content && cell.contentFirst)
-            writeContent();
-        if (cell.format)
-            setFormat(range, *cell.format);
-        if (cell.content && !cell.contentFirst)
-            writeContent();
+        try {
+            if (cell.content && cell.contentFirst)
+                writeContent();
+            if (cell.format)
+                setFormat(range, *cell.format);
+            if (cell.content && !cell.contentFirst)
+                writeContent();
+        } catch (const uno::Exception& e) {
+            // The failure reaches the engine at a later call, on another cell: the
+            // refused one is named here.
+            const QString sheetName = toQString(Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
+            const CellArea at{rowOf(i), columnOf(i), rowOf(i), columnOf(i)};
+            throw UnoFailure(e).atCell(BlockAddress{sheetName, {at}}.toString());
+        }
     }
 }
 

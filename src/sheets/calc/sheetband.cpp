@@ -130,37 +130,40 @@ sal_Int32 FormatMap::keyAt(int row, int column) const
 }
 
 SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet,
-                          const QString& sheetName, const FormatMap& formats, int top, int bottom, int right)
+                          const QString& sheetName, const FormatMap& formats, const CellArea& area)
 {
     SheetBand band;
-    band.m_top = top;
-    band.m_bottom = bottom;
-    band.m_right = right;
-    const int rows = bottom - top + 1;
-    const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, top - 1, right - 1, bottom - 1);
+    band.m_area = area;
+    const int rows = area.rowCount();
+    const int columns = area.columnCount();
+    const Reference<table::XCellRange> range =
+        sheet->getCellRangeByPosition(area.left - 1, area.top - 1, area.right - 1, area.bottom - 1);
     const uno::Sequence<uno::Sequence<uno::Any>> data =
         Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
 
     // The chart data provider renders every cell through its number format, as XText
     // does one cell at a time. Its sequence runs column by column.
-    const QString address = QStringLiteral("$%1.$A$%2:$%3$%4")
-                                .arg(QuotedSheetName(sheetName)).arg(top).arg(columnLetter(right)).arg(bottom);
+    const QString address = QStringLiteral("$%1.$%2$%3:$%4$%5")
+                                .arg(QuotedSheetName(sheetName), columnLetter(area.left))
+                                .arg(area.top)
+                                .arg(columnLetter(area.right))
+                                .arg(area.bottom);
     const Reference<chart2::data::XDataSequence> sequence =
         document.dataProvider()->createDataSequenceByRangeRepresentation(toOUString(address));
     Reference<beans::XPropertySet>(sequence, uno::UNO_QUERY_THROW)->setPropertyValue("IncludeHiddenCells", uno::Any(true));
     const uno::Sequence<rtl::OUString> shown =
         Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)->getTextualData();
-    const bool shownComplete = shown.getLength() == rows * right;
+    const bool shownComplete = shown.getLength() == rows * columns;
 
     const Reference<sheet::XSheetCellRanges> formulas =
         Reference<sheet::XCellRangesQuery>(range, uno::UNO_QUERY_THROW)->queryContentCells(sheet::CellFlags::FORMULA);
     const uno::Sequence<table::CellRangeAddress> formulaAreas = formulas->getRangeAddresses();
 
-    band.m_cells.reserve(size_t(rows) * right);
+    band.m_cells.reserve(size_t(rows) * columns);
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < right; ++c) {
-            const int row = top + r;
-            const int column = c + 1;
+        for (int c = 0; c < columns; ++c) {
+            const int row = area.top + r;
+            const int column = area.left + c;
             if (!shownComplete) {
                 band.m_cells.push_back(ReadCell(document, sheet, row, column));
                 continue;

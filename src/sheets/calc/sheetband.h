@@ -47,23 +47,24 @@ inline qint64 CellKey(int row, int column)
 // Gives the entry a new number format: a number may now read as a date or a Boolean.
 void SetEntryFormat(CalcDocument& document, CellEntry& entry, sal_Int32 key);
 
-// Rows top to bottom, columns 1 to right, read in bulk.
+// A rectangle of cells, read in bulk.
 class SheetBand {
 public:
     static SheetBand read(CalcDocument& document,
                           const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
-                          const QString& sheetName, const FormatMap& formats, int top, int bottom, int right);
+                          const QString& sheetName, const FormatMap& formats, const CellArea& area);
 
     bool contains(int row, int column) const
     {
-        return row >= m_top && row <= m_bottom && column >= 1 && column <= m_right;
+        return row >= m_area.top && row <= m_area.bottom && column >= m_area.left && column <= m_area.right;
     }
-    CellEntry& at(int row, int column) { return m_cells[size_t(row - m_top) * m_right + (column - 1)]; }
+    CellEntry& at(int row, int column)
+    {
+        return m_cells[size_t(row - m_area.top) * m_area.columnCount() + (column - m_area.left)];
+    }
 
 private:
-    int m_top = 1;
-    int m_bottom = 0;
-    int m_right = 0;
+    CellArea m_area{1, 1, 0, 0};
     std::vector<CellEntry> m_cells;
 };
 

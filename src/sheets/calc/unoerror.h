@@ -10,16 +10,21 @@
 
 namespace padwell::calc {
 
+inline Error UnoFailure(const com::sun::star::uno::Exception& e)
+{
+    const QString message = toQString(e.Message);
+    return Error(ErrorNumber::ApplicationDefined,
+                 message.isEmpty() ? QStringLiteral("LibreOffice Calc refused the request.") : message,
+                 QStringLiteral("UNO exception"));
+}
+
 template <typename Call>
 auto Guarded(Call&& call) -> decltype(call())
 {
     try {
         return call();
     } catch (const com::sun::star::uno::Exception& e) {
-        const QString message = toQString(e.Message);
-        throw Error(ErrorNumber::ApplicationDefined,
-                    message.isEmpty() ? QStringLiteral("LibreOffice Calc refused the request.") : message,
-                    QStringLiteral("UNO exception"));
+        throw UnoFailure(e);
     }
 }
 

@@ -375,7 +375,9 @@ private slots:
                     document.setValue(0, 1, 1, QString(32768, u'0'));
                 QFAIL("accepted");
             } catch (const Error& e) {
-                QCOMPARE(e.description(), EngineErrors::textTooLong(32768).description());
+                QCOMPARE(e.reason(), EngineErrors::textTooLong(32768).reason());
+                QCOMPARE(e.cell(), QStringLiteral("Sheet1!A1"));
+                QCOMPARE(e.description(), document.fileName() + QStringLiteral(", Sheet1!A1: ") + e.reason());
             }
         }
         QVERIFY(!document.isModified());

@@ -98,6 +98,7 @@ private slots:
     void textFormatKeepsLeadingZeros();
     void shownRowsFitWhatWasWritten();
     void refusedWriteStopsTheWalkThere();
+    void storedCellsComeInWalkOrder();
     void heldBackRowsReachCalc_data();
     void heldBackRowsReachCalc();
     void blockPromptAnsweredInCalc();
@@ -408,13 +409,45 @@ void TestCalcBackend::refusedWriteStopsTheWalkThere()
         ->setArrayFormula("\"00\"&COLUMN(C10:D10)");
     Reference<text::XText>(first->getCellByPosition(4, 9), uno::UNO_QUERY_THROW)->setString("0078");
 
-    QVERIFY_THROWS_EXCEPTION(Error, ChangeWorkbookCells(*workbook, ZeroOperation::RemoveLeading, ZeroCount::removing(2)));
+    try {
+        ChangeWorkbookCells(*workbook, ZeroOperation::RemoveLeading, ZeroCount::removing(2));
+        QFAIL("the write into the array was not refused");
+    } catch (const Error& e) {
+        QCOMPARE(e.cell(), QStringLiteral("First!C10"));
+    }
     const std::shared_ptr<Worksheet> sheet = sheetNamed(*workbook, "First");
     QCOMPARE(sheet->text(10, 1), QStringLiteral("12"));
     QCOMPARE(sheet->text(10, 2), QStringLiteral("34"));
     QCOMPARE(Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(), rtl::OUString("003"));
     QCOMPARE(sheet->text(10, 5), QStringLiteral("0078"));
     QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
+}
+
+// Only the cells that hold something are handed to the walk, row by row, left to
+// right, however far out they lie; a cell that is only formatted is not among them.
+void TestCalcBackend::storedCellsComeInWalkOrder()
+{
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    const auto cell = [&](int row, int column) { return first->getCellByPosition(column - 1, row - 1); };
+    Reference<text::XText>(cell(100, 16384), uno::UNO_QUERY_THROW)->setString("far right");
+    Reference<text::XText>(cell(100, 3), uno::UNO_QUERY_THROW)->setString("text");
+    cell(101, 1)->setValue(5);
+    cell(101, 2)->setFormula("=1+1");
+    Reference<text::XText>(cell(1048576, 16384), uno::UNO_QUERY_THROW)->setString("last");
+    Reference<beans::XPropertySet>(cell(100, 2), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(sal_Int32(2)));
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
+
+    const auto visited = [&](const CellArea& area) {
+        QStringList cells;
+        sheet->forEachStoredCell(area, [&](int row, int column) { cells.append(QStringLiteral("%1,%2").arg(row).arg(column)); });
+        return cells;
+    };
+    QCOMPARE(visited({100, 1, 1048576, 16384}),
+             QStringList({"100,3", "100,16384", "101,1", "101,2", "1048576,16384"}));
+    QCOMPARE(visited({100, 2, 101, 3}), QStringList({"100,3", "101,2"}));
+    QCOMPARE(sheet->text(1048576, 16384), QStringLiteral("last"));
 }
 
 void TestCalcBackend::heldBackRowsReachCalc_data()
@@ -468,10 +501,16 @@ void TestCalcBackend::heldBackRowsReachCalc()
             sheet->setLiteralText(row, column, written(row, column));
         }
     }
-    // Reading sends the writes.
-    if (refused >= 0)
-        QVERIFY_THROWS_EXCEPTION(Error, sheet->text(12, 3));
-    else
+    // Reading sends the writes. The refusal comes at a read of another cell, and
+    // names the cell refused.
+    if (refused >= 0) {
+        try {
+            sheet->text(12, 3);
+            QFAIL("the write into the array was not refused");
+        } catch (const Error& e) {
+            QCOMPARE(e.cell(), QStringLiteral("First!B11"));
+        }
+    } else
         QCOMPARE(sheet->text(12, 3), written(12, 3));
 
     for (int i = 0; i < 9; ++i) {
