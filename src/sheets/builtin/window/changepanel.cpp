@@ -1,7 +1,7 @@
 #include "changepanel.h"
 
+#include "changedescription.h"
 #include "windowtexts.h"
-#include "workbookdocument.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,11 +79,11 @@ void ChangePanel::setChangeCount(qsizetype count)
     m_count->setText(WindowText::changeCount(count));
 }
 
-void ChangePanel::showCell(const QString& address, const CellChange* change)
+void ChangePanel::showCell(const QString& address, const ChangeTexts* change)
 {
     m_cell->setText(address);
-    m_old->setText(change ? change->oldText : QString());
-    m_new->setText(change ? change->newText : QString());
+    m_old->setText(change ? change->was : QString());
+    m_new->setText(change ? change->now : QString());
     m_old->setPlaceholderText(change ? QString() : WindowText::CellNotChanged);
 }
 

@@ -8,7 +8,7 @@ class QLineEdit;
 
 namespace padwell::builtin {
 
-struct CellChange;
+struct ChangeTexts;
 
 // The strip under the grid where the user checks the change: how many cells
 // changed, stepping from change to change, the old and new text of the current
@@ -27,7 +27,7 @@ public:
 
     void setChangeCount(qsizetype count);
     // The current cell ("Sheet1!B2") and its change, if it has one.
-    void showCell(const QString& address, const CellChange* change);
+    void showCell(const QString& address, const ChangeTexts* change);
 
     QString countText() const;
     QString oldText() const;

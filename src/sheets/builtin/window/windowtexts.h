@@ -33,6 +33,29 @@ inline const QString OldText = QStringLiteral("Was:");
 inline const QString NewText = QStringLiteral("Now:");
 inline const QString CellNotChanged = QStringLiteral("This cell was not changed.");
 
+// A changed cell that shows the same text as before: what it held and holds.
+inline QString holding(const QString& text, const QString& what)
+{
+    return QStringLiteral("%1 (%2)").arg(text, what);
+}
+inline QString withFormat(const QString& what, const QString& format)
+{
+    return QStringLiteral("%1, %2").arg(what, format);
+}
+inline const QString HoldsNumber = QStringLiteral("number");
+inline const QString HoldsDate = QStringLiteral("date");
+inline const QString HoldsText = QStringLiteral("text");
+inline const QString HoldsFormula = QStringLiteral("formula");
+inline const QString HoldsBoolean = QStringLiteral("TRUE or FALSE");
+inline const QString HoldsError = QStringLiteral("error");
+inline const QString HoldsNothing = QStringLiteral("empty");
+inline const QString GeneralFormat = QStringLiteral("General format");
+inline const QString TextFormat = QStringLiteral("Text format");
+inline QString numberFormat(const QString& code)
+{
+    return QStringLiteral("format %1").arg(code);
+}
+
 inline const QString FileMenu = QStringLiteral("&File");
 inline const QString Save = QStringLiteral("&Save");
 inline const QString SaveAs = QStringLiteral("Save &As...");

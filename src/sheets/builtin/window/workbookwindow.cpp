@@ -6,6 +6,7 @@
 #include "builtinworkbook.h"
 #include "builtinworksheet.h"
 #include "cellreference.h"
+#include "changedescription.h"
 #include "changepanel.h"
 #include "sheetmodel.h"
 #include "sheetview.h"
@@ -231,7 +232,12 @@ void WorkbookWindow::updateCurrentCell()
     }
     const std::optional<qsizetype> k = m_changes.find(cell);
     const QString address = BlockAddress{sheetName(cell.sheet), {{cell.row, cell.column, cell.row, cell.column}}}.toString();
-    m_panel->showCell(address, k ? &m_changes.at(*k) : nullptr);
+    if (k) {
+        const ChangeTexts texts = DescribeChange(*m_document, m_changes.at(*k));
+        m_panel->showCell(address, &texts);
+    } else {
+        m_panel->showCell(address, nullptr);
+    }
     m_revertThis->setEnabled(k.has_value());
 }
 

@@ -109,6 +109,7 @@ private slots:
     void sheetsAndCells();
     void layoutAndFrozenPanes();
     void changesMarkedCountedAndReverted();
+    void onlyWrittenCellsCountAndSayWhatChanged();
     void saveWritesAndClearsMark();
     void saveRefusedWhenFileChangedOnDisk();
     void saveFailureSaysWhy_data();
@@ -330,6 +331,33 @@ void TestWorkbookWindow::changesMarkedCountedAndReverted()
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("12"));
     QVERIFY(!window->isWindowModified());
     QVERIFY(!window->windowTitle().contains(QStringLiteral("changed")));
+}
+
+void TestWorkbookWindow::onlyWrittenCellsCountAndSayWhatChanged()
+{
+    QTemporaryDir dir;
+    WorkbookWindow* window = openWindow(makeWorkbook(dir));
+    BuiltinWorkbook& workbook = *window->workbook();
+    const QAbstractItemModel* model = window->sheetView(0)->model();
+
+    // No cell shows a leading zero: nothing is written, counted or tinted.
+    ChangeActiveSheetCells(workbook, ZeroOperation::RemoveLeading, ZeroCount::removing(2));
+    window->refresh();
+    QCOMPARE(window->changePanel()->countText(), QStringLiteral("No changed cells"));
+    QVERIFY(!model->index(2, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!window->isWindowModified());
+
+    // No zeros to add still turns every cell into text: the texts stay, what they hold changes.
+    ChangeActiveSheetCells(workbook, ZeroOperation::AddLeading, ZeroCount::adding(QString()));
+    window->refresh();
+    QCOMPARE(window->changePanel()->countText(), QStringLiteral("4 changed cells"));
+    QCOMPARE(model->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), SheetModel::changedTint());
+    window->sheetView(0)->setCurrentIndex(model->index(2, 0));
+    QCOMPARE(window->changePanel()->oldText(), QStringLiteral("7 (number)"));
+    QCOMPARE(window->changePanel()->newText(), QStringLiteral("7 (text)"));
+    window->sheetView(0)->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(window->changePanel()->oldText(), QStringLiteral("12 (text, General format)"));
+    QCOMPARE(window->changePanel()->newText(), QStringLiteral("12 (text, Text format)"));
 }
 
 void TestWorkbookWindow::saveWritesAndClearsMark()
