@@ -369,7 +369,7 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QCOMPARE(first->value(1, 1).type, CellValue::Type::Text);
     QVERIFY(first->holdsText(1, 1));
     QCOMPARE(first->text(1, 3), QStringLiteral("0090"));  // the formula is gone
-    QCOMPARE(first->text(2, 1), QStringLiteral("0042"));  // read after the text format
+    QCOMPARE(first->text(2, 1), QStringLiteral("0000042"));  // 42 shown as 00042, read before the text format
     QCOMPARE(dialogs.messages(), QStringList({RunText::Done, RunText::Done}));
 }
 
