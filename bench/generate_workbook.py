@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Writes a one-sheet .xlsx benchmark workbook of about CELLS cells.
 
-Usage: generate_workbook.py CELLS OUTPUT.xlsx
+Usage: generate_workbook.py CELLS OUTPUT.xlsx [--spread]
 
 Ten columns; the cells cycle through whole numbers, zero-padded texts (kept in the
 shared-string table, as spreadsheet applications write them) and decimals. The XML
 is written directly: a library that builds objects per cell is far too slow for a
 million cells.
+
+With --spread the cells lie on a diagonal from A1 to XFD1048576, the last cell of
+the sheet: a sheet that holds little and spans everything.
 """
 
 import random
@@ -62,6 +65,52 @@ STYLES = (
     '</styleSheet>')
 
 
+def column_name(column):
+    letters = ""
+    while column > 0:
+        letters = chr(ord("A") + (column - 1) % 26) + letters
+        column = (column - 1) // 26
+    return letters
+
+
+def cell_xml(rng, ref, written, strings):
+    kind = written % 3
+    if kind == 0:
+        return '<c r="%s"><v>%d</v></c>' % (ref, rng.randrange(1, 10**7))
+    if kind == 1:
+        text = "%0*d" % (rng.randrange(6, 12), rng.randrange(1, 10**5))
+        strings.append(text)
+        return '<c r="%s" t="s"><v>%d</v></c>' % (ref, len(strings) - 1)
+    return '<c r="%s" s="1"><v>%.2f</v></c>' % (ref, rng.randrange(1, 10**6) / 100)
+
+
+def build_spread(cells):
+    rng = random.Random(cells)
+    strings = []
+    sheet = [
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<dimension ref="A1:XFD1048576"/><sheetData>']
+    last = max(cells - 1, 1)
+    for i in range(cells):
+        row = 1 + i * (1048576 - 1) // last
+        ref = "%s%d" % (column_name(1 + i * (16384 - 1) // last), row)
+        sheet.append('<row r="%d">%s</row>' % (row, cell_xml(rng, ref, i, strings)))
+    sheet.append('</sheetData></worksheet>')
+    return "".join(sheet), shared_strings(strings)
+
+
+def shared_strings(strings):
+    shared = [
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">'
+        % (len(strings), len(strings))]
+    shared.extend('<si><t>%s</t></si>' % s for s in strings)
+    shared.append('</sst>')
+    return "".join(shared)
+
+
 def build(cells):
     rng = random.Random(cells)
     rows = (cells + len(COLUMNS) - 1) // len(COLUMNS)
@@ -77,33 +126,19 @@ def build(cells):
         for c in COLUMNS:
             if written == cells:
                 break
-            kind = written % 3
-            if kind == 0:
-                parts.append('<c r="%s%d"><v>%d</v></c>' % (c, r, rng.randrange(1, 10**7)))
-            elif kind == 1:
-                text = "%0*d" % (rng.randrange(6, 12), rng.randrange(1, 10**5))
-                parts.append('<c r="%s%d" t="s"><v>%d</v></c>' % (c, r, len(strings)))
-                strings.append(text)
-            else:
-                parts.append('<c r="%s%d" s="1"><v>%.2f</v></c>' % (c, r, rng.randrange(1, 10**6) / 100))
+            parts.append(cell_xml(rng, "%s%d" % (c, r), written, strings))
             written += 1
         parts.append('</row>')
         sheet.append("".join(parts))
     sheet.append('</sheetData></worksheet>')
-    shared = [
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">'
-        % (len(strings), len(strings))]
-    shared.extend('<si><t>%s</t></si>' % s for s in strings)
-    shared.append('</sst>')
-    return "".join(sheet), "".join(shared)
+    return "".join(sheet), shared_strings(strings)
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "--spread"):
         sys.exit(__doc__)
     cells = int(sys.argv[1])
-    sheet, shared = build(cells)
+    sheet, shared = build_spread(cells) if len(sys.argv) == 4 else build(cells)
     with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
         z.writestr("[Content_Types].xml", CONTENT_TYPES)
         z.writestr("_rels/.rels", PACKAGE_RELS)

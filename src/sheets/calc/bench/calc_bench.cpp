@@ -1,7 +1,9 @@
 // calc_bench [cells...]: removes two leading zeros from every cell of a generated sheet,
 // once through the automation surface (ChangeWorkbookCells, cell by cell as the walk
 // does, then showing the document) and once with Calc's bulk calls, each in a fresh office, and prints cells per
-// second for both. Needs LibreOffice and an X display; under Xvfb pass -noreset, since
+// second for both. Then the surface again on the same sheet with one more cell at
+// XFD1048576, so that its used range is the whole sheet, and the time that costs
+// against the sheet without it. Needs LibreOffice and an X display; under Xvfb pass -noreset, since
 // an office starting while Xvfb resets after its last client left cannot connect:
 //   xvfb-run -a -s "-noreset -screen 0 1280x800x24" ./calc_bench 10000 100000
 
@@ -41,8 +43,9 @@ namespace {
 
 constexpr int Columns = 100;
 
-// A flat ODF spreadsheet of texts "00" followed by a number, every tenth a number.
-void writeSheet(const QString& path, int rows)
+// A flat ODF spreadsheet of texts "00" followed by a number, every tenth a number;
+// with `stray`, one more number in the sheet's last cell, XFD1048576.
+void writeSheet(const QString& path, int rows, bool stray = false)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
@@ -63,6 +66,15 @@ void writeSheet(const QString& path, int rows)
                 out << "<table:table-cell office:value-type=\"string\"><text:p>00" << n << "</text:p></table:table-cell>";
         }
         out << "</table:table-row>";
+    }
+    if (stray) {
+        constexpr int LastRow = 1048576;
+        constexpr int LastColumn = 16384;
+        if (LastRow - rows > 1)
+            out << "<table:table-row table:number-rows-repeated=\"" << LastRow - rows - 1 << "\">"
+                << "<table:table-cell table:number-columns-repeated=\"" << LastColumn << "\"/></table:table-row>";
+        out << "<table:table-row><table:table-cell table:number-columns-repeated=\"" << LastColumn - 1 << "\"/>"
+            << "<table:table-cell office:value-type=\"float\" office:value=\"1000\"/></table:table-row>";
     }
     out << "</table:table></office:spreadsheet></office:body></office:document>\n";
 }
@@ -199,6 +211,15 @@ int main(int argc, char** argv)
         const double n = double(rows) * Columns;
         std::printf("%d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n", int(n),
                     surface, n / surface, direct, n / direct, surface / direct);
+        std::fflush(stdout);
+        server.closeAllInstances();
+        registry->endAll();
+
+        const QString strayPath = dir.filePath(QStringLiteral("bench-%1-stray.fods").arg(cells));
+        writeSheet(strayPath, rows, true);
+        const double withStray = perCell(strayPath, server);
+        std::printf("%d cells and one at XFD1048576: surface %.2f s, %.2f times the sheet without it\n", int(n),
+                    withStray, withStray / surface);
         std::fflush(stdout);
         server.closeAllInstances();
         registry->endAll();
