@@ -137,4 +137,13 @@ void ChangeStore::forEach(const std::function<void(const Record&)>& visit) const
             visit(record);
 }
 
+void ChangeStore::forEachBetween(quint64 first, quint64 last, const std::function<void(const Record&)>& visit) const
+{
+    normalize();
+    auto it = std::lower_bound(m_records.begin(), m_records.end(), first, [](const Record& r, quint64 k) { return r.key < k; });
+    for (; it != m_records.end() && it->key <= last; ++it)
+        if (!it->removed)
+            visit(*it);
+}
+
 } // namespace padwell::builtin

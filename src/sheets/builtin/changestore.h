@@ -68,6 +68,8 @@ public:
     bool isEmpty() const { return m_live == 0; }
     // Every change, in key order.
     void forEach(const std::function<void(const Record&)>& visit) const;
+    // The changes with keys from `first` to `last`, in key order.
+    void forEachBetween(quint64 first, quint64 last, const std::function<void(const Record&)>& visit) const;
 
 private:
     Record* findMutable(quint64 key) const;

@@ -2,6 +2,7 @@
 
 #include "cellmarkup.h"
 #include "cellreference.h"
+#include "sharedformula.h"
 #include "sharedstrings.h"
 #include "sheetsplicer.h"
 #include "xmlscanner.h"
@@ -431,6 +432,134 @@ void SheetPart::forEachStoredCell(const CellArea& area, const std::function<void
         visitKey(added[next++]);
 }
 
+void SheetPart::forEachCellIn(const CellArea& area, const std::function<void(int row, int column)>& visit) const
+{
+    // Stored cells and written ones, both in key order, merged.
+    const size_t n = m_cells.size();
+    auto keyAt = [this](size_t i) {
+        const Entry& e = m_order.empty() ? m_cells[i] : m_cells[m_order[i]];
+        return key(e.row, e.column);
+    };
+    // The first stored cell at or after `k`, searching from `from` on.
+    auto seek = [&](size_t from, quint64 k) {
+        size_t lo = from, hi = n;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (keyAt(mid) < k)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const quint64 last = key(area.bottom, area.right);
+    std::vector<quint64> written;
+    m_changed.forEachBetween(key(area.top, area.left), last, [&](const ChangeStore::Record& r) {
+        const int column = int(r.key & 0xFFFF);
+        if (column >= area.left && column <= area.right)
+            written.push_back(r.key);
+    });
+    size_t w = 0;
+    size_t i = seek(0, key(area.top, area.left));
+    while (true) {
+        quint64 stored = ~quint64(0);
+        while (i < n) {
+            const quint64 k = keyAt(i);
+            if (k > last)
+                break;
+            const int row = int(k >> 16);
+            const int column = int(k & 0xFFFF);
+            if (column < area.left) {
+                i = seek(i, key(row, area.left));
+            } else if (column > area.right) {
+                i = seek(i, key(row + 1, area.left));
+            } else {
+                stored = k;
+                break;
+            }
+        }
+        if (stored == ~quint64(0))
+            i = n;
+        const quint64 next = std::min(stored, w < written.size() ? written[w] : ~quint64(0));
+        if (next == ~quint64(0))
+            return;
+        if (stored == next)
+            ++i;
+        if (w < written.size() && written[w] == next)
+            ++w;
+        visit(int(next >> 16), int(next & 0xFFFF));
+    }
+}
+
+const QHash<QByteArray, quint32>& SheetPart::sharedMasters() const
+{
+    // A shared formula's text is stored once, in its master cell.
+    if (!m_sharedMasters) {
+        m_sharedMasters.emplace();
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            if (!(m_cells[i].flags & SharedMaster))
+                continue;
+            const CellMarkup::Parts parts = CellMarkup::read(span(m_cells[i]), false);
+            if (parts.formula && parts.formula->type == "shared" && !m_sharedMasters->contains(parts.formula->si))
+                m_sharedMasters->insert(parts.formula->si, quint32(i));
+        }
+    }
+    return *m_sharedMasters;
+}
+
+std::optional<SheetPart::StoredFormula> SheetPart::storedFormula(const Entry& e) const
+{
+    const CellMarkup::Parts parts = CellMarkup::read(span(e), true);
+    if (!parts.formula)
+        return std::nullopt;
+    StoredFormula f;
+    f.row = int(e.row);
+    f.column = int(e.column);
+    f.area = CellArea{f.row, f.column, f.row, f.column};
+    f.hasCachedValue = parts.value.has_value() && !parts.value->isEmpty();
+    const ChangeStore::Record* change = m_changed.find(key(f.row, f.column));
+    f.replaced = change && !change->styleOnly;
+    const QByteArray& type = parts.formula->type;
+    if (type == "shared" && !(e.flags & SharedMaster)) {
+        const auto master = sharedMasters().constFind(parts.formula->si);
+        if (master != sharedMasters().cend()) {
+            const Entry& m = m_cells[*master];
+            const CellMarkup::Parts masterParts = CellMarkup::read(span(m), true);
+            f.text = SharedFormula::shifted(masterParts.formula->text, f.row - int(m.row), f.column - int(m.column));
+        }
+    } else {
+        f.text = parts.formula->text;
+    }
+    if (type == "array" || type == "dataTable") {
+        f.kind = type == "array" ? StoredFormula::Kind::Array : StoredFormula::Kind::DataTable;
+        // The range starts at the formula's own cell; anything else is not one.
+        const auto area = parseArea(parts.formula->ref);
+        if (area && area->top == f.row && area->left == f.column)
+            f.area = *area;
+    }
+    return f;
+}
+
+void SheetPart::forEachFormula(const std::function<void(const StoredFormula&)>& visit) const
+{
+    if (m_formulaCount == 0)
+        return;
+    for (const Entry& e : m_cells) {
+        if (!(e.flags & HasFormula))
+            continue;
+        if (const auto f = storedFormula(e))
+            visit(*f);
+    }
+}
+
+std::optional<SheetPart::StoredFormula> SheetPart::formulaAt(int row, int column) const
+{
+    const Entry* entry = find(row, column);
+    if (!entry || !(entry->flags & HasFormula))
+        return std::nullopt;
+    return storedFormula(*entry);
+}
+
 std::optional<CellData> SheetPart::cell(int row, int column, const SharedStrings& strings) const
 {
     const ChangeStore::Record* changed = m_changed.find(key(row, column));
@@ -536,17 +665,18 @@ void SheetPart::forEachRowLayout(const std::function<void(int, std::optional<dou
     }
 }
 
-QByteArray SheetPart::spliced(bool clearFormulaValues) const
+QByteArray SheetPart::spliced(const std::function<FormulaResult(int row, int column)>& results) const
 {
     QByteArray out;
     out.reserve(m_xml.size() + 4096);
-    writeSpliced(clearFormulaValues, [&out](QByteArrayView piece) { out.append(piece); });
+    writeSpliced(results, [&out](QByteArrayView piece) { out.append(piece); });
     return out;
 }
 
-void SheetPart::writeSpliced(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const
+void SheetPart::writeSpliced(const std::function<FormulaResult(int row, int column)>& results,
+                             const std::function<void(QByteArrayView)>& sink) const
 {
-    SheetSplicer(*this).write(clearFormulaValues, sink);
+    SheetSplicer(*this).write(results, sink);
 }
 
 } // namespace padwell::builtin

@@ -16,6 +16,7 @@
 namespace padwell::builtin {
 
 class SharedStrings;
+struct FormulaResult;
 
 // One worksheet part: its original XML bytes, an index of its cells (position ->
 // byte span of the <c> element), and the cells changed since opening. No tree of the
@@ -23,6 +24,19 @@ class SharedStrings;
 // the part changes exactly where its cells changed.
 class SheetPart {
 public:
+    // A formula as stored, seen from its own cell: a shared formula's text moved
+    // from its group's master to the cell.
+    struct StoredFormula {
+        enum class Kind { Single, Array, DataTable };
+        int row = 0;
+        int column = 0;
+        Kind kind = Kind::Single;
+        CellArea area;          // the cells an array formula or data table fills
+        QString text;           // empty when unreadable (a shared cell whose master is missing)
+        bool hasCachedValue = false;
+        bool replaced = false;  // the cell was overwritten since opening
+    };
+
     struct Column {
         int min = 1;
         int max = 1;
@@ -47,6 +61,14 @@ public:
     // change them.
     void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const;
 
+    // Calls `visit` for every cell stored or written inside `area`, row by row and
+    // left to right, at a cost that follows the cells there, not the area's size.
+    void forEachCellIn(const CellArea& area, const std::function<void(int row, int column)>& visit) const;
+    // Every formula the part was opened with, in file order.
+    void forEachFormula(const std::function<void(const StoredFormula&)>& visit) const;
+    // The formula the cell was opened with, or nothing.
+    std::optional<StoredFormula> formulaAt(int row, int column) const;
+
     // The cell's current content, or nothing when no cell is stored there.
     std::optional<CellData> cell(int row, int column, const SharedStrings& strings) const;
     // The stored cell as it was opened, or nothing.
@@ -70,11 +92,14 @@ public:
     QByteArray originalCellXml(int row, int column) const;
 
     // The part as it is to be saved: the original bytes with the changed cells
-    // regenerated. With `clearFormulaValues`, every remaining formula loses its cached
-    // value, so the application computes it afresh when the workbook is opened.
-    QByteArray spliced(bool clearFormulaValues) const;
+    // regenerated and each remaining formula's cached result kept, written afresh or
+    // cleared (so the application computes it when the workbook is opened) as
+    // `results` says; without `results`, kept.
+    QByteArray spliced(const std::function<FormulaResult(int row, int column)>& results = {}) const;
     // The same, handed to `sink` piece by piece in order.
-    void writeSpliced(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const;
+    void writeSpliced(const std::function<FormulaResult(int row, int column)>& results,
+                      const std::function<void(QByteArrayView)>& sink) const;
+    bool hasLockedAreas() const { return !m_lockedAreas.isEmpty(); }
 
     // Layout for a window.
     const QList<Column>& columns() const { return m_columns; }
@@ -132,6 +157,9 @@ private:
     quint64 orderedKey(size_t i) const;
     // The first position-ordered index from `from` whose key is not below `k`.
     size_t lowerBound(size_t from, quint64 k) const;
+    std::optional<StoredFormula> storedFormula(const Entry& entry) const;
+    // Shared-formula group -> index of its master in m_cells, made when first asked.
+    const QHash<QByteArray, quint32>& sharedMasters() const;
     QByteArrayView span(const Entry& entry) const;
 
     QString m_partName;
@@ -153,6 +181,7 @@ private:
     // The stored cell decoded last (by key): a part is read by one thread at a time.
     mutable std::optional<std::pair<quint64, std::optional<CellData>>> m_lastDecoded;
     mutable size_t m_findHint = 0;  // index into m_cells of the cell found last
+    mutable std::optional<QHash<QByteArray, quint32>> m_sharedMasters;
 
     QList<Column> m_columns;
     double m_defaultColumnWidth = 8.43;

@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace padwell::builtin {
@@ -34,6 +35,57 @@ Cut styleCut(QByteArrayView cellSpan, int style)
     }
     const qsizetype at = tag.qualifiedName.data() + tag.qualifiedName.size() - cellSpan.data();
     return Cut{at, at, " s=\"" + value + '"'};
+}
+
+// The type attribute and the <v> of a formula cell, for a fresh result:
+// <c r="B2" t="str"><f>A2&amp;"00"</f><v>4500</v></c>. A cell with nowhere to put
+// the value (<c r="B2"/>) is left alone.
+void resultCuts(QByteArrayView cellSpan, const CellMarkup::Parts& parts, const QByteArray& prefix,
+                const CellData& value, std::vector<Cut>& cuts)
+{
+    XmlScanner scanner(cellSpan);
+    XmlTag tag;
+    scanner.next(tag);
+    if (tag.kind != XmlTag::Kind::Open)
+        return;
+    QByteArray type;
+    QByteArray text;
+    switch (value.kind) {
+    case CellData::Kind::Empty:
+        text = "0";
+        break;
+    case CellData::Kind::Number: {
+        char digits[32];
+        text = QByteArray(digits, std::to_chars(digits, digits + sizeof digits, value.number).ptr - digits);
+        break;
+    }
+    case CellData::Kind::Text:
+        type = "str";
+        text = XmlText::escapeCellText(value.text);
+        break;
+    case CellData::Kind::Boolean:
+        type = "b";
+        text = value.number != 0 ? "1" : "0";
+        break;
+    case CellData::Kind::Error:
+        type = "e";
+        text = XmlText::escapeText(value.text);
+        break;
+    }
+    if (const auto t = tag.attribute("t")) {
+        // A number's type is the default one, written out.
+        const qsizetype at = t->data() - cellSpan.data();
+        cuts.push_back(Cut{at, at + t->size(), type.isEmpty() ? QByteArray("n") : type});
+    } else if (!type.isEmpty()) {
+        cuts.push_back(Cut{tag.end - 1, tag.end - 1, " t=\"" + type + '"'});
+    }
+    const QByteArray element = '<' + prefix + "v>" + text + "</" + prefix + "v>";
+    if (parts.valueStart >= 0)
+        cuts.push_back(Cut{parts.valueStart, parts.valueEnd, element});
+    else if (parts.formulaEnd >= 0)
+        cuts.push_back(Cut{parts.formulaEnd, parts.formulaEnd, element});
+    else
+        cuts.push_back(Cut{tag.end, tag.end, element});
 }
 
 } // namespace
@@ -72,7 +124,7 @@ std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s, con
     return {row.closeStart, row.closeStart};
 }
 
-void SheetSplicer::write(bool clearFormulaValues, const std::function<void(QByteArrayView)>& sink) const
+void SheetSplicer::write(const Results& results, const std::function<void(QByteArrayView)>& sink) const
 {
     const SheetPart& s = m_part;
     using Entry = SheetPart::Entry;
@@ -153,6 +205,7 @@ void SheetSplicer::write(bool clearFormulaValues, const std::function<void(QByte
                                            + XmlText::escapeText(moved) + "</" + p + "f>");
     }
 
+    const bool hasLockedAreas = s.hasLockedAreas();
     qsizetype changedStored = 0;
     auto findChange = changeFinder();
     for (size_t i = 0; i < s.m_cells.size(); ++i) {
@@ -165,11 +218,14 @@ void SheetSplicer::write(bool clearFormulaValues, const std::function<void(QByte
             continue;  // regenerated while writing
         const bool restyle = changed != nullptr;
         const auto heir = heirFormulas.constFind(i);
-        const bool clearValue = clearFormulaValues && (e.flags & SheetPart::HasFormula);
-        if (heir == heirFormulas.constEnd() && !clearValue && !restyle)
+        FormulaResult result;
+        if (results && ((e.flags & SheetPart::HasFormula) || (hasLockedAreas && s.lockedArea(int(e.row), int(e.column)))))
+            result = results(int(e.row), int(e.column));
+        if (heir == heirFormulas.constEnd() && result.action == FormulaResult::Action::Keep && !restyle)
             continue;
-        // <c r="B3"><f t="shared" si="0"/><v>8</v></c> keeps its element and loses
-        // the cached <v>; an heir's <f> is replaced by the moved master formula.
+        // <c r="B3"><f t="shared" si="0"/><v>8</v></c> keeps its element with its
+        // cached <v> cleared or written afresh; an heir's <f> is replaced by the moved
+        // master formula.
         const QByteArrayView cellSpan = s.span(e);
         const CellMarkup::Parts parts = CellMarkup::read(cellSpan, false);
         std::vector<Cut> cuts;
@@ -177,8 +233,10 @@ void SheetSplicer::write(bool clearFormulaValues, const std::function<void(QByte
             cuts.push_back(styleCut(cellSpan, int(changed->style)));
         if (heir != heirFormulas.constEnd() && parts.formulaStart >= 0)
             cuts.push_back(Cut{parts.formulaStart, parts.formulaEnd, *heir});
-        if (clearValue && parts.valueStart >= 0)
+        if (result.action == FormulaResult::Action::Clear && parts.valueStart >= 0)
             cuts.push_back(Cut{parts.valueStart, parts.valueEnd, {}});
+        if (result.action == FormulaResult::Action::Write)
+            resultCuts(cellSpan, parts, p, result.value, cuts);
         std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.start < b.start; });
         QByteArray rewritten;
         qsizetype cursor = 0;
