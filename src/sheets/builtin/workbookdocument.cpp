@@ -3,6 +3,7 @@
 #include "blockaddress.h"
 #include "cellreference.h"
 #include "contenttypes.h"
+#include "definednames.h"
 #include "engineerrors.h"
 #include "package.h"
 #include "relationships.h"
@@ -10,6 +11,7 @@
 #include "sharedstrings.h"
 #include "sheetpart.h"
 #include "typedinput.h"
+#include "workbookcalculation.h"
 #include "xmldom.h"
 
 #include <QFileInfo>
@@ -109,6 +111,9 @@ struct WorkbookDocument::Data {
     // packages differ only there.
     QString relationshipBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
     Styles styles;
+    DefinedNames names;
+    // Nothing when calculation is turned off (for benchmarks).
+    std::unique_ptr<WorkbookCalculation> calculation;
     // Where the changed cells are, in the order of their first writes. Their texts
     // and original XML are read when asked for: the opened bytes never change, and a
     // walk over a million cells must not keep a million copies of them.
@@ -307,6 +312,20 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
     }
     if (const auto rel = rels.firstOfType(u"calcChain"); rel && package.contains(rel->target))
         data->calcChainPart = rel->target;
+
+    QList<QString> sheetNames;
+    QList<bool> worksheets;
+    for (const SheetInfo& info : std::as_const(data->sheets)) {
+        sheetNames.append(info.name);
+        worksheets.append(info.kind == SheetKind::Worksheet);
+    }
+    data->names = DefinedNames(sheetNames, worksheets, root);
+    // Benchmarks measure the engine without calculation through this switch.
+    if (!qEnvironmentVariableIsSet("PADWELL_NO_CALCULATION")) {
+        const bool fullCalcOnLoad = isTrue(XmlDom::child(root, "calcPr").attribute("fullCalcOnLoad").value());
+        data->calculation = std::make_unique<WorkbookCalculation>(data->parts, data->strings, data->names,
+                                                                  data->date1904, fullCalcOnLoad);
+    }
     return data;
 }
 
@@ -380,7 +399,10 @@ void WorkbookDocument::checkPosition(int row, int column)
 std::optional<CellData> WorkbookDocument::cell(int sheet, int row, int column) const
 {
     checkPosition(row, column);
-    return worksheet(sheet).cell(row, column, d->strings);
+    std::optional<CellData> data = worksheet(sheet).cell(row, column, d->strings);
+    if (data && d->calculation && d->calculation->mayHoldResult(sheet, *data))
+        d->calculation->toCurrent(sheet, row, column, *data);
+    return data;
 }
 
 std::optional<CellData> WorkbookDocument::originalCell(int sheet, int row, int column) const
@@ -508,6 +530,8 @@ void WorkbookDocument::write(int sheet, int row, int column, const CellData& dat
         throw placed(EngineErrors::partOfArray(), sheet, row, column);
     recordChange(sheet, row, column);
     worksheet(sheet).setCell(row, column, data);
+    if (d->calculation)
+        d->calculation->cellWritten(sheet, row, column);
 }
 
 void WorkbookDocument::setNumberFormat(int sheet, int row, int column, const QString& code)
@@ -605,12 +629,19 @@ void WorkbookDocument::revert(int index)
         throw EngineErrors::nothingToRevert();
     const Data::LoggedCell logged = d->log.takeAt(index);
     worksheet(logged.sheet).revertCell(logged.row, logged.column);
+    if (d->calculation)
+        d->calculation->cellReverted(logged.sheet, logged.row, logged.column);
 }
 
 void WorkbookDocument::revertAll()
 {
     while (!d->log.isEmpty())
         revert(int(d->log.size() - 1));
+}
+
+QList<FormulaCheck> WorkbookDocument::recalculateForCheck()
+{
+    return d->calculation ? d->calculation->recalculateForCheck() : QList<FormulaCheck>();
 }
 
 void WorkbookDocument::save()
@@ -642,19 +673,32 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         anyFormula = anyFormula || part->hasFormulas();
         formulaRemoved = formulaRemoved || part->removesFormula();
     }
-    // Any change may feed any formula (directly, through names, INDIRECT...), so
-    // every formula loses its cached result and the workbook asks for a full
-    // calculation: a stale result is never shown.
-    const bool clearValues = anyChange && anyFormula;
+    WorkbookCalculation* calculation = anyChange && anyFormula ? d->calculation.get() : nullptr;
+    if (calculation)
+        calculation->prepareSave();
+    // Without calculation, any change may feed any formula (directly, through
+    // names, INDIRECT...), so every formula loses its cached result. With it, only
+    // the results that could not be calculated are cleared. Either way the
+    // workbook then asks for a full calculation: a stale result is never shown.
+    const bool clearAll = anyChange && anyFormula && !calculation;
+    const bool recalculateOnLoad = clearAll || (calculation && calculation->anyNotCurrent());
     // Saving writes no shared string: a document that closes gives the table back
     // before the sheets are written, when memory peaks.
     if (after == AfterSave::Close)
         d->strings = SharedStrings();
-    for (const auto& part : d->parts) {
-        if (part && (part->hasChanges() || (clearValues && part->hasFormulas())))
-        {
+    for (size_t sheet = 0; sheet < d->parts.size(); ++sheet) {
+        const SheetPart* part = d->parts[sheet].get();
+        if (!part)
+            continue;
+        const bool rewrites = calculation && calculation->rewrites(int(sheet));
+        if (part->hasChanges() || (clearAll && part->hasFormulas()) || rewrites) {
+            SheetSplicer::Results results;
+            if (clearAll)
+                results = [](int, int) { return FormulaResult{FormulaResult::Action::Clear, {}}; };
+            else if (rewrites)
+                results = [calculation, sheet](int row, int column) { return calculation->result(int(sheet), row, column); };
             DeflatedPart deflated;
-            part->writeSpliced(clearValues, [&deflated](QByteArrayView piece) { deflated.add(piece); });
+            part->writeSpliced(results, [&deflated](QByteArrayView piece) { deflated.add(piece); });
             deflated.finish();
             replaced.emplace(Package::normalized(part->partName()), std::move(deflated));
         }
@@ -694,7 +738,7 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         replaced.emplace(Package::normalized(d->stylesPart), DeflatedPart(d->styles.bytes()));
     }
 
-    if (clearValues) {
+    if (recalculateOnLoad) {
         pugi::xml_document workbook;
         XmlDom::load(workbook, package.readXml(d->workbookPart));
         pugi::xml_node root = XmlDom::root(workbook);

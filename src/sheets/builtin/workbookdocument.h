@@ -2,6 +2,7 @@
 
 #include "automation.h"
 #include "celldata.h"
+#include "formulacheck.h"
 #include "styles.h"
 
 #include <QByteArray>
@@ -103,6 +104,12 @@ public:
     // document then reads the saved file and starts a new change log; with
     // AfterSave::Close it must not be used again, whether the save succeeded or not.
     void saveAs(const QString& target, AfterSave after = AfterSave::Reopen);
+
+    // Calculates every formula afresh, as if no cached result could be trusted, and
+    // lists each beside its cached result: a check of the formula engine against the
+    // application that saved the workbook. Reads show the fresh results afterwards.
+    // Empty when calculation is turned off.
+    QList<FormulaCheck> recalculateForCheck();
 
     // The displayed text of a cell's content.
     QString displayText(const CellData& data) const;

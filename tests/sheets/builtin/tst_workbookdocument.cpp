@@ -404,11 +404,12 @@ private slots:
         QVERIFY(!entries.contains(QStringLiteral("xl/calcChain.xml")));
         QVERIFY(!entries.value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
         QVERIFY(!entries.value(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
-        QVERIFY(entries.value(QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad=\"1\""));
+        // Nothing reads B1, so every other result stays current.
+        QVERIFY(!entries.value(QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad"));
         const QByteArray xml = entries.value(sheetEntry());
-        QVERIFY2(xml.contains("<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">A2*2+$A$1</f></c>"), xml.constData());
-        QVERIFY(xml.contains("<c r=\"B3\"><f t=\"shared\" si=\"0\"/></c>"));
-        QVERIFY(xml.contains("<c r=\"C1\"><f>SUM(A1:A3)</f></c>"));
+        QVERIFY2(xml.contains("<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">A2*2+$A$1</f><v>5</v></c>"), xml.constData());
+        QVERIFY(xml.contains("<c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c>"));
+        QVERIFY(xml.contains("<c r=\"C1\"><f>SUM(A1:A3)</f><v>6</v></c>"));
         QVERIFY(xml.contains("<c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c>"));
         WorkbookDocument reopened(saved);
         QCOMPARE(reopened.text(0, 1, 2), QStringLiteral("x"));
@@ -424,7 +425,7 @@ private slots:
         document.saveAs(saved);
         const auto entries = WorkbookFixture::entries(saved);
         QVERIFY(entries.contains(QStringLiteral("xl/calcChain.xml")));
-        QVERIFY(entries.value(sheetEntry()).contains("<c r=\"B1\"><f>A1*2</f></c>"));
+        QVERIFY(entries.value(sheetEntry()).contains("<c r=\"B1\"><f>A1*2</f><v>10</v></c>"));
     }
 
     void newCellsLandInOrder()
