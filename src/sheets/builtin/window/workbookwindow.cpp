@@ -273,9 +273,8 @@ void WorkbookWindow::revertCurrentChange()
     } catch (...) {
         m_dialogs->showError(this, failureText(std::current_exception()));
     }
-    if (SheetView* view = sheetView(cell.sheet))
-        view->sheetModel()->refreshCell(cell.row, cell.column);
-    changesChanged();
+    // Formulas anywhere in the workbook may show other results now.
+    refresh();
 }
 
 void WorkbookWindow::revertAllChanges()
