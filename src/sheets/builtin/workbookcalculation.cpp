@@ -127,7 +127,9 @@ void WorkbookCalculation::build()
             if (f.kind != SheetPart::StoredFormula::Kind::DataTable) {
                 const formula::Formula parsed = formula::Formula::parse(f.text, int(sheet), f.row, f.column, m_names);
                 p.calculable = parsed.isCalculable() && !parsed.isVolatile();
-                p.fixed = parsed.isVolatile();
+                // What a formula the engine cannot read reads is not known either: it
+                // may go stale with any change.
+                p.fixed = parsed.isVolatile() || (!parsed.isCalculable() && parsed.references().isEmpty());
                 p.references.assign(parsed.references().begin(), parsed.references().end());
             }
             const int master = int(pending.size());
@@ -281,10 +283,15 @@ void WorkbookCalculation::formulasIn(int sheet, const CellArea& area, std::vecto
 
 void WorkbookCalculation::markDirtyFrom(int sheet, int row, int column)
 {
-    std::vector<std::pair<int, quint64>> work{{sheet, key(row, column)}};
+    // A walk marks from every cell it writes: the list is kept, not made each time.
+    std::vector<std::pair<int, quint64>>& work = m_work;
+    work.clear();
+    work.emplace_back(sheet, key(row, column));
     while (!work.empty()) {
         const auto [s, k] = work.back();
         work.pop_back();
+        if (!m_kept.empty())
+            forgetKeptValues(s, rowOf(k), columnOf(k));
         m_map.forEachNodeAt(s, rowOf(k), columnOf(k), [&](int node) {
             if (m_saturated[size_t(node)])
                 return;
@@ -510,6 +517,7 @@ QList<FormulaCheck> WorkbookCalculation::recalculateForCheck()
         forgetValue(int(i));
     }
     std::fill(m_saturated.begin(), m_saturated.end(), 0);
+    m_kept.clear();
     QList<FormulaCheck> checks;
     for (size_t i = 0; i < m_cells.size(); ++i) {
         ensureCurrent(int(i));
@@ -584,11 +592,68 @@ CellArea WorkbookCalculation::usedArea(int sheet)
     return *used;
 }
 
+size_t WorkbookCalculation::AreaKeyHash::operator()(const AreaKey& k) const
+{
+    quint64 h = quint64(k.sheet) * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.top, k.left, k.bottom, k.right})
+        h = (h ^ quint64(v)) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 29));
+}
+
+std::shared_ptr<const WorkbookCalculation::AreaValues> WorkbookCalculation::keptValues(int sheet, const CellArea& area)
+{
+    // Small areas cost little to read; an area is kept from its second reading on.
+    constexpr qint64 kMinCells = 16;
+    constexpr size_t kMaxAreas = 32;
+    constexpr size_t kMaxCounted = 4096;
+    if (!m_built || area.cellCount() < kMinCells)
+        return nullptr;
+    const AreaKey k{sheet, area.top, area.left, area.bottom, area.right};
+    for (const auto& kept : m_kept)
+        if (kept->area == k)
+            return kept;
+    if (m_areaReads.size() >= kMaxCounted)
+        m_areaReads.clear();
+    if (++m_areaReads[k] < 2)
+        return nullptr;
+    auto values = std::make_shared<AreaValues>();
+    values->area = k;
+    const bool outer = m_taint;
+    m_taint = false;
+    m_parts[size_t(sheet)]->forEachCellIn(area, [&](int row, int column) {
+        formula::Value value = cellValue(sheet, row, column);
+        if (value.kind != formula::Value::Kind::Empty)
+            values->values.emplace_back(key(row, column), std::move(value));
+    });
+    values->tainted = m_taint;
+    m_taint = outer || values->tainted;
+    values->values.shrink_to_fit();
+    if (m_kept.size() >= kMaxAreas)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back(values);
+    m_areaReads.erase(k);
+    return values;
+}
+
+void WorkbookCalculation::forgetKeptValues(int sheet, int row, int column)
+{
+    std::erase_if(m_kept, [&](const std::shared_ptr<const AreaValues>& kept) {
+        const AreaKey& a = kept->area;
+        return a.sheet == sheet && row >= a.top && row <= a.bottom && column >= a.left && column <= a.right;
+    });
+}
+
 void WorkbookCalculation::forEachValue(int sheet, const CellArea& area,
                                        const std::function<void(int row, int column, const formula::Value&)>& visit)
 {
     if (sheet < 0 || size_t(sheet) >= m_parts.size() || !m_parts[size_t(sheet)])
         return;
+    if (const std::shared_ptr<const AreaValues> kept = keptValues(sheet, area)) {
+        m_taint = m_taint || kept->tainted;
+        for (const auto& [k, value] : kept->values)
+            visit(rowOf(k), columnOf(k), value);
+        return;
+    }
     m_parts[size_t(sheet)]->forEachCellIn(area, [&](int row, int column) {
         const formula::Value value = cellValue(sheet, row, column);
         if (value.kind != formula::Value::Kind::Empty)

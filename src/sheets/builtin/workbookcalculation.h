@@ -38,8 +38,8 @@ class SheetPart;
 // A formula the engine cannot calculate (an unknown function, an external
 // reference...), a volatile one (NOW, RAND, OFFSET...) and a data table keep
 // their cached results; once something they read may have changed (for volatile
-// ones and data tables, once anything changed) they are not current, and neither is
-// any formula that reads them. Circular references keep their cached results and
+// ones, data tables and formulas whose references are not known, once anything
+// changed) they are not current, and neither is any formula that reads them. Circular references keep their cached results and
 // are not current either. On save, calculated results are written, results not
 // current are cleared for the application to calculate.
 class WorkbookCalculation : public formula::CellSource {
@@ -144,6 +144,26 @@ private:
     // Per node: every formula reading it is already dirty or not current, so a
     // write there has nothing left to mark.
     std::vector<char> m_saturated;
+    std::vector<std::pair<int, quint64>> m_work;  // cells whose readers are being marked
+
+    // The values of an area read again and again (the table of a thousand lookups)
+    // are kept while none of its cells changes.
+    struct AreaKey {
+        int sheet, top, left, bottom, right;
+        bool operator==(const AreaKey&) const = default;
+    };
+    struct AreaKeyHash {
+        size_t operator()(const AreaKey& k) const;
+    };
+    struct AreaValues {
+        AreaKey area;
+        std::vector<std::pair<quint64, formula::Value>> values;  // non-empty cells, row by row
+        bool tainted = false;  // read something not current
+    };
+    std::shared_ptr<const AreaValues> keptValues(int sheet, const CellArea& area);
+    void forgetKeptValues(int sheet, int row, int column);
+    std::unordered_map<AreaKey, int, AreaKeyHash> m_areaReads;  // areas read once, by how often
+    std::vector<std::shared_ptr<const AreaValues>> m_kept;      // oldest first
 };
 
 } // namespace padwell::builtin
