@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -52,12 +53,30 @@ private:
     struct Bucket {
         std::vector<Top> shortRanges;  // sorted by top
         std::vector<int> tallRanges;
+        mutable size_t hint = 0;       // where the last search ended
     };
     struct Sheet {
         std::vector<std::pair<quint64, int>> cells;  // sorted by key
         std::vector<Bucket> columns;                 // by column; empty past the last used
         std::vector<int> wideRanges;
+        mutable size_t hint = 0;
     };
+
+    // std::lower_bound, tried first a few steps on from where the last search ended:
+    // a walk asks about cells in order, so the answer is nearly always there.
+    template <typename T, typename Value, typename Less>
+    static size_t lowerBound(const std::vector<T>& entries, size_t& hint, const Value& value, Less less)
+    {
+        const size_t n = entries.size();
+        if (hint <= n && (hint == 0 || less(entries[hint - 1], value))) {
+            for (int step = 0; step < 4 && hint < n && less(entries[hint], value); ++step)
+                ++hint;
+            if (hint == n || !less(entries[hint], value))
+                return hint;
+        }
+        hint = size_t(std::lower_bound(entries.begin(), entries.end(), value, less) - entries.begin());
+        return hint;
+    }
 
     std::vector<Node> m_nodes;
     std::vector<Sheet> m_sheets;
@@ -74,21 +93,20 @@ void DependencyMap::forEachNodeAt(int sheet, int row, int column, Visit visit) c
         return;
     const Sheet& s = m_sheets[size_t(sheet)];
     const quint64 k = key(row, column);
-    auto cell = std::lower_bound(s.cells.begin(), s.cells.end(), k,
-                                 [](const std::pair<quint64, int>& e, quint64 k) { return e.first < k; });
-    if (cell != s.cells.end() && cell->first == k)
-        visit(cell->second);
+    const size_t cell = lowerBound(s.cells, s.hint, k, [](const std::pair<quint64, int>& e, quint64 k) { return e.first < k; });
+    if (cell < s.cells.size() && s.cells[cell].first == k)
+        visit(s.cells[cell].second);
     auto contains = [this, row, column](int node) {
         const CellArea& a = m_nodes[size_t(node)].area;
         return row >= a.top && row <= a.bottom && column >= a.left && column <= a.right;
     };
     if (size_t(column) < s.columns.size()) {
         const Bucket& b = s.columns[size_t(column)];
-        auto it = std::lower_bound(b.shortRanges.begin(), b.shortRanges.end(), row - kShortRows + 1,
-                                   [](const Top& t, int top) { return t.top < top; });
-        for (; it != b.shortRanges.end() && it->top <= row; ++it)
-            if (m_nodes[size_t(it->node)].area.bottom >= row)
-                visit(it->node);
+        const size_t first = lowerBound(b.shortRanges, b.hint, row - kShortRows + 1,
+                                        [](const Top& t, int top) { return t.top < top; });
+        for (size_t i = first; i < b.shortRanges.size() && b.shortRanges[i].top <= row; ++i)
+            if (m_nodes[size_t(b.shortRanges[i].node)].area.bottom >= row)
+                visit(b.shortRanges[i].node);
         for (int node : b.tallRanges)
             if (contains(node))
                 visit(node);

@@ -247,9 +247,21 @@ int WorkbookCalculation::find(int sheet, int row, int column) const
         return -1;
     const SheetIndex& index = m_sheets[size_t(sheet)];
     const quint64 k = key(row, column);
+    // A walk asks in order: first the cell after the one found last.
+    size_t& hint = index.hint;
+    if (hint >= index.begin && hint < index.end && m_cells[hint].key <= k) {
+        if (m_cells[hint].key == k)
+            return int(hint);
+        if (hint + 1 == index.end || m_cells[hint + 1].key > k)
+            return -1;
+        if (m_cells[hint + 1].key == k)
+            return int(++hint);
+    }
     const auto begin = m_cells.begin() + qsizetype(index.begin);
     const auto end = m_cells.begin() + qsizetype(index.end);
     const auto it = std::lower_bound(begin, end, k, [](const Cell& c, quint64 k) { return c.key < k; });
+    const std::ptrdiff_t at = (it - m_cells.begin()) - (it != end && it->key == k ? 0 : 1);
+    hint = size_t(std::max(at, std::ptrdiff_t(index.begin)));
     return it != end && it->key == k ? int(it - m_cells.begin()) : -1;
 }
 

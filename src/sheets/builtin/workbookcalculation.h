@@ -110,6 +110,7 @@ private:
         std::vector<int> byColumn;        // its cells by column, then row
         QList<CellArea> arrays;           // multi-cell array formulas and data tables
         std::optional<CellArea> used;     // the used range, while known
+        mutable size_t hint = 0;          // the cell found last, or before where it was looked for
     };
 
     void build();
