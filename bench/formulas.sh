@@ -1,7 +1,7 @@
 #!/bin/sh
 # Measures what calculating formulas costs padwell-cli: the job of run.sh (open,
 # remove 2 leading zeros over the entire workbook, save) on the million-cell workbook
-# with formulas added in column K (generate_workbook.py CELLS BOOK FORMULAS
+# with formulas added in column K (formula_workbook.py CELLS BOOK FORMULAS
 # [WHOLE_COLUMNS]), with calculation turned off (PADWELL_NO_CALCULATION=1, a switch
 # for benchmarks only) and on, once with bounded ranges and once with WHOLE_COLUMNS
 # of the lookups over whole columns. Each is run RUNS times; the table gives the
@@ -53,10 +53,10 @@ echo "|---|---|---:|---:|---:|---:|---:|"
 for variant in bounded whole; do
     book=$work/formulas-$variant.xlsx
     if [ "$variant" = bounded ]; then
-        "$python" "$here/generate_workbook.py" "$cells" "$book" "$formulas" 0
+        "$python" "$here/formula_workbook.py" "$cells" "$book" "$formulas" 0
         name="$cells cells, $formulas formulas"
     else
-        "$python" "$here/generate_workbook.py" "$cells" "$book" "$formulas" "$whole"
+        "$python" "$here/formula_workbook.py" "$cells" "$book" "$formulas" "$whole"
         name="the same, $whole lookups over whole columns"
     fi
     measure "$book" off
