@@ -37,10 +37,11 @@ qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const Writt
 }
 
 qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, BackendKind backend,
-                          const WrittenCellObserver& observer)
+                          const QString& soffice, const WrittenCellObserver& observer)
 {
     if (backend == BackendKind::Calc)
-        return ChangeWorkbookInCalc(job, [&](Workbook& workbook) { return ApplyChange(workbook, request, observer); });
+        return ChangeWorkbookInCalc(job, soffice,
+                                    [&](Workbook& workbook) { return ApplyChange(workbook, request, observer); });
 
     BuiltinApplication instance;
     instance.openWorkbook(job.source);
@@ -56,7 +57,7 @@ qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, 
     return written;
 }
 
-BatchRun::BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report,
+BatchRun::BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines, Report report,
                    qint64 memoryBudget)
     : m_request(std::move(request)), m_backend(backend), m_workers(workers), m_wantCellLines(wantCellLines),
       m_report(std::move(report)), m_memoryBudget(memoryBudget)
@@ -67,14 +68,14 @@ WorkbookOutcome BatchRun::change(const WorkbookJob& job, QByteArray& cellLines) 
 {
     WorkbookOutcome outcome;
     outcome.path = job.source;
-    outcome.backend = BackendForFile(job.source, m_backend);
+    outcome.backend = BackendForFile(job.source, m_backend.choice);
     WrittenCellObserver observer;
     if (m_wantCellLines)
         observer = [&](const WrittenCell& cell) { cellLines += RunReport::cellLine(job.source, cell); };
     QElapsedTimer clock;
     clock.start();
     try {
-        outcome.cellsChanged = ChangeWorkbookFile(job, m_request, outcome.backend, observer);
+        outcome.cellsChanged = ChangeWorkbookFile(job, m_request, outcome.backend, m_backend.soffice, observer);
         outcome.output = job.target;
     } catch (const Error& failure) {
         // The report names the workbook by its path already.

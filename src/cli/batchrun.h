@@ -21,7 +21,7 @@ qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const Writt
 // any step fails; the failure propagates as padwell::Error. Returns how many cells
 // the walk wrote; the observer hears of each.
 qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, BackendKind backend,
-                          const WrittenCellObserver& observer = {});
+                          const QString& soffice, const WrittenCellObserver& observer = {});
 
 // Changes many workbooks with a number of worker threads. Every workbook is
 // independent: each worker opens its own instance and document, and the engine
@@ -42,7 +42,7 @@ public:
 
     // `memoryBudget`: the sum of the memory limits of the workbooks changed at one
     // time stays within it (0: no budget).
-    BatchRun(ChangeRequest request, BackendChoice backend, int workers, bool wantCellLines, Report report,
+    BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines, Report report,
              qint64 memoryBudget = 0);
 
     // Returns how many jobs failed. The report's members are called one at a time,
@@ -53,7 +53,7 @@ private:
     WorkbookOutcome change(const WorkbookJob& job, QByteArray& cellLines) const;
 
     ChangeRequest m_request;
-    BackendChoice m_backend;
+    BackendOptions m_backend;
     int m_workers;
     bool m_wantCellLines;
     Report m_report;

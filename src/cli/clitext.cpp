@@ -12,7 +12,7 @@ QString Usage()
         "Usage: padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK]\n"
         "                   [--output DIR | --in-place] [--jobs N]\n"
         "                   [--backend auto|builtin|calc] [--files-from FILE]\n"
-        "                   [--report FILE] [--shard K/N] PATH...\n");
+        "                   [--report FILE] [--shard K/N] [--soffice FILE] PATH...\n");
 }
 
 QString Help()
@@ -51,6 +51,7 @@ by the same rules as the Padwell window, and saves them in their own format:
                   object per changed cell and one per workbook (see README)
   --shard K/N     change only the K-th of N equal parts of the sorted list of
                   workbooks, so N machines can share one list
+  --soffice FILE  LibreOffice's start script (default: its usual install folder)
   --help          show this text
   PATH            a workbook, or a folder scanned with every folder below it for
                   *.xl* files (names starting with "~" and hidden entries are
@@ -212,11 +213,12 @@ QString XlsbInPlace()
                           "changed in place; use --output DIR to get it changed as an .xlsx beside the others.");
 }
 
-QString CalcUnavailable(const QString& suffix, const QString& description, const QString& detail)
+QString CalcUnavailable(const QString& suffix, const QString& cause)
 {
-    return QStringLiteral("A .%1 workbook is changed through LibreOffice Calc, which could not be started: %2%3 "
-                          "Install LibreOffice Calc (on Debian or Ubuntu: apt install libreoffice-calc).")
-        .arg(suffix.toLower(), description, detail.isEmpty() ? QString() : u' ' + detail);
+    return QStringLiteral("A .%1 workbook is changed through LibreOffice Calc, which could not be started: %2 "
+                          "Install LibreOffice Calc (on Debian or Ubuntu: apt install libreoffice-calc), or "
+                          "name its start script with --soffice.")
+        .arg(suffix.toLower(), cause);
 }
 
 QString CalcNotBuiltIn(const QString& suffix)

@@ -40,7 +40,7 @@ QString NoWorkbooksInFolder();
 QString NoSuchWorksheet(const QString& sheetName);
 QString XlsbInPlace();
 // LibreOffice is needed for a file of this extension and could not be started.
-QString CalcUnavailable(const QString& suffix, const QString& description, const QString& detail);
+QString CalcUnavailable(const QString& suffix, const QString& cause);
 QString CalcNotBuiltIn(const QString& suffix);
 
 QString Progress(int position, int total, const QString& path);

@@ -19,6 +19,7 @@ const QString BackendOption = QStringLiteral("--backend");
 const QString FilesFromOption = QStringLiteral("--files-from");
 const QString ReportOption = QStringLiteral("--report");
 const QString ShardOption = QStringLiteral("--shard");
+const QString SofficeOption = QStringLiteral("--soffice");
 
 std::optional<ZeroOperation> operationNamed(const QString& name)
 {
@@ -77,6 +78,7 @@ struct Options {
     std::optional<QString> filesFrom;
     std::optional<QString> report;
     std::optional<QString> shard;
+    std::optional<QString> soffice;
     bool inPlace = false;
 };
 
@@ -127,6 +129,7 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
                                        : name == FilesFromOption ? &options.filesFrom
                                        : name == ReportOption    ? &options.report
                                        : name == ShardOption     ? &options.shard
+                                       : name == SofficeOption   ? &options.soffice
                                                                  : nullptr;
         if (!slot)
             return UsageProblem{CliText::UnknownOption(name)};
@@ -190,13 +193,14 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
         const std::optional<BackendChoice> backend = BackendChoiceNamed(*options.backend);
         if (!backend)
             return UsageProblem{CliText::BadBackend(*options.backend)};
-        line.backend = *backend;
+        line.backend.choice = *backend;
     }
     if (options.shard) {
         line.shard = shardNamed(*options.shard);
         if (!line.shard)
             return UsageProblem{CliText::BadShard(*options.shard)};
     }
+    line.backend.soffice = options.soffice.value_or(QString());
     line.filesFrom = options.filesFrom.value_or(QString());
     line.reportPath = options.report.value_or(QString());
 

@@ -20,6 +20,12 @@ struct ChangeRequest {
     BlockAddress block;  // for ChangeScope::CellBlock
 };
 
+// Which back-end opens each workbook, and where LibreOffice is.
+struct BackendOptions {
+    BackendChoice choice = BackendChoice::Auto;
+    QString soffice;  // LibreOffice's start script; empty: looked for
+};
+
 // One of N equal parts of a sorted list, K from 1.
 struct Shard {
     int index = 1;
@@ -28,13 +34,13 @@ struct Shard {
 
 // padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK] [--output DIR | --in-place]
 //             [--jobs N] [--backend auto|builtin|calc] [--files-from FILE]
-//             [--report FILE] [--shard K/N] PATH...
+//             [--report FILE] [--shard K/N] [--soffice FILE] PATH...
 struct CommandLine {
     ChangeRequest request;
     QString outputFolder;  // empty with inPlace
     bool inPlace = false;
     int jobs = 1;
-    BackendChoice backend = BackendChoice::Auto;
+    BackendOptions backend;
     QString filesFrom;   // a list of paths, one a line; "-" for standard input
     QString reportPath;  // JSON Lines; "-" for standard output; empty for none
     std::optional<Shard> shard;

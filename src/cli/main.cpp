@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     for (const InputFailure& failure : found.failures) {
         progress.failed(failure.path, failure.reason);
         if (report)
-            report->add({}, WorkbookOutcome{failure.path, {}, padwell::BackendForFile(failure.path, line.backend),
+            report->add({}, WorkbookOutcome{failure.path, {}, padwell::BackendForFile(failure.path, line.backend.choice),
                                             failure.reason, 0, 0});
     }
 
@@ -97,5 +97,9 @@ int main(int argc, char* argv[])
     const int failed = failedJobs + int(found.failures.size());
     // The report owns standard output when it is written there.
     print(report && report->writesToStandardOutput() ? stderr : stdout, CliText::Summary(total - failed, total, failed));
+    if (report && !report->writeProblem().isEmpty()) {
+        print(stderr, QStringLiteral("padwell-cli: ") + report->writeProblem() + u'\n');
+        return SomeFailed;
+    }
     return failed == 0 ? AllChanged : SomeFailed;
 }

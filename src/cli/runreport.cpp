@@ -41,6 +41,7 @@ QByteArray line(const QJsonObject& object)
 std::unique_ptr<RunReport> RunReport::open(const QString& path, QString* problem)
 {
     std::unique_ptr<RunReport> report(new RunReport);
+    report->m_path = path;
     report->m_standardOutput = path == QLatin1String("-");
     const bool opened = report->m_standardOutput
                             ? report->m_file.open(stdout, QIODevice::WriteOnly)
@@ -96,9 +97,16 @@ void RunReport::add(const QByteArray& cellLines, const WorkbookOutcome& outcome)
 {
     const QByteArray own = workbookLine(outcome);
     const std::lock_guard lock(m_lock);
-    m_file.write(cellLines);
-    m_file.write(own);
-    m_file.flush();
+    const bool written = m_file.write(cellLines) == cellLines.size() && m_file.write(own) == own.size()
+                         && m_file.flush();
+    if (!written && m_writeProblem.isEmpty())
+        m_writeProblem = CliText::CannotWriteReport(m_path, m_file.errorString());
+}
+
+QString RunReport::writeProblem() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_writeProblem;
 }
 
 } // namespace padwell::cli

@@ -39,13 +39,18 @@ public:
     // From any thread. `cellLines` are those of cellLine(), already joined.
     void add(const QByteArray& cellLines, const WorkbookOutcome& outcome);
     bool writesToStandardOutput() const { return m_standardOutput; }
+    // Why a line could not be written (a full disk, say), or empty: a report that
+    // misses lines must not pass for a complete account of the run.
+    QString writeProblem() const;
 
 private:
     RunReport() = default;
 
     QFile m_file;
+    QString m_path;
     bool m_standardOutput = false;
-    std::mutex m_lock;
+    QString m_writeProblem;
+    mutable std::mutex m_lock;
 };
 
 } // namespace padwell::cli

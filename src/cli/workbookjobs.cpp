@@ -56,7 +56,7 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
 
     // LibreOffice reads .xlsb but has no writer for it.
     auto unwritable = [&](const QString& source) {
-        return BackendForFile(source, line.backend) == BackendKind::Calc
+        return BackendForFile(source, line.backend.choice) == BackendKind::Calc
                && QFileInfo(source).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0;
     };
 

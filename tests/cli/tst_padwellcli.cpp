@@ -132,7 +132,9 @@ private slots:
     void reportMatchesTheChangesCellForCell();
     void reportNamesFailedWorkbooks();
     void reportOnStandardOutput();
+    void reportThatCannotBeWrittenFailsTheRun();
     void xlsbIsNotChangedInPlace();
+    void withoutLibreOfficeOnlyTheOlderFormatsFail();
     void usageErrors_data();
     void usageErrors();
     void help();
@@ -505,6 +507,19 @@ void TstPadwellCli::reportOnStandardOutput()
     QVERIFY(result.err.contains(QStringLiteral("Changed 1 of 1 workbook, 0 failed")));
 }
 
+void TstPadwellCli::reportThatCannotBeWrittenFailsTheRun()
+{
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("No /dev/full to stand for a full disk");
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("book.xlsx"), inlineText("A1", "01"));
+
+    const Result result = runCli({"remove-leading", "1", "--in-place", "--report", "/dev/full", input});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("cannot write the report \"/dev/full\"")), qPrintable(result.err));
+    QCOMPARE(text(input, 0, 1, 1), QStringLiteral("1"));
+}
+
 void TstPadwellCli::xlsbIsNotChangedInPlace()
 {
     QTemporaryDir dir;
@@ -520,6 +535,31 @@ void TstPadwellCli::xlsbIsNotChangedInPlace()
     QVERIFY2(result.err.contains(QStringLiteral("--output")), qPrintable(result.err));
     QCOMPARE(bytesOf(input), QByteArray("binary workbook"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsb"});
+}
+
+void TstPadwellCli::withoutLibreOfficeOnlyTheOlderFormatsFail()
+{
+    QTemporaryDir dir;
+    const QString modern = makeBook(dir.filePath("in/new.xlsx"), inlineText("A1", "01"));
+    const QString older = dir.filePath("in/old.xls");
+    QFile file(older);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("an older workbook");
+    file.close();
+    const QString report = dir.filePath("report.jsonl");
+
+    const Result result = runCli({"remove-leading", "1", "--soffice", dir.filePath("no/soffice"), "--output",
+                                  dir.filePath("out"), "--report", report, modern, older});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(text(dir.filePath("out/new.xlsx"), 0, 1, 1), QStringLiteral("1"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out/old.xls")));
+    const QString expected = QStringLiteral("padwell-cli: %1: A .xls workbook is changed through LibreOffice Calc").arg(older);
+    QVERIFY2(result.err.contains(expected), qPrintable(result.err));
+    QStringList backends;
+    for (const QJsonObject& line : linesOfKind(reportLines(bytesOf(report)), "workbook"))
+        backends.append(line.value("backend").toString() + u' ' + line.value("status").toString());
+    backends.sort();
+    QCOMPARE(backends, (QStringList{"builtin saved", "calc failed"}));
 }
 
 void TstPadwellCli::usageErrors_data()
