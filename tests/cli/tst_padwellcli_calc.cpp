@@ -3,6 +3,7 @@
 // shows, and compared cell for cell with the run's report. Skips where LibreOffice is
 // not installed.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,12 +44,17 @@ QString soffice()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-// Converts with LibreOffice's own converter, in a profile of the test's own.
+// Converts with LibreOffice's own converter, in a profile of the test's own. The
+// office also listens on a pipe named as Padwell names its own offices': the Calc
+// back-end's tests, maybe running meanwhile, take any other office for one the user
+// started and warn of it.
 bool convert(const QString& profile, const QString& file, const QString& format, const QString& folder)
 {
+    static int conversions = 0;
+    const QString pipe = QStringLiteral("padwell-calc-cli-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++conversions);
     QProcess process;
     process.start(soffice(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
-                              "--convert-to", format, "--outdir", folder, file});
+                              "--accept=pipe,name=" + pipe + ";urp;", "--convert-to", format, "--outdir", folder, file});
     return process.waitForFinished(120000) && process.exitCode() == 0;
 }
 
