@@ -22,6 +22,7 @@ struct Index {
         addInformationFunctions(specs);
         addDateFunctions(specs);
         addConditionalFunctions(specs);
+        addMatrixFunctions(specs);
         for (size_t i = 0; i < specs.size(); ++i)
             byName.emplace_back(specs[i].name, int(i));
         std::sort(byName.begin(), byName.end(),

@@ -26,5 +26,6 @@ void addLookupFunctions(std::vector<FunctionSpec>& table);
 void addInformationFunctions(std::vector<FunctionSpec>& table);
 void addDateFunctions(std::vector<FunctionSpec>& table);
 void addConditionalFunctions(std::vector<FunctionSpec>& table);
+void addMatrixFunctions(std::vector<FunctionSpec>& table);
 
 } // namespace padwell::builtin::formula

@@ -1,4 +1,4 @@
-// MIN, MAX, AVERAGE, COUNT, COUNTA, COUNTBLANK, MEDIAN, LARGE, SMALL.
+// MIN, MAX, AVERAGE, COUNT, COUNTA, COUNTBLANK, MEDIAN, LARGE, SMALL, RANK, STDEV, VAR.
 
 #include "arguments.h"
 #include "call.h"
@@ -97,6 +97,57 @@ Operand rankedFunction(Call& call)
     return Value::fromNumber(largest ? numbers[numbers.size() - 1 - index] : numbers[index]);
 }
 
+// STDEV and VAR of a sample (n - 1) or of a whole population (n).
+template <bool sample, bool root>
+Operand spreadFunction(Call& call)
+{
+    std::vector<double> numbers;
+    if (const Value error = collectNumbers(call, 0, call.count() - 1, numbers); error.isError())
+        return error;
+    const double n = double(numbers.size());
+    if (n < (sample ? 2 : 1))
+        return Value::fromError(ErrorCode::Div0);
+    double mean = 0;
+    for (double x : numbers)
+        mean += x;
+    mean /= n;
+    double squares = 0;
+    for (double x : numbers)
+        squares += (x - mean) * (x - mean);
+    const double variance = squares / (sample ? n - 1 : n);
+    return Arguments::result(root ? std::sqrt(variance) : variance);
+}
+
+// RANK(number, range, [order]): 1 for the largest (order 0) or the smallest; ties share
+// the better rank.
+Operand rankFunction(Call& call)
+{
+    const Value number = call.number(0);
+    if (number.isError())
+        return number;
+    std::vector<double> numbers;
+    if (const Value error = collectNumbers(call, 1, 1, numbers); error.isError())
+        return error;
+    bool ascending = false;
+    if (!call.isMissing(2)) {
+        const Value order = call.number(2);
+        if (order.isError())
+            return order;
+        ascending = order.number != 0;
+    }
+    double rank = 1;
+    bool found = false;
+    for (double x : numbers) {
+        if (x == number.number)
+            found = true;
+        else if (ascending ? x < number.number : x > number.number)
+            ++rank;
+    }
+    if (!found)
+        return Value::fromError(ErrorCode::NA);
+    return Value::fromNumber(rank);
+}
+
 // COUNT: numbers in ranges; given directly also Booleans and texts that read as numbers.
 Operand countFunction(Call& call)
 {
@@ -160,6 +211,16 @@ void addStatisticalFunctions(std::vector<FunctionSpec>& table)
     table.push_back({"MEDIAN", 1, any, nullptr, medianFunction});
     table.push_back({"LARGE", 2, 2, nullptr, rankedFunction<true>});
     table.push_back({"SMALL", 2, 2, nullptr, rankedFunction<false>});
+    table.push_back({"STDEV", 1, any, nullptr, spreadFunction<true, true>});
+    table.push_back({"STDEV.S", 1, any, nullptr, spreadFunction<true, true>});
+    table.push_back({"STDEVP", 1, any, nullptr, spreadFunction<false, true>});
+    table.push_back({"STDEV.P", 1, any, nullptr, spreadFunction<false, true>});
+    table.push_back({"VAR", 1, any, nullptr, spreadFunction<true, false>});
+    table.push_back({"VAR.S", 1, any, nullptr, spreadFunction<true, false>});
+    table.push_back({"VARP", 1, any, nullptr, spreadFunction<false, false>});
+    table.push_back({"VAR.P", 1, any, nullptr, spreadFunction<false, false>});
+    table.push_back({"RANK", 2, 3, nullptr, rankFunction});
+    table.push_back({"RANK.EQ", 2, 3, nullptr, rankFunction});
     table.push_back({"COUNT", 1, any, nullptr, countFunction});
     table.push_back({"COUNTA", 1, any, nullptr, countaFunction});
     table.push_back({"COUNTBLANK", 1, 1, nullptr, countblankFunction});

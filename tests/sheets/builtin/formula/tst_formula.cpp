@@ -274,6 +274,14 @@ void TstFormula::evaluates_data()
     row("LARGE", "LARGE(A1:A3,1)", {"A1=4", "A2=9", "A3=1"}, "9", "9");
     row("SMALL", "SMALL(A1:A3,2)", {"A1=4", "A2=9", "A3=1"}, "4", "4");
     row("SMALL out of range", "SMALL(A1:A3,4)", {"A1=4", "A2=9", "A3=1"}, "#NUM!", "#NUM!");
+    row("STDEV", "STDEV(2,4,4,4,5,5,7,9)", none, "2.13808993529939", "2.138089935");
+    row("STDEVP", "STDEVP(2,4,4,4,5,5,7,9)", none, "2", "2");
+    row("VAR", "VAR(1,2,3,4)", none, "1.66666666666667", "1.666666667");
+    row("VARP", "VAR.P(1,2,3,4)", none, "1.25", "1.25");
+    row("STDEV of one", "STDEV(1)", none, "#DIV/0!", "#DIV/0!");
+    row("RANK", "RANK(5,A1:A4)", {"A1=7", "A2=5", "A3=5", "A4=1"}, "2", "2");
+    row("RANK ascending", "RANK(5,A1:A4,1)", {"A1=7", "A2=5", "A3=5", "A4=1"}, "2", "2");
+    row("RANK missing", "RANK(6,A1:A4)", {"A1=7", "A2=5", "A3=5", "A4=1"}, "#N/A", "#N/A");
     row("COUNT", "COUNT(A1:A4,\"3\",\"x\",TRUE)", {"A1=1", "A2=\"2\"", "A3=TRUE", "A4=#N/A"}, "3", "3");
     row("COUNTA", "COUNTA(A1:A5)", {"A1=1", "A2=\"\"", "A3=TRUE", "A4=#N/A"}, "4", "4");
     row("COUNTA direct", "COUNTA(1,\"\",A1)", none, "2", "2");
@@ -584,6 +592,9 @@ void TstFormula::arrayElement_data()
     QTest::newRow("scalar everywhere") << "SUM(A1:A3)" << 1 << 1 << "6";
     QTest::newRow("IF over a range") << "IF(A1:A3>1,\"y\",\"n\")" << 1 << 0 << "\"y\"";
     QTest::newRow("function over a range") << "ABS(-A1:A3)" << 2 << 0 << "3";
+    QTest::newRow("TRANSPOSE") << "TRANSPOSE(A1:A3)" << 0 << 2 << "3";
+    QTest::newRow("MMULT") << "MMULT({1,2;3,4},{5;6})" << 1 << 0 << "39";
+    QTest::newRow("MMULT of text") << "MMULT({1,\"a\"},{1;2})" << 0 << 0 << "#VALUE!";
     QTest::newRow("sum of a condition") << "SUM((A1:A3>1)*B1:B3)" << 0 << 0 << "50";
 }
 
