@@ -18,13 +18,32 @@ int SheetCellDelegate::textRoom(int cellWidth, const QWidget* widget)
     return cellWidth - 2 * margin;
 }
 
+int SheetCellDelegate::textWidth(const QString& text, const QStyleOptionViewItem& option) const
+{
+    if (!m_advancesKnown || option.font != m_advancesFont) {
+        m_advancesFont = option.font;
+        m_advances.fill(-1);
+        m_advancesKnown = true;
+    }
+    int width = 0;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code > 255)
+            return option.fontMetrics.horizontalAdvance(text);
+        if (m_advances[code] < 0)
+            m_advances[code] = qint16(option.fontMetrics.horizontalAdvance(c));
+        width += m_advances[code];
+    }
+    return width;
+}
+
 void SheetCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->text.isEmpty())
         return;
     const int room = textRoom(option->rect.width(), option->widget);
-    const int width = option->fontMetrics.horizontalAdvance(option->text);
+    const int width = textWidth(option->text, *option);
     if (width <= room)
         return;
     if (index.data(SheetModel::HoldsNumberRole).toBool()) {

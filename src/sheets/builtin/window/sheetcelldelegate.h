@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
+
+#include <array>
 
 namespace padwell::builtin {
 
@@ -25,7 +28,15 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // The text's width: for a Latin-1 text the sum of its characters' widths, kept
+    // per font (within a pixel or two of the shaped text, and enough to tell whether
+    // it fits); measuring each text whole is the costly part of drawing a page.
+    int textWidth(const QString& text, const QStyleOptionViewItem& option) const;
+
     SheetGrid* m_grid;
+    mutable bool m_advancesKnown = false;
+    mutable QFont m_advancesFont;
+    mutable std::array<qint16, 256> m_advances{};  // -1: not measured yet
 };
 
 } // namespace padwell::builtin

@@ -91,7 +91,8 @@ void SheetGrid::findOverflowsFrom(const QRect& dirty)
         // through empty cells, so an edge cell holding something ends the search.
         for (const int direction : {-1, 1}) {
             const int edge = direction < 0 ? firstColumn : columns;
-            if (direction > 0 && edge >= lastFilled)
+            // Nothing lies left of the first column or right of the last filled one.
+            if ((direction < 0 && edge == 0) || (direction > 0 && edge >= lastFilled))
                 continue;
             if (edge <= lastFilled && !coverable(row, edge))
                 continue;
