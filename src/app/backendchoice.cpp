@@ -1,5 +1,6 @@
 #include "backendchoice.h"
 
+#include "backendrouter.h"
 #include "nullautomation.h"
 #include "settings.h"
 
@@ -13,40 +14,28 @@
 
 namespace padwell {
 
-std::optional<Backend> BackendNamed(const QString& name)
+BackendChoice ChosenBackend(const Settings& settings)
 {
-    const QString key = name.trimmed().toLower();
-    if (key == QLatin1String("builtin"))
-        return Backend::Builtin;
-    if (key == QLatin1String("calc"))
-        return Backend::Calc;
-    return std::nullopt;
-}
-
-Backend ChosenBackend(const Settings& settings)
-{
-    if (const auto fromEnvironment = BackendNamed(qEnvironmentVariable("PADWELL_BACKEND")))
+    if (const auto fromEnvironment = BackendChoiceNamed(qEnvironmentVariable("PADWELL_BACKEND")))
         return *fromEnvironment;
-    return BackendNamed(settings.read(SettingKey::Backend, {})).value_or(Backend::Builtin);
+    return BackendChoiceNamed(settings.read(SettingKey::Backend, {})).value_or(BackendChoice::Auto);
 }
 
-std::unique_ptr<AutomationServer> CreateAutomationServer(Backend backend)
+std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice, const Settings& settings)
 {
-    switch (backend) {
-    case Backend::Builtin:
 #if defined(PADWELL_HAVE_BUILTIN)
-        return std::make_unique<builtin::BuiltinServer>(builtin::MakeWorkbookWindowFactory());
+    std::unique_ptr<AutomationServer> builtin =
+        std::make_unique<builtin::BuiltinServer>(builtin::MakeWorkbookWindowFactory());
 #else
-        break;
+    std::unique_ptr<AutomationServer> builtin = std::make_unique<NullAutomationServer>();
 #endif
-    case Backend::Calc:
 #if defined(PADWELL_HAVE_CALC)
-        return calc::CreateCalcServer();
+    std::unique_ptr<AutomationServer> calc = calc::CreateCalcServer(settings.read(SettingKey::Soffice, {}));
 #else
-        break;
+    Q_UNUSED(settings);
+    std::unique_ptr<AutomationServer> calc = std::make_unique<NullAutomationServer>();
 #endif
-    }
-    return std::make_unique<NullAutomationServer>();
+    return std::make_unique<BackendRouter>(choice, std::move(builtin), std::move(calc));
 }
 
 } // namespace padwell

@@ -1,28 +1,22 @@
 #pragma once
 
 #include "automation.h"
-
-#include <QString>
+#include "backendkind.h"
 
 #include <memory>
-#include <optional>
 
 namespace padwell {
 
 class Settings;
 
-// The spreadsheet back-ends the program can drive.
-enum class Backend { Builtin, Calc };
+// The environment variable PADWELL_BACKEND (for tests) wins over the setting "Backend";
+// without either, or with a name neither knows, each workbook goes to the back-end its
+// format needs (auto).
+BackendChoice ChosenBackend(const Settings& settings);
 
-// The back-end named by a setting value: "builtin" or "calc", any letter case.
-std::optional<Backend> BackendNamed(const QString& name);
-
-// The environment variable PADWELL_BACKEND (for tests) wins over the setting
-// "Backend"; without either, or with a name neither knows, the built-in engine.
-Backend ChosenBackend(const Settings& settings);
-
-// A back-end this build lacks gives the null back-end, whose failing probe ends the
-// program with its message.
-std::unique_ptr<AutomationServer> CreateAutomationServer(Backend backend);
+// Every back-end of this build behind one server that routes each workbook by
+// `choice`; a back-end this build lacks is the null back-end, whose failures say so.
+// LibreOffice's start script is the one the setting "Soffice" names, or looked for.
+std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice, const Settings& settings);
 
 } // namespace padwell

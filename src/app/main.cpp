@@ -15,8 +15,8 @@ int main(int argc, char* argv[])
 
     padwell::QtDialogs dialogs;
     padwell::Settings settings;
-    const std::unique_ptr<padwell::AutomationServer> server = 
-        padwell::CreateAutomationServer(padwell::ChosenBackend(settings));
+    const std::unique_ptr<padwell::AutomationServer> server =
+        padwell::CreateAutomationServer(padwell::ChosenBackend(settings), settings);
 
     padwell::Form1 window({dialogs, settings, *server, padwell::ProgramFolder()});
     dialogs.setParentWindow(&window);

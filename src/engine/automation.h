@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -167,7 +168,15 @@ public:
     // The application's input box for a cell reference: blocks until the user answers,
     // returns the selected block, or nothing (or a failure) on Cancel.
     virtual std::optional<Range> inputRange(const QString& prompt) = 0;
+
+    // What the user should know of the last openWorkbook that did not stop it (a lock
+    // file left behind by a dead office, say), each a sentence; taking them clears them.
+    virtual QStringList takeNotices() { return {}; }
 };
+
+// The application a server starts, so that messages name the one the user has and
+// its process.
+enum class ApplicationFamily { Excel, LibreOffice };
 
 // Reaches the spreadsheet application.
 class AutomationServer {
@@ -183,6 +192,16 @@ public:
     // The name a genuine instance of this back-end reports, as Application::name()
     // does. An attached instance answering anything else is not one of ours.
     virtual QString applicationName() const = 0;
+
+    virtual ApplicationFamily family() const { return ApplicationFamily::Excel; }
+
+    // The server that opens the workbook at `path`: this one, unless it hands
+    // workbooks of different formats to different back-ends.
+    virtual AutomationServer& serverFor(const QString& path)
+    {
+        Q_UNUSED(path);
+        return *this;
+    }
 };
 
 } // namespace padwell

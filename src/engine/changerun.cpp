@@ -142,6 +142,9 @@ void Run::changeRow(const QString& listedPath)
     bookStep(142, [&] { instance = OpenWorkbookInNewExcel(m_server, path); });
     if (!instance)
         return;  // reported once at 142; there is nothing to change or show
+    // Told, not failed: the workbook opened.
+    for (const QString& notice : instance->takeNotices())
+        m_trap.step(142, [&] { tell(m_dialogs, notice); });
     busy(144);
     bookStep(146, [&] {
         workbook = instance->workbook(instance->workbookCount());
@@ -194,7 +197,7 @@ void ChangeRun(const QStringList& rows, std::optional<ZeroOperation> operation,
 
     // A failing check goes on as if the user had chosen to proceed.
     bool stop = false;
-    trap.step(106, [&] { stop = ConfirmExcelClosed(server, dialogs); });
+    trap.step(106, [&] { stop = ConfirmExcelClosed(server, dialogs, rows); });
 
     if (!stop && operation) {
         Run run(*operation, scope, dialogs, server, pointer, trap);

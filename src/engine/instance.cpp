@@ -2,7 +2,29 @@
 
 #include "applicationtitle.h"
 
+#include <QFileInfo>
+
 namespace padwell {
+
+QString NotInstalledText(ApplicationFamily family, const QString& cause)
+{
+    if (family == ApplicationFamily::Excel)
+        return ExcelNotInstalledText();
+    QString first = QStringLiteral("Error 842001. A normal instance of LibreOffice could not be created.");
+    if (!cause.isEmpty())
+        first += u' ' + cause;
+    return QStringList{
+        first,
+        QStringLiteral("1. Please make sure LibreOffice Calc is installed on this computer (on Debian and "
+                       "Ubuntu the package libreoffice-calc)."),
+        QStringLiteral("2. Please open LibreOffice Calc normally and make sure a blank spreadsheet opens "
+                       "immediately without any interrupting window (such as a document recovery window)."),
+        QStringLiteral("3. Please make sure that when you double-click on an ODS or XLS file that LibreOffice "
+                       "Calc opens normally without any interrupting messages."),
+        QStringLiteral("4. LibreOffice is looked for on the PATH and in its usual install folders; the "
+                       "setting Soffice may name its soffice program."),
+    }.join(QStringLiteral("\r\n\r\n"));
+}
 
 QString ExcelNotInstalledText()
 {
@@ -19,6 +41,15 @@ QString ExcelNotInstalledText()
     }.join(QStringLiteral("\r\n\r\n"));
 }
 
+QString RunningText(ApplicationFamily family)
+{
+    if (family == ApplicationFamily::Excel)
+        return ExcelRunningText();
+    return QStringLiteral("LibreOffice may be open. It is recommended that you close LibreOffice first.\r"
+                          "Use System Monitor > Processes > soffice.bin if necessary.\r\n\r\n"
+                          "Would you like to proceed anyway?");
+}
+
 QString ExcelRunningText()
 {
     // A lone carriage return between the first two sentences.
@@ -30,13 +61,15 @@ QString ExcelRunningText()
 bool ProbeExcelInstalled(AutomationServer& server, Dialogs& dialogs)
 {
     bool created = false;
+    QString cause;
     try {
         created = server.createInstance() != nullptr;
+    } catch (const Error& failure) {
+        cause = failure.description();
     } catch (...) {
-        created = false;
     }
     if (!created)
-        dialogs.message(ExcelNotInstalledText(), MessageButtons::Ok, MessageIcon::None,
+        dialogs.message(NotInstalledText(server.family(), cause), MessageButtons::Ok, MessageIcon::None,
                         ApplicationTitle());
     return created;
 }
@@ -51,18 +84,41 @@ bool ExcelIsRunning(AutomationServer& server)
     }
 }
 
-bool ConfirmExcelClosed(AutomationServer& server, Dialogs& dialogs)
+bool ConfirmExcelClosed(AutomationServer& server, Dialogs& dialogs, const QStringList& paths)
 {
-    if (!ExcelIsRunning(server))
-        return false;
-    return dialogs.message(ExcelRunningText(), MessageButtons::YesNo, MessageIcon::None,
-                           ApplicationTitle())
-           != MessageAnswer::Yes;
+    // The applications the run will use, each once, in the order of the list.
+    QList<AutomationServer*> used;
+    for (const QString& path : paths)
+        if (AutomationServer* opener = &server.serverFor(path); !used.contains(opener))
+            used.append(opener);
+    if (paths.isEmpty())
+        used.append(&server);
+    for (AutomationServer* application : std::as_const(used)) {
+        if (!ExcelIsRunning(*application))
+            continue;
+        if (dialogs.message(RunningText(application->family()), MessageButtons::YesNo, MessageIcon::None,
+                            ApplicationTitle())
+            != MessageAnswer::Yes)
+            return true;
+    }
+    return false;
 }
 
 std::shared_ptr<Application> OpenWorkbookInNewExcel(AutomationServer& server, const QString& path)
 {
-    std::shared_ptr<Application> instance = server.createInstance();
+    AutomationServer& opener = server.serverFor(path);
+    std::shared_ptr<Application> instance;
+    try {
+        instance = opener.createInstance();
+    } catch (const Error& failure) {
+        // Where the file's format chose the application, the report says which file
+        // needed it.
+        if (&opener == &server)
+            throw;
+        throw Error(failure.number(),
+                    QStringLiteral("%1 could not be opened. %2").arg(QFileInfo(path).fileName(), failure.description()),
+                    failure.detail());
+    }
     if (!instance)
         throw Error(ErrorNumber::ApplicationDefined,
                     QStringLiteral("The spreadsheet application could not be started."));

@@ -26,6 +26,8 @@ QString settingKeyName(SettingKey key)
         return QStringLiteral("Snapshot");
     case SettingKey::Backend:
         return QStringLiteral("Backend");
+    case SettingKey::Soffice:
+        return QStringLiteral("Soffice");
     }
     return {};
 }

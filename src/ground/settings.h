@@ -8,7 +8,9 @@ class QSettings;
 
 namespace padwell {
 
-enum class SettingKey { Option, Type, Extension, LastFolder, Snapshot, Backend };
+// Backend: auto, builtin or calc. Soffice: LibreOffice's start script, where it is not
+// on the PATH or in its usual folders.
+enum class SettingKey { Option, Type, Extension, LastFolder, Snapshot, Backend, Soffice };
 
 QString settingKeyName(SettingKey key);
 

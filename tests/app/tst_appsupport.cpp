@@ -181,28 +181,31 @@ void TstAppSupport::backendChoice_data()
 {
     QTest::addColumn<QByteArray>("environment");
     QTest::addColumn<QString>("setting");
-    QTest::addColumn<Backend>("chosen");
-    QTest::newRow("nothing set") << QByteArray() << QString() << Backend::Builtin;
-    QTest::newRow("setting calc") << QByteArray() << "calc" << Backend::Calc;
-    QTest::newRow("setting in capitals") << QByteArray() << "CALC" << Backend::Calc;
-    QTest::newRow("unknown setting") << QByteArray() << "excel" << Backend::Builtin;
-    QTest::newRow("environment wins") << QByteArray("builtin") << "calc" << Backend::Builtin;
-    QTest::newRow("environment calc") << QByteArray("calc") << QString() << Backend::Calc;
-    QTest::newRow("unknown environment") << QByteArray("x") << "calc" << Backend::Calc;
+    QTest::addColumn<BackendChoice>("chosen");
+    QTest::newRow("nothing set") << QByteArray() << QString() << BackendChoice::Auto;
+    QTest::newRow("setting calc") << QByteArray() << "calc" << BackendChoice::Calc;
+    QTest::newRow("setting in capitals") << QByteArray() << "CALC" << BackendChoice::Calc;
+    QTest::newRow("setting builtin") << QByteArray() << "builtin" << BackendChoice::Builtin;
+    QTest::newRow("setting auto") << QByteArray() << "auto" << BackendChoice::Auto;
+    QTest::newRow("unknown setting") << QByteArray() << "excel" << BackendChoice::Auto;
+    QTest::newRow("environment wins") << QByteArray("builtin") << "calc" << BackendChoice::Builtin;
+    QTest::newRow("environment auto wins") << QByteArray("auto") << "builtin" << BackendChoice::Auto;
+    QTest::newRow("environment calc") << QByteArray("calc") << QString() << BackendChoice::Calc;
+    QTest::newRow("unknown environment") << QByteArray("x") << "calc" << BackendChoice::Calc;
 }
 
 void TstAppSupport::backendChoice()
 {
     QFETCH(QByteArray, environment);
     QFETCH(QString, setting);
-    QFETCH(Backend, chosen);
+    QFETCH(BackendChoice, chosen);
     QTemporaryDir dir;
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     if (!setting.isEmpty())
         settings.write(SettingKey::Backend, setting);
     const QByteArray saved = qgetenv("PADWELL_BACKEND");
     qputenv("PADWELL_BACKEND", environment);
-    const Backend result = ChosenBackend(settings);
+    const BackendChoice result = ChosenBackend(settings);
     qputenv("PADWELL_BACKEND", saved);
     QCOMPARE(result, chosen);
 }

@@ -256,6 +256,7 @@ void MemoryApplication::openWorkbook(const QString& path)
                                    "verify that the file location is correct.")
                         .arg(path));
     m_workbooks.append(std::make_shared<MemoryWorkbook>(QFileInfo(path).fileName(), *file));
+    m_notices = m_server.openNotices;
     m_paths.append(path);
 }
 

@@ -114,6 +114,7 @@ public:
     void setVisible(bool visible) override { m_visible = visible; }
     bool isVisible() const override { return m_visible; }
     std::optional<Range> inputRange(const QString& prompt) override;
+    QStringList takeNotices() override { return std::exchange(m_notices, {}); }
 
     QStringList openedPaths() const { return m_paths; }
     MemoryWorkbook& lastWorkbook() const { return *m_workbooks.last(); }
@@ -123,6 +124,7 @@ private:
     QString m_name;
     QList<std::shared_ptr<MemoryWorkbook>> m_workbooks;
     QStringList m_paths;
+    QStringList m_notices;
     bool m_visible = false;
 };
 
@@ -139,10 +141,14 @@ public:
     std::shared_ptr<Application> createInstance() override;
     std::shared_ptr<Application> attachRunning() override;
     QString applicationName() const override { return genuineName(); }
+    ApplicationFamily family() const override { return applicationFamily; }
 
+    ApplicationFamily applicationFamily = ApplicationFamily::Excel;
     // Paths a new instance can open.
     QMap<QString, WorkbookData> files;
     bool createFails = false;
+    // What every instance tells after it opened a workbook.
+    QStringList openNotices;
     // An instance opens its file but cannot hand out its workbooks.
     bool workbookLookupFails = false;
 
