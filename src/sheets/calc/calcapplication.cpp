@@ -1,10 +1,12 @@
 #include "calcapplication.h"
 
+#include "officelock.h"
 #include "rangeaddress.h"
 #include "rangeselection.h"
 #include "unoerror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -14,6 +16,8 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+
+#include <utility>
 
 namespace padwell::calc {
 
@@ -30,6 +34,8 @@ void CalcApplication::openWorkbook(const QString& path)
     const QFileInfo file(path);
     if (!file.isFile())
         throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path).inWorkbook(file.fileName());
+    const QString lockFile = LockFilePath(file.absoluteFilePath());
+    removeStaleLock(lockFile, file.fileName());
     Guarded([&] {
         uno::Sequence<beans::PropertyValue> arguments(1);
         arguments.getArray()[0].Name = "Hidden";
@@ -40,7 +46,6 @@ void CalcApplication::openWorkbook(const QString& path)
         const Reference<sheet::XSpreadsheetDocument> document(component, uno::UNO_QUERY);
         // Another office holding the file leaves its lock file beside it; a hidden load
         // cannot ask whether to open a copy, so it fails without a word.
-        const QString lockFile = file.absoluteDir().filePath(QStringLiteral(".~lock.%1#").arg(file.fileName()));
         if (!component.is() && QFileInfo::exists(lockFile))
             throw Error(ErrorNumber::PermissionDenied,
                         QStringLiteral("'%1' is in use by another LibreOffice window; close it there first.")
@@ -58,6 +63,26 @@ void CalcApplication::openWorkbook(const QString& path)
         m_workbooks.append(std::make_shared<CalcWorkbook>(
             std::make_shared<CalcDocument>(m_office->context(), document), file.fileName(), file.absoluteFilePath()));
     });
+}
+
+// A lock whose office died would block the workbook for good: a hidden load cannot
+// ask whether to open it anyway. Such a lock is removed, and the user told; the office
+// that opens the workbook writes its own.
+void CalcApplication::removeStaleLock(const QString& lockFile, const QString& fileName)
+{
+    const std::optional<OfficeLock> lock = ReadOfficeLock(lockFile);
+    if (!lock || !IsStaleLock(*lock, CurrentUserName(), CurrentHostName(), RunningOffices(), m_office->profileDir()))
+        return;
+    if (!QFile::remove(lockFile))
+        return;
+    m_notices.append(QStringLiteral("The lock file %1 beside '%2' looks stale: the LibreOffice of %3 on %4 that "
+                                    "wrote it no longer runs. It was removed and the workbook opened.")
+                         .arg(QFileInfo(lockFile).fileName(), fileName, lock->user, lock->host));
+}
+
+QStringList CalcApplication::takeNotices()
+{
+    return std::exchange(m_notices, {});
 }
 
 std::shared_ptr<Workbook> CalcApplication::workbook(int n)

@@ -22,10 +22,14 @@ public:
     void setVisible(bool visible) override;
     bool isVisible() const override { return m_visible; }
     std::optional<Range> inputRange(const QString& prompt) override;
+    QStringList takeNotices() override;
 
 private:
+    void removeStaleLock(const QString& lockFile, const QString& fileName);
+
     std::shared_ptr<OfficeProcess> m_office;
     QString m_name;
+    QStringList m_notices;
     QList<std::shared_ptr<CalcWorkbook>> m_workbooks;
     bool m_visible = false;
 };

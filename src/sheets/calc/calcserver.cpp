@@ -3,6 +3,7 @@
 #include "calcapplication.h"
 #include "officeprocess.h"
 #include "runningoffices.h"
+#include "sofficelocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,9 +34,10 @@ CalcServer::~CalcServer() = default;
 
 std::shared_ptr<Application> CalcServer::createInstance()
 {
-    const OfficeOptions office{m_options.soffice, m_options.profileRoot, m_options.startTimeoutMs,
-                               m_options.headless};
-    return std::make_shared<CalcApplication>(OfficeProcess::start(office, m_registry), applicationName());
+    const QString script = soffice();
+    const OfficeOptions office{script, m_options.profileRoot, m_options.startTimeoutMs, m_options.headless};
+    return std::make_shared<CalcApplication>(OfficeProcess::start(office, m_registry),
+                                             CalcProductName(QFileInfo(QFileInfo(script).canonicalFilePath()).absolutePath()));
 }
 
 std::shared_ptr<Application> CalcServer::attachRunning()
@@ -49,7 +51,18 @@ std::shared_ptr<Application> CalcServer::attachRunning()
 
 QString CalcServer::applicationName() const
 {
-    return CalcProductName(QFileInfo(m_options.soffice).absolutePath());
+    QString programFolder;
+    try {
+        // The product's name is written beside the office binary, behind any link.
+        programFolder = QFileInfo(QFileInfo(soffice()).canonicalFilePath()).absolutePath();
+    } catch (const Error&) {
+    }
+    return CalcProductName(programFolder);
+}
+
+QString CalcServer::soffice() const
+{
+    return FindSoffice(m_options.soffice, qEnvironmentVariable("PATH"));
 }
 
 void CalcServer::closeAllInstances()
@@ -57,9 +70,11 @@ void CalcServer::closeAllInstances()
     m_registry->endAll();
 }
 
-std::unique_ptr<AutomationServer> CreateCalcServer()
+std::unique_ptr<AutomationServer> CreateCalcServer(const QString& soffice)
 {
-    return std::make_unique<CalcServer>();
+    CalcServerOptions options;
+    options.soffice = soffice;
+    return std::make_unique<CalcServer>(options);
 }
 
 } // namespace padwell::calc

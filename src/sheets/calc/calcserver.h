@@ -15,8 +15,10 @@ namespace padwell::calc {
 class OfficeRegistry;
 
 struct CalcServerOptions {
-    // The office's start script; a missing one makes every creation fail.
-    QString soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+    // The office's start script. Empty: looked for on the PATH and in the usual
+    // install folders at every creation (see FindSoffice); a missing one makes every
+    // creation fail with the cause.
+    QString soffice;
     // Holds the private profiles. Empty: a folder in the user's cache.
     QString profileRoot;
     int startTimeoutMs = 30000;
@@ -36,16 +38,21 @@ public:
     // processes; it can only be asked its name. Fails when none runs.
     std::shared_ptr<Application> attachRunning() override;
     QString applicationName() const override;
+    ApplicationFamily family() const override { return ApplicationFamily::LibreOffice; }
 
     // Ends every office this server started, shown ones included. For tests and
     // benchmarks only: a shown office otherwise belongs to the user.
     void closeAllInstances();
 
 private:
+    // The start script to use now; throws padwell::Error with the cause.
+    QString soffice() const;
+
     CalcServerOptions m_options;
     std::shared_ptr<OfficeRegistry> m_registry;
 };
 
-std::unique_ptr<AutomationServer> CreateCalcServer();
+// `soffice`: the start script a setting names, or empty to look for it.
+std::unique_ptr<AutomationServer> CreateCalcServer(const QString& soffice = {});
 
 } // namespace padwell::calc

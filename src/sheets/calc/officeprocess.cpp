@@ -39,10 +39,10 @@ using com::sun::star::uno::Reference;
 
 namespace {
 
-Error startFailure(const QString& detail)
+// The description is the cause, a sentence the start-up failure's message ends with.
+Error startFailure(const QString& cause, const QString& detail = {})
 {
-    return Error(ErrorNumber::ApplicationDefined,
-                 QStringLiteral("LibreOffice Calc could not be started."), detail);
+    return Error(ErrorNumber::ApplicationDefined, cause, detail);
 }
 
 // The client needs the office's type library to talk to it; without this variable
@@ -113,7 +113,8 @@ std::shared_ptr<LaunchedOffice> spawnOffice(const OfficeOptions& options, const 
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (failed)
-        throw startFailure(QStringLiteral("%1: %2").arg(options.soffice, QString::fromLocal8Bit(std::strerror(failed))));
+        throw startFailure(QStringLiteral("LibreOffice could not be started from %1: %2.")
+                               .arg(options.soffice, QString::fromLocal8Bit(std::strerror(failed))));
     return std::make_shared<LaunchedOffice>(pid, profileDir);
 }
 
@@ -130,10 +131,10 @@ Reference<uno::XComponentContext> connect(LaunchedOffice& office, const QString&
         // The pipe is not up yet. Wait on the process for the retry interval, so an
         // office that dies on start is noticed at once.
         if (office.waitForExit(50))
-            throw startFailure(QStringLiteral("The office process ended before it accepted a connection."));
+            throw startFailure(QStringLiteral("LibreOffice ended before it accepted a connection."));
         if (deadline.hasExpired()) {
             office.end(2000);
-            throw startFailure(QStringLiteral("The office did not answer within %1 seconds.").arg(timeoutMs / 1000));
+            throw startFailure(QStringLiteral("LibreOffice did not answer within %1 seconds.").arg(timeoutMs / 1000));
         }
     }
 }
@@ -213,9 +214,11 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options
 {
     registry->forgetEnded();
     if (!QFileInfo(options.soffice).isExecutable())
-        throw startFailure(QStringLiteral("%1 is not an executable file.").arg(options.soffice));
+        throw startFailure(QStringLiteral("%1 is not an executable program, so LibreOffice cannot be started from it.")
+                               .arg(options.soffice));
     if (!QDir().mkpath(options.profileRoot))
-        throw startFailure(QStringLiteral("Cannot create %1.").arg(options.profileRoot));
+        throw startFailure(QStringLiteral("LibreOffice could not be started: the folder %1 cannot be created.")
+                               .arg(options.profileRoot));
 
     // Held until the office runs, so that two Padwells do not pick the same free profile.
     QLockFile choosing(QDir(options.profileRoot).filePath(QStringLiteral(".choosing.lock")));
@@ -230,7 +233,7 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options
         process->m_desktop = frame::Desktop::create(process->m_context);
     } catch (const uno::Exception& e) {
         process->m_launched->end(2000);
-        throw startFailure(toQString(e.Message));
+        throw startFailure(QStringLiteral("LibreOffice could not be started."), toQString(e.Message));
     } catch (...) {
         process->m_launched->end(2000);
         throw;

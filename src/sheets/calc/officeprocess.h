@@ -83,6 +83,9 @@ public:
         return m_desktop;
     }
 
+    // The user installation the office runs on.
+    const QString& profileDir() const { return m_launched->profileDir(); }
+
     // From now on the office belongs to the user and outlives Padwell.
     void handOver();
     // Closes the documents and ends the office, handed over or not.

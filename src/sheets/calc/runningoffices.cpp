@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -67,21 +68,35 @@ bool IsPadwellOffice(const OfficeProcessInfo& office)
     return false;
 }
 
+QString OfficeProfile(const OfficeProcessInfo& office)
+{
+    for (const QString& argument : office.arguments) {
+        if (!argument.startsWith(UserInstallationArgument))
+            continue;
+        QString url = argument.mid(UserInstallationArgument.size());
+        if (url.startsWith(QStringLiteral("file://")))
+            url = QUrl(url).toLocalFile();
+        return normalizedFolder(url);
+    }
+    // Without the argument an office runs on the user's own profile.
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return normalizedFolder(config + QStringLiteral("/libreoffice/4"));
+}
+
 bool ProfileInUse(const QString& profileDir)
 {
     const QString wanted = normalizedFolder(profileDir);
-    for (const OfficeProcessInfo& office : RunningOffices()) {
-        for (const QString& argument : office.arguments) {
-            if (!argument.startsWith(UserInstallationArgument))
-                continue;
-            QString url = argument.mid(UserInstallationArgument.size());
-            if (url.startsWith(QStringLiteral("file://")))
-                url = url.mid(7);
-            if (normalizedFolder(url) == wanted)
-                return true;
-        }
-    }
+    for (const OfficeProcessInfo& office : RunningOffices())
+        if (OfficeProfile(office) == wanted)
+            return true;
     return false;
+}
+
+QString NormalizedProfile(const QString& profile)
+{
+    return normalizedFolder(profile.startsWith(QStringLiteral("file:")) ? QUrl(profile).toLocalFile() : profile);
 }
 
 QString CalcProductName(const QString& programFolder)

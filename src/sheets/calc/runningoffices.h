@@ -25,6 +25,12 @@ QList<OfficeProcessInfo> RunningOffices();
 
 bool IsPadwellOffice(const OfficeProcessInfo& office);
 
+// The folder of the user installation (profile) an office runs on.
+QString OfficeProfile(const OfficeProcessInfo& office);
+
+// A profile folder or its file URL, in the form OfficeProfile gives.
+QString NormalizedProfile(const QString& profile);
+
 // Whether a running office uses `profileDir` as its user installation.
 bool ProfileInUse(const QString& profileDir);
 

@@ -5,6 +5,7 @@
 #include "calctesting.h"
 #include "changerun.h"
 #include "instance.h"
+#include "officelock.h"
 #include "runningoffices.h"
 #include "unostrings.h"
 #include "zerotransforms.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -102,7 +104,10 @@ private slots:
     void heldBackRowsReachCalc_data();
     void heldBackRowsReachCalc();
     void blockPromptAnsweredInCalc();
-    void missingOfficeFailsProbe();
+    void lockFileOfAnotherOffice_data();
+    void lockFileOfAnotherOffice();
+    void startFailureNamesCause_data();
+    void startFailureNamesCause();
     void runningOfficeOfTheUser();
 
 private:
@@ -556,12 +561,93 @@ void TestCalcBackend::blockPromptAnsweredInCalc()
     QCOMPARE(calc.instances.last()->workbook(1)->worksheets().first()->text(1, 1), QStringLiteral("001"));
 }
 
-void TestCalcBackend::missingOfficeFailsProbe()
+void TestCalcBackend::lockFileOfAnotherOffice_data()
 {
-    CalcServer missing(CalcServerOptions{m_dir.filePath("no-office/soffice"), m_profiles, 30000});
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("opens");
+
+    // An office of this user here whose profile no office runs on has died.
+    QTest::newRow("stale: written here by an office that ended") << calc::CurrentHostName() << true;
+    // Whether an office on another machine still runs cannot be told: the lock holds.
+    QTest::newRow("live: written on another machine") << "elsewhere.example" << false;
+}
+
+void TestCalcBackend::lockFileOfAnotherOffice()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, opens);
+    const QString book = fixture(QStringLiteral("locked-%1.xlsx").arg(QTest::currentDataTag()[0] == 's' ? 1 : 2));
+    QFile::remove(book);
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/twosheets.xlsx"), book));
+    const QString lockPath = calc::LockFilePath(book);
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QStringLiteral("Someone,%1,%2,13.12.2026 04:00,%3;")
+                   .arg(calc::CurrentUserName(), host,
+                        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("dead-profile"))).toString())
+                   .toUtf8());
+    lock.close();
+
+    const std::shared_ptr<Application> instance = m_server->createInstance();
+    if (!opens) {
+        try {
+            instance->openWorkbook(book);
+            QFAIL("the workbook opened despite a live lock");
+        } catch (const Error& failure) {
+            QVERIFY2(failure.description().contains(QStringLiteral("in use by another LibreOffice window")),
+                     qPrintable(failure.description()));
+        }
+        QVERIFY(QFileInfo::exists(lockPath));
+        return;
+    }
+    instance->openWorkbook(book);
+    QCOMPARE(instance->workbookCount(), 1);
+    const QStringList notices = instance->takeNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QStringLiteral("looks stale")), qPrintable(notices.first()));
+    QVERIFY(instance->takeNotices().isEmpty());
+}
+
+void TestCalcBackend::startFailureNamesCause_data()
+{
+    QTest::addColumn<QString>("script");  // the start script's text; empty: no file
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("not found") << QString() << false << "LibreOffice was not found at %1";
+    QTest::newRow("not executable") << "#!/bin/sh\n" << false << "%1 is not an executable program";
+    QTest::newRow("no answer") << "#!/bin/sh\nexec sleep 30\n" << true << "LibreOffice did not answer within 2 seconds.";
+}
+
+// The start-up failure speaks of LibreOffice and says why it failed; the layout and
+// the number stay those of the Excel message.
+void TestCalcBackend::startFailureNamesCause()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, executable);
+    QFETCH(QString, cause);
+    const QString soffice = m_dir.filePath(QStringLiteral("office-%1/soffice").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    if (!script.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(soffice).path()));
+        QFile file(soffice);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        if (executable)
+            QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    }
+    CalcServer office(CalcServerOptions{soffice, m_profiles, 2000});
     test::ScriptedDialogs dialogs;
-    QVERIFY(!ProbeExcelInstalled(missing, dialogs));
-    QCOMPARE(dialogs.messages(), QStringList{ExcelNotInstalledText()});
+    QVERIFY(!ProbeExcelInstalled(office, dialogs));
+    QCOMPARE(dialogs.messages().size(), 1);
+    const QStringList paragraphs = dialogs.messages().first().split(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(paragraphs.size(), 5);
+    QVERIFY2(paragraphs.first().startsWith(
+                 QStringLiteral("Error 842001. A normal instance of LibreOffice could not be created. ")
+                 + (cause.contains(QStringLiteral("%1")) ? cause.arg(soffice) : cause)),
+             qPrintable(paragraphs.first()));
+    QVERIFY(paragraphs.at(1).contains(QStringLiteral("libreoffice-calc")));
+    QVERIFY(!dialogs.messages().first().contains(QStringLiteral("Excel")));
 }
 
 // An office the user started is seen; Padwell's own are not.
