@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Runs a change over an .xlsx, an .xls and an .ods through the real program with the
+# back-end chosen per workbook. With LibreOffice every workbook must open in its own
+# window: the .xlsx in the built-in engine's, marked as changed, the others in
+# LibreOffice Calc; a screenshot of each is kept. With LibreOffice hidden (the setting
+# "Soffice" names a missing program) the older workbooks each get an error report and
+# the .xlsx still opens changed.
+# Usage: mixed_formats.sh PROGRAM SAMPLE_FOLDER ARTIFACT_FOLDER with|without.
+# Exit code 77 means skipped.
+set -euo pipefail
+program=$1
+samples=$2
+artifacts=$3
+office=$4
+
+# shellcheck source=session.sh
+source "$(dirname "$0")/session.sh"
+command -v soffice >/dev/null || skip "LibreOffice is not installed (it makes the .xls and .ods fixtures)"
+
+# Offices the program started on profiles in this test's home belong to the test.
+end_offices() {
+  local pids
+  pids=$(pgrep -f -- "-env:UserInstallation=file://$work/" || true)
+  [ -z "$pids" ] || kill $pids 2>/dev/null || true
+}
+trap 'end_offices; cleanup' EXIT
+
+# The sample list: one workbook in each format, the older two converted from the first.
+mkdir -p "$work/program/Samples" "$work/convert"
+cp "$program" "$work/program/"
+cp "$samples/AccountNumbers.xlsx" "$work/program/Samples/Accounts.xlsx"
+cp "$samples/PostalCodes.xlsx" "$work/convert/Postal.xlsx"
+cp "$samples/ProductCodes.xlsx" "$work/convert/Products.xlsx"
+soffice -env:UserInstallation="file://$work/convert-profile" --headless --convert-to xls \
+  --outdir "$work/program/Samples" "$work/convert/Postal.xlsx" >/dev/null 2>&1
+soffice -env:UserInstallation="file://$work/convert-profile" --headless --convert-to ods \
+  --outdir "$work/program/Samples" "$work/convert/Products.xlsx" >/dev/null 2>&1
+[ "$(ls "$work/program/Samples" | wc -l)" -eq 3 ] || fail "the .xls and .ods fixtures were not made"
+
+settings=$XDG_CONFIG_HOME/Orvandel/Orvandel.ini
+mkdir -p "$(dirname "$settings")"
+{
+  echo "[Padwell]"
+  echo "Backend=auto"
+  [ "$office" = with ] || echo "Soffice=$work/no-libreoffice/soffice"
+} >"$settings"
+
+boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
+reports() { xdotool search --onlyvisible --name '^Application Error$' 2>/dev/null || true; }
+xlsx() { xdotool search --onlyvisible --name 'Accounts\.xlsx' 2>/dev/null || true; }
+xls() { xdotool search --onlyvisible --name 'Postal\.xls( |$)' 2>/dev/null || true; }
+ods() { xdotool search --onlyvisible --name 'Products\.ods' 2>/dev/null || true; }
+newest_box() { boxes | grep -vx "$main" | tail -1; }
+keys_to() {
+  local window=$1
+  shift
+  xdotool mousemove --window "$window" 5 5
+  xdotool "$@"
+}
+shoot() {
+  local window=$1 file=$artifacts/$2
+  xdotool windowraise "$window"
+  for _ in $(seq 50); do
+    import -window "$window" "PNG24:$file"
+    [ "$(identify -format '%[fx:maxima]' "$file")" != "0" ] && return 0
+    sleep 0.1
+  done
+  fail "the screenshot $file is black"
+}
+
+"$work/program/$(basename "$program")" & pid=$!
+main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head -1) \
+  || fail "no window titled Padwell appeared"
+[ "$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')" = "536x411" ] \
+  || fail "the first window is not the main window: a missing LibreOffice must not stop the start-up"
+
+# "Load Sample/Example Files", then No to opening the folder.
+for _ in 1 2 3; do
+  xdotool mousemove --window "$main" 400 225 click 1
+  lists boxes 2 100 && break
+done
+wait_for boxes 2
+keys_to "$(newest_box)" key Escape
+wait_for boxes 1
+
+# "Start Changing": add 2 leading zeros to every cell of each workbook.
+xdotool mousemove --window "$main" 268 389 click 1
+wait_for boxes 2
+keys_to "$(newest_box)" type 2
+keys_to "$(newest_box)" key Return
+
+mkdir -p "$artifacts"
+if [ "$office" = with ]; then
+  # Offices take a while to start on a loaded machine: up to a minute for each.
+  lists xls 1 600 || fail "no LibreOffice window for Postal.xls"
+  lists ods 1 600 || fail "no LibreOffice window for Products.ods"
+  wait_for xlsx 1
+  wait_for boxes 2
+  [ -z "$(reports)" ] || fail "an error report was shown"
+  keys_to "$(newest_box)" key Return
+  wait_for boxes 1
+  shoot "$(xls)" mixed-formats-xls.png
+  shoot "$(ods)" mixed-formats-ods.png
+else
+  # One report for each older workbook, answered as it comes; then "Done.".
+  for n in 1 2; do
+    wait_for reports 1
+    keys_to "$(reports)" key Return
+    lists reports 0 100 || fail "report $n did not close"
+  done
+  wait_for xlsx 1
+  wait_for boxes 2
+  keys_to "$(newest_box)" key Return
+  wait_for boxes 1
+  [ -z "$(xls)$(ods)" ] || fail "an older workbook opened although LibreOffice is hidden"
+fi
+
+title=$(xdotool getwindowname "$(xlsx)")
+case $title in
+  *"changed, not saved"*) ;;
+  *) fail "workbook window \"$title\" is not marked as changed and unsaved" ;;
+esac
+shoot "$(xlsx)" "mixed-formats-xlsx-$office-libreoffice.png"
+kill -0 "$pid" || fail "the program ended on its own"
+echo "PASS ($office LibreOffice): $( (xlsx; xls; ods) | xargs -n1 xdotool getwindowname | tr '\n' ';')"
