@@ -105,8 +105,15 @@ else
   # One report for each older workbook, answered as it comes; then "Done.".
   for n in 1 2; do
     wait_for reports 1
-    keys_to "$(reports)" key Return
-    lists reports 0 100 || fail "report $n did not close"
+    report=$(reports)
+    keys_to "$report" key Return
+    # The next report may follow at once: wait for this one to go.
+    gone=""
+    for _ in $(seq 100); do
+      reports | grep -qx "$report" || { gone=yes; break; }
+      sleep 0.1
+    done
+    [ -n "$gone" ] || fail "report $n did not close"
   done
   wait_for xlsx 1
   wait_for boxes 2
