@@ -68,6 +68,17 @@ shoot() {
   fail "the screenshot $file is black"
 }
 
+# A LibreOffice of this user that is none of Padwell's (another program's conversion,
+# say) would bring up the "may be open" warning before the count prompt. Such offices
+# are short-lived: wait for them to end.
+foreign_offices() { pgrep -u "$(id -u)" -f 'soffice\.bin' | while read -r p; do
+  tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qv 'pipe,name=padwell-calc-' && echo "$p"; done || true; }
+for _ in $(seq 600); do
+  [ -z "$(foreign_offices)" ] && break
+  sleep 0.1
+done
+[ -z "$(foreign_offices)" ] || skip "another LibreOffice of this user keeps running"
+
 "$work/program/$(basename "$program")" & pid=$!
 main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head -1) \
   || fail "no window titled Padwell appeared"

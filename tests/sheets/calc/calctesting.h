@@ -23,6 +23,7 @@ public:
     std::shared_ptr<Application> createInstance() override;
     std::shared_ptr<Application> attachRunning() override { return m_inner.attachRunning(); }
     QString applicationName() const override { return m_inner.applicationName(); }
+    ApplicationFamily family() const override { return m_inner.family(); }
 
     QList<std::shared_ptr<Application>> instances;
 

@@ -56,6 +56,16 @@ QStringList dump(Workbook& workbook)
     return lines;
 }
 
+// The messages of a run but the running-office warning: an office of this user that
+// is none of Padwell's (a conversion by another program, say) may run meanwhile, and
+// its warning, answered Yes, is not what these tests look at.
+QStringList runMessages(const test::ScriptedDialogs& dialogs)
+{
+    QStringList messages = dialogs.messages();
+    messages.removeAll(RunningText(ApplicationFamily::LibreOffice));
+    return messages;
+}
+
 std::shared_ptr<Worksheet> sheetNamed(Workbook& workbook, const QString& name)
 {
     for (const std::shared_ptr<Worksheet>& sheet : workbook.worksheets())
@@ -335,7 +345,7 @@ void TestCalcBackend::changeRunMatchesBuiltin()
     calcDialogs.inputs.enqueue(QStringLiteral("2"));
     RecordingPointer pointer;
     ChangeRun(rows, operation, scope, calcDialogs, calc, pointer);
-    QCOMPARE(calcDialogs.messages(), QStringList{RunText::Done});
+    QCOMPARE(runMessages(calcDialogs), QStringList{RunText::Done});
     QCOMPARE(calc.instances.size(), 2);
     QCOMPARE(officesBelow(m_profiles), 2);
 
@@ -375,7 +385,7 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QVERIFY(first->holdsText(1, 1));
     QCOMPARE(first->text(1, 3), QStringLiteral("0090"));  // the formula is gone
     QCOMPARE(first->text(2, 1), QStringLiteral("0000042"));  // 42 shown as 00042, read before the text format
-    QCOMPARE(dialogs.messages(), QStringList({RunText::Done, RunText::Done}));
+    QCOMPARE(runMessages(dialogs), QStringList({RunText::Done, RunText::Done}));
 }
 
 // Rows are not fitted to each write while the document is hidden; showing it must
@@ -543,7 +553,7 @@ void TestCalcBackend::blockPromptAnsweredInCalc()
     ChangeRun({fixture("block.xlsx"), fixture("block2.xlsx")}, ZeroOperation::RemoveLeading, ChangeScope::CellBlock,
               dialogs, calc, pointer);
     QCOMPARE(driver.answered(), 2);
-    QCOMPARE(dialogs.messages(), QStringList{RunText::NoBlockSelected});
+    QCOMPARE(runMessages(dialogs), QStringList{RunText::NoBlockSelected});
 
     const std::shared_ptr<Worksheet> changed = calc.instances.first()->workbook(1)->worksheets().first();
     const QStringList expected = {"1", "0099", "", "",  //
@@ -653,6 +663,8 @@ void TestCalcBackend::startFailureNamesCause()
 // An office the user started is seen; Padwell's own are not.
 void TestCalcBackend::runningOfficeOfTheUser()
 {
+    if (ExcelIsRunning(*m_server))
+        QSKIP("Another LibreOffice of this user runs: the test cannot tell its own apart.");
     const std::shared_ptr<Application> ours = m_server->createInstance();
     QVERIFY(!ExcelIsRunning(*m_server));
 
