@@ -115,9 +115,11 @@ std::shared_ptr<Application> OpenWorkbookInNewExcel(AutomationServer& server, co
         // needed it.
         if (&opener == &server)
             throw;
-        throw Error(failure.number(),
-                    QStringLiteral("%1 could not be opened. %2").arg(QFileInfo(path).fileName(), failure.description()),
+        const QString fileName = QFileInfo(path).fileName();
+        Error named(failure.number(),
+                    QStringLiteral("%1 could not be opened. %2").arg(fileName, failure.description()),
                     failure.detail());
+        throw named.inWorkbook(fileName, true);
     }
     if (!instance)
         throw Error(ErrorNumber::ApplicationDefined,
