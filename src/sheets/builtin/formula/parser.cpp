@@ -3,6 +3,7 @@
 #include "functiontable.h"
 #include "tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace padwell::builtin::formula {
@@ -24,6 +25,22 @@ QString functionName(const QString& stored)
             name.remove(0, prefix.size());
     }
     return name;
+}
+
+// The node of a binary operator token that is one of `operators`.
+std::optional<Program::Node> binaryOperator(const Token& token, std::initializer_list<Operator> operators)
+{
+    if (token.type != Token::Type::Operator || std::find(operators.begin(), operators.end(), token.op) == operators.end())
+        return std::nullopt;
+    return Program::Node{NodeType::Binary, token.op};
+}
+
+// The node of a reference operator written as the token `type` (":", a space).
+std::optional<Program::Node> referenceOperator(const Token& token, Token::Type type, NodeType node)
+{
+    if (token.type != type)
+        return std::nullopt;
+    return Program::Node{node};
 }
 
 struct DepthGuard {
@@ -117,84 +134,52 @@ int Parser::resolveSheet(const Token& token)
     return index;
 }
 
-int Parser::comparison()
+// One level of operators that group from the left: operands read by `operand`, joined
+// for as long as `joining` makes a node of the token between them.
+int Parser::leftAssociative(int (Parser::*operand)(), std::optional<Program::Node> (*joining)(const Token&))
 {
-    int left = concatenation();
+    int left = (this->*operand)();
     while (!failed()) {
-        Operator op;
-        if (peekOperator(Operator::Equal))
-            op = Operator::Equal;
-        else if (peekOperator(Operator::NotEqual))
-            op = Operator::NotEqual;
-        else if (peekOperator(Operator::Less))
-            op = Operator::Less;
-        else if (peekOperator(Operator::LessEqual))
-            op = Operator::LessEqual;
-        else if (peekOperator(Operator::Greater))
-            op = Operator::Greater;
-        else if (peekOperator(Operator::GreaterEqual))
-            op = Operator::GreaterEqual;
-        else
+        const std::optional<Program::Node> join = joining(peek());
+        if (!join)
             break;
         take();
-        const int right = concatenation();
+        const int right = (this->*operand)();
         if (failed())
             return -1;
-        left = addNode({NodeType::Binary, op}, {left, right});
+        left = addNode(*join, {left, right});
     }
     return failed() ? -1 : left;
+}
+
+int Parser::comparison()
+{
+    return leftAssociative(&Parser::concatenation, [](const Token& t) {
+        return binaryOperator(t, {Operator::Equal, Operator::NotEqual, Operator::Less, Operator::LessEqual,
+                                  Operator::Greater, Operator::GreaterEqual});
+    });
 }
 
 int Parser::concatenation()
 {
-    int left = additive();
-    while (!failed() && peekOperator(Operator::Concatenate)) {
-        take();
-        const int right = additive();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, Operator::Concatenate}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::additive, [](const Token& t) { return binaryOperator(t, {Operator::Concatenate}); });
 }
 
 int Parser::additive()
 {
-    int left = multiplicative();
-    while (!failed() && (peekOperator(Operator::Add) || peekOperator(Operator::Subtract))) {
-        const Operator op = take().op;
-        const int right = multiplicative();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, op}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::multiplicative,
+                           [](const Token& t) { return binaryOperator(t, {Operator::Add, Operator::Subtract}); });
 }
 
 int Parser::multiplicative()
 {
-    int left = power();
-    while (!failed() && (peekOperator(Operator::Multiply) || peekOperator(Operator::Divide))) {
-        const Operator op = take().op;
-        const int right = power();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, op}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::power,
+                           [](const Token& t) { return binaryOperator(t, {Operator::Multiply, Operator::Divide}); });
 }
 
 int Parser::power()
 {
-    int left = unary();
-    while (!failed() && peekOperator(Operator::Power)) {
-        take();
-        const int right = unary();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, Operator::Power}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::unary, [](const Token& t) { return binaryOperator(t, {Operator::Power}); });
 }
 
 int Parser::unary()
@@ -224,28 +209,14 @@ int Parser::percent()
 
 int Parser::intersection()
 {
-    int left = range();
-    while (!failed() && peek().type == Token::Type::Intersect) {
-        take();
-        const int right = range();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Intersection}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::range,
+                           [](const Token& t) { return referenceOperator(t, Token::Type::Intersect, NodeType::Intersection); });
 }
 
 int Parser::range()
 {
-    int left = primary();
-    while (!failed() && peek().type == Token::Type::Colon) {
-        take();
-        const int right = primary();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Range}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::primary,
+                           [](const Token& t) { return referenceOperator(t, Token::Type::Colon, NodeType::Range); });
 }
 
 int Parser::primary()

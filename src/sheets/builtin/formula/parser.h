@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 namespace padwell::builtin::formula {
@@ -30,6 +31,7 @@ private:
     Parser(std::vector<Token> tokens, int sheet, const NameResolver& names)
         : m_tokens(std::move(tokens)), m_sheet(sheet), m_names(names) {}
 
+    int leftAssociative(int (Parser::*operand)(), std::optional<Program::Node> (*joining)(const Token&));
     int comparison();
     int concatenation();
     int additive();
