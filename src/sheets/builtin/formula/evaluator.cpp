@@ -51,8 +51,7 @@ Value applyBinary(Operator op, const Value& left, const Value& right, bool date1
     case Operator::Concatenate: {
         const Value a = Coercion::toText(left);
         const Value b = Coercion::toText(right);
-        // A cell holds at most 32767 characters.
-        if (a.text.size() + b.text.size() > 32767)
+        if (a.text.size() + b.text.size() > kMaxTextLength)
             return Value::fromError(ErrorCode::Value);
         return Value::fromText(a.text + b.text);
     }
