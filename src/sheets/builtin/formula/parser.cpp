@@ -16,17 +16,6 @@ using Operator = Program::Operator;
 // any application wrote; the limit keeps the recursion off the end of the stack.
 constexpr int kMaxDepth = 200;
 
-// Names as the file stores newer functions: _xlfn.IFERROR, _xlfn._xlws.SORT
-QString functionName(const QString& stored)
-{
-    QString name = stored.toUpper();
-    for (const QLatin1String prefix : {QLatin1String("_XLFN."), QLatin1String("_XLWS.")}) {
-        if (name.startsWith(prefix))
-            name.remove(0, prefix.size());
-    }
-    return name;
-}
-
 // The node of a binary operator token that is one of `operators`.
 std::optional<Program::Node> binaryOperator(const Token& token, std::initializer_list<Operator> operators)
 {
@@ -311,7 +300,7 @@ int Parser::functionCall()
     take();  // "("
     const int index = FunctionTable::indexOf(stored);
     if (index < 0)
-        return fail(QStringLiteral("function ") + functionName(stored));
+        return fail(QStringLiteral("function ") + FunctionTable::withoutPrefixes(stored).toString().toUpper());
     std::vector<int> arguments;
     if (peek().type == Token::Type::CloseParen) {
         take();
