@@ -54,7 +54,6 @@ Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& na
     if (!parser.failed() && parser.peek().type != Token::Type::End)
         parser.fail(QStringLiteral("syntax"));
     if (parser.failed()) {
-        parser.m_result.notCalculableReason = parser.m_reason;
         parser.m_result.program = Program();
         return std::move(parser.m_result);
     }
@@ -64,8 +63,8 @@ Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& na
 
 int Parser::fail(const QString& reason)
 {
-    if (m_reason.isEmpty())
-        m_reason = reason;
+    if (!failed())
+        m_result.notCalculableReason = reason;
     return -1;
 }
 

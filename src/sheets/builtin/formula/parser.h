@@ -54,7 +54,7 @@ private:
     int addReferences(const QList<Reference>& references);
     int resolveSheet(const Token& token);
     int fail(const QString& reason);
-    bool failed() const { return !m_reason.isEmpty(); }
+    bool failed() const { return !m_result.notCalculableReason.isEmpty(); }
 
     const Token& peek() const { return m_tokens[m_pos]; }
     bool peekOperator(Program::Operator op) const;
@@ -65,7 +65,6 @@ private:
     int m_sheet = 0;
     const NameResolver& m_names;
     Result m_result;
-    QString m_reason;
     int m_depth = 0;
 };
 
