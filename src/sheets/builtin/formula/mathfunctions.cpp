@@ -208,28 +208,9 @@ template <typename Combine>
 Operand fold(Call& call, double start, Combine combine)
 {
     double total = start;
-    Value error;
-    for (int i = 0; i < call.count(); ++i) {
-        call.forEachValue(i, [&](const Value& v, bool direct) {
-            if (v.isError()) {
-                error = v;
-                return false;
-            }
-            if (v.isNumber()) {
-                total = combine(total, v.number);
-            } else if (direct) {
-                const Value n = Coercion::toNumber(v, call.evaluator().date1904());
-                if (n.isError()) {
-                    error = n;
-                    return false;
-                }
-                total = combine(total, n.number);
-            }
-            return true;
-        });
-        if (error.isError())
-            return error;
-    }
+    if (const Value error = call.forEachNumber(0, call.count() - 1, [&](double n) { total = combine(total, n); });
+        error.isError())
+        return error;
     return Arguments::result(total);
 }
 
