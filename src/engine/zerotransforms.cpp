@@ -156,10 +156,10 @@ std::optional<double> fractionNumber(QStringView text)
 // 0.00 format shows 2.675 as 2.68, a 0% format 0.125 as 13%, # ?/? shows 0.3 as 2/7)
 // would be written back as that display with zeros attached, and its digits would be
 // gone; such a number gives its plain value text instead. A display that keeps the
-// value (00045, 1.50, 50%, 1/4) is kept.
-QString displayedText(const Cell& cell)
+// value (00045, 1.50, 50%, 1/4) is kept. `text` is what the cell shows, read once by
+// the caller.
+QString displayedText(const Cell& cell, QString text)
 {
-    QString text = cell.text();
     std::optional<double> shown = typedNumber(text);
     if (!shown)
         shown = fractionNumber(text);
@@ -174,13 +174,15 @@ QString displayedText(const Cell& cell)
     return std::move(value.text);
 }
 
-// The text the rule works on, read before anything is done to the cell. The block
-// scope's remove rules work on the content, not on its display, so a number shown as
-// 00042 there loses nothing.
-QString sourceText(const Cell& cell, ZeroOperation operation, ChangeScope scope)
+// The text the rule works on, read before anything is done to the cell. `tested` is
+// what the emptiness test read: the display outside a block, the value's text inside
+// one. The block scope's remove rules work on the content, not on its display, so a
+// number shown as 00042 there loses nothing.
+QString sourceText(const Cell& cell, const QString& tested, ZeroOperation operation, ChangeScope scope)
 {
-    const bool fromValue = scope == ChangeScope::CellBlock && !IsAddKind(operation);
-    return fromValue ? cell.value().text : displayedText(cell);
+    if (scope != ChangeScope::CellBlock)
+        return displayedText(cell, tested);
+    return IsAddKind(operation) ? displayedText(cell, cell.text()) : tested;
 }
 
 QString ruleResult(const QString& source, ZeroOperation operation, const ZeroCount& count)
@@ -203,7 +205,7 @@ bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& coun
     const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
     if (tested.isEmpty())
         return false;
-    const QString source = sourceText(cell, operation, scope);
+    const QString source = sourceText(cell, tested, operation, scope);
     const QString text = ruleResult(source, operation, count);
     // Writing back what the cell already shows would turn a formula, a date, a
     // percentage or a currency into typed input, which often is not what the cell
