@@ -84,6 +84,13 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file that is no workbook of its extension, holding `bytes`.
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The objects of a JSON Lines report; an empty list when any line is no object.
 QList<QJsonObject> reportLines(const QByteArray& bytes)
 {
@@ -464,10 +471,7 @@ void TstPadwellCli::reportNamesFailedWorkbooks()
     QTemporaryDir dir;
     const QString good = makeBook(dir.filePath("in/good.xlsx"), inlineText("A1", "01"));
     const QString broken = dir.filePath("in/broken.xlsx");
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("no workbook");
-    file.close();
+    QVERIFY(writeBytes(broken, "no workbook"));
     const QString missing = dir.filePath("in/missing.xlsx");
     const QString report = dir.filePath("report.jsonl");
 
@@ -524,10 +528,7 @@ void TstPadwellCli::xlsbIsNotChangedInPlace()
 {
     QTemporaryDir dir;
     const QString input = dir.filePath("book.xlsb");
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("binary workbook");
-    file.close();
+    QVERIFY(writeBytes(input, "binary workbook"));
 
     const Result result = runCli({"remove-leading", "1", "--in-place", input});
     QCOMPARE(result.exitCode, 1);
@@ -542,10 +543,7 @@ void TstPadwellCli::withoutLibreOfficeOnlyTheOlderFormatsFail()
     QTemporaryDir dir;
     const QString modern = makeBook(dir.filePath("in/new.xlsx"), inlineText("A1", "01"));
     const QString older = dir.filePath("in/old.xls");
-    QFile file(older);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("an older workbook");
-    file.close();
+    QVERIFY(writeBytes(older, "an older workbook"));
     const QString report = dir.filePath("report.jsonl");
 
     const Result result = runCli({"remove-leading", "1", "--soffice", dir.filePath("no/soffice"), "--output",
