@@ -10,6 +10,7 @@
 // Needs LibreOffice, no display. Prints a Markdown table.
 
 #include "benchsheet.h"
+#include "calcsave.h"
 #include "error.h"
 #include "officeprocess.h"
 #include "unostrings.h"
@@ -39,11 +40,6 @@ namespace {
 constexpr int Columns = 10;
 const QString Soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 
-QString filterFor(const QString& format)
-{
-    return format == QLatin1String("xls") ? QStringLiteral("MS Excel 97") : QStringLiteral("calc8");
-}
-
 rtl::OUString urlOf(const QString& path)
 {
     return toOUString(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
@@ -58,11 +54,12 @@ Reference<sheet::XSpreadsheetDocument> load(padwell::calc::OfficeProcess& office
                                                   uno::UNO_QUERY_THROW);
 }
 
-void store(const Reference<sheet::XSpreadsheetDocument>& document, const QString& path, const QString& filter)
+// With the filter Padwell itself writes a file of this name with.
+void store(const Reference<sheet::XSpreadsheetDocument>& document, const QString& path)
 {
     uno::Sequence<beans::PropertyValue> arguments(2);
     arguments.getArray()[0].Name = "FilterName";
-    arguments.getArray()[0].Value <<= toOUString(filter);
+    arguments.getArray()[0].Value <<= toOUString(padwell::calc::CalcFilterFor(path));
     arguments.getArray()[1].Name = "Overwrite";
     arguments.getArray()[1].Value <<= true;
     Reference<frame::XStorable>(document, uno::UNO_QUERY_THROW)->storeToURL(urlOf(path), arguments);
@@ -108,11 +105,11 @@ int main(int argc, char** argv)
             for (const QString& format : {QStringLiteral("xls"), QStringLiteral("ods")}) {
                 const QString input = dir.filePath(QStringLiteral("bench-%1.%2").arg(cells).arg(format));
                 inOffice(options, [&](padwell::calc::OfficeProcess& office) {
-                    store(load(office, flat), input, filterFor(format));
+                    store(load(office, flat), input);
                 });
                 const QString copy = dir.filePath(QStringLiteral("copy.") + format);
                 const double floor = inOffice(options, [&](padwell::calc::OfficeProcess& office) {
-                    store(load(office, input), copy, filterFor(format));
+                    store(load(office, input), copy);
                 });
                 const double bulk = inOffice(options, [&](padwell::calc::OfficeProcess& office) {
                     const Reference<sheet::XSpreadsheetDocument> document = load(office, input);
@@ -120,7 +117,7 @@ int main(int argc, char** argv)
                         Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW)->getByIndex(0),
                         uno::UNO_QUERY_THROW);
                     padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, rows, Columns);
-                    store(document, copy, filterFor(format));
+                    store(document, copy);
                 });
                 QProcess cli;
                 QElapsedTimer timer;
