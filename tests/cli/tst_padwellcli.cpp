@@ -1,40 +1,21 @@
 // padwell-cli as scripts run it: the built program on workbooks made here, its
 // results read back with the engine.
 
+#include "clirun.h"
 #include "workbookdocument.h"
 #include "workbookfixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 using padwell::builtin::WorkbookDocument;
+using namespace padwell::clitest;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(PADWELL_CLI), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QByteArray inlineText(const char* ref, const char* text)
 {
@@ -78,41 +59,11 @@ QString text(const QString& path, int sheet, int row, int column)
     return WorkbookDocument(path).text(sheet, row, column);
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A file that is no workbook of its extension, holding `bytes`.
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The objects of a JSON Lines report; an empty list when any line is no object.
-QList<QJsonObject> reportLines(const QByteArray& bytes)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject())
-            return {};
-        objects.append(document.object());
-    }
-    return objects;
-}
-
-QList<QJsonObject> linesOfKind(const QList<QJsonObject>& lines, const QString& kind)
-{
-    QList<QJsonObject> kept;
-    for (const QJsonObject& line : lines)
-        if (line.value("kind").toString() == kind)
-            kept.append(line);
-    return kept;
 }
 
 } // namespace
