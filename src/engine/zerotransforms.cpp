@@ -200,7 +200,10 @@ QString ruleResult(const QString& source, ZeroOperation operation, const ZeroCou
     return source;
 }
 
-bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
+// With `before`, a cell that is written has its old display and type put there, read
+// before anything is done to it; a cell left alone costs no further read.
+bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope,
+                WrittenCell* before)
 {
     const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
     if (tested.isEmpty())
@@ -213,6 +216,10 @@ bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& coun
     // turned into text.
     if (text == source && operation != ZeroOperation::AddLeading)
         return false;
+    if (before) {
+        before->oldText = scope == ChangeScope::CellBlock ? cell.text() : tested;
+        before->oldType = cell.value().type;
+    }
     if (switchesToTextFormat(operation, scope))
         cell.setNumberFormat(TextFormat);
     // Typed input would turn a text such as 000123 in a General cell into the number
@@ -230,6 +237,19 @@ QString cellAddress(const Cell& cell)
     return BlockAddress{cell.worksheet().name(), {at}}.toString();
 }
 
+bool changeNamingTheCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope,
+                         WrittenCell* before)
+{
+    try {
+        return changeCell(cell, operation, count, scope, before);
+    } catch (Error& failure) {
+        // A back-end that learns of a failure later than the write (writes held back
+        // and sent together) names the cell itself; this one is named here.
+        failure.atCell(cellAddress(cell));
+        throw;
+    }
+}
+
 // Counts the cells one sheet's part of a walk writes, and tells the observer of them
 // once that part is done: reading a cell back right after its write would make a
 // back-end that holds writes back send each one on its own.
@@ -239,15 +259,16 @@ public:
 
     void change(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
     {
-        if (!m_observer) {
-            m_written += ChangeCell(cell, operation, count, scope);
+        WrittenCell before;
+        if (!changeNamingTheCell(cell, operation, count, scope, m_observer ? &before : nullptr))
             return;
-        }
-        WrittenCell before{m_sheet.name(), cell.row(), cell.column(), cell.text(), cell.value().type, {}, {}};
-        if (ChangeCell(cell, operation, count, scope)) {
-            ++m_written;
-            m_pending.append(std::move(before));
-        }
+        ++m_written;
+        if (!m_observer)
+            return;
+        before.sheet = m_sheet.name();
+        before.row = cell.row();
+        before.column = cell.column();
+        m_pending.append(std::move(before));
     }
 
     qint64 finish()
@@ -313,14 +334,7 @@ QString RemoveEndingZeros(const QString& text, qint32 n)
 bool ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                 ChangeScope scope)
 {
-    try {
-        return changeCell(cell, operation, count, scope);
-    } catch (Error& failure) {
-        // A back-end that learns of a failure later than the write (writes held back
-        // and sent together) names the cell itself; this one is named here.
-        failure.atCell(cellAddress(cell));
-        throw;
-    }
+    return changeNamingTheCell(cell, operation, count, scope, nullptr);
 }
 
 qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,
