@@ -3,14 +3,10 @@
 
 Usage: formula_workbook.py CELLS OUTPUT.xlsx [FORMULAS [WHOLE_COLUMNS]]
 
-Ten columns; the cells cycle through whole numbers, zero-padded texts (kept in the
-shared-string table, as spreadsheet applications write them) and decimals. The XML
-is written directly: a library that builds objects per cell is far too slow for a
-million cells.
-
-With FORMULAS, column K of the first FORMULAS rows holds formulas with their cached
-results, cycling through =A1*2, =A1&"00", =SUM(A1:J1) and a VLOOKUP of A1 in a
-second sheet, Lookup (LOOKUP_ROWS rows of keys and names). WHOLE_COLUMNS of the
+The data cells are those of generate_workbook.py. With FORMULAS, column K of the
+first FORMULAS rows holds formulas with their cached results, cycling through
+=A1*2, =A1&"00", =SUM(A1:J1) and a VLOOKUP of A1 in a second sheet, Lookup
+(LOOKUP_ROWS rows of keys and names). WHOLE_COLUMNS of the
 VLOOKUPs (the first ones) look in Lookup!$A:$B instead of Lookup!$A$1:$B$<last>.
 """
 
@@ -18,55 +14,10 @@ import random
 import sys
 import zipfile
 
-COLUMNS = "ABCDEFGHIJ"
+from generate_workbook import (COLUMNS, CONTENT_TYPES, PACKAGE_RELS, STYLES, WORKBOOK, WORKBOOK_RELS, cell,
+                               shared_strings)
+
 LOOKUP_ROWS = 200
-
-CONTENT_TYPES = (
-    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-    '<Default Extension="xml" ContentType="application/xml"/>'
-    '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-    '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-    '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
-    '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
-    '</Types>')
-
-PACKAGE_RELS = (
-    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
-    '</Relationships>')
-
-WORKBOOK = (
-    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-    '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-    '<bookViews><workbookView activeTab="0"/></bookViews>'
-    '<sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>')
-
-WORKBOOK_RELS = (
-    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
-    '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
-    '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>'
-    '</Relationships>')
-
-# Style 0 is General, style 1 shows two decimals.
-STYLES = (
-    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-    '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-    '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
-    '<fills count="2"><fill><patternFill patternType="none"/></fill>'
-    '<fill><patternFill patternType="gray125"/></fill></fills>'
-    '<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>'
-    '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
-    '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
-    '<xf numFmtId="2" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>'
-    '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>'
-    '</styleSheet>')
-
 
 WORKBOOK_TWO_SHEETS = WORKBOOK.replace(
     '</sheets>', '<sheet name="Lookup" sheetId="2" r:id="rId4"/></sheets>')
@@ -138,17 +89,8 @@ def build(cells, formulas=0, whole_columns=0):
         for c in COLUMNS:
             if written == cells:
                 break
-            kind = written % 3
-            if kind == 0:
-                value = rng.randrange(1, 10**7)
-                parts.append('<c r="%s%d"><v>%d</v></c>' % (c, r, value))
-            elif kind == 1:
-                value = "%0*d" % (rng.randrange(6, 12), rng.randrange(1, 10**5))
-                parts.append('<c r="%s%d" t="s"><v>%d</v></c>' % (c, r, len(strings)))
-                strings.append(value)
-            else:
-                value = rng.randrange(1, 10**6) / 100
-                parts.append('<c r="%s%d" s="1"><v>%.2f</v></c>' % (c, r, value))
+            xml, value = cell(rng, "%s%d" % (c, r), written, strings)
+            parts.append(xml)
             values.append(value)
             written += 1
         data_rows.append((parts, values))
@@ -172,13 +114,7 @@ def build(cells, formulas=0, whole_columns=0):
         parts.append('</row>')
         sheet.append("".join(parts))
     sheet.append('</sheetData></worksheet>')
-    shared = [
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">'
-        % (len(strings), len(strings))]
-    shared.extend('<si><t>%s</t></si>' % s for s in strings)
-    shared.append('</sst>')
-    return "".join(sheet), "".join(shared), lookup_sheet
+    return "".join(sheet), shared_strings(strings), lookup_sheet
 
 
 def main():

@@ -73,15 +73,18 @@ def column_name(column):
     return letters
 
 
-def cell_xml(rng, ref, written, strings):
+def cell(rng, ref, written, strings):
+    """The <c> of the written-th cell, at ref, and the value it holds."""
     kind = written % 3
     if kind == 0:
-        return '<c r="%s"><v>%d</v></c>' % (ref, rng.randrange(1, 10**7))
+        value = rng.randrange(1, 10**7)
+        return '<c r="%s"><v>%d</v></c>' % (ref, value), value
     if kind == 1:
-        text = "%0*d" % (rng.randrange(6, 12), rng.randrange(1, 10**5))
-        strings.append(text)
-        return '<c r="%s" t="s"><v>%d</v></c>' % (ref, len(strings) - 1)
-    return '<c r="%s" s="1"><v>%.2f</v></c>' % (ref, rng.randrange(1, 10**6) / 100)
+        value = "%0*d" % (rng.randrange(6, 12), rng.randrange(1, 10**5))
+        strings.append(value)
+        return '<c r="%s" t="s"><v>%d</v></c>' % (ref, len(strings) - 1), value
+    value = rng.randrange(1, 10**6) / 100
+    return '<c r="%s" s="1"><v>%.2f</v></c>' % (ref, value), value
 
 
 def build_spread(cells):
@@ -96,7 +99,7 @@ def build_spread(cells):
     for i in range(cells):
         row = 1 + i * (1048576 - 1) // last
         ref = "%s%d" % (column_name(1 + i * (16384 - 1) // last), row)
-        sheet.append('<row r="%d">%s</row>' % (row, cell_xml(rng, ref, i, strings)))
+        sheet.append('<row r="%d">%s</row>' % (row, cell(rng, ref, i, strings)[0]))
     sheet.append('</sheetData></worksheet>')
     return "".join(sheet), shared_strings(strings)
 
@@ -126,7 +129,7 @@ def build(cells):
         for c in COLUMNS:
             if written == cells:
                 break
-            parts.append(cell_xml(rng, "%s%d" % (c, r), written, strings))
+            parts.append(cell(rng, "%s%d" % (c, r), written, strings)[0])
             written += 1
         parts.append('</row>')
         sheet.append("".join(parts))

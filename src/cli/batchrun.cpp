@@ -80,12 +80,10 @@ WorkbookOutcome BatchRun::change(const WorkbookJob& job, QByteArray& cellLines) 
     } catch (const Error& failure) {
         // The report names the workbook by its path already.
         outcome.error = failure.descriptionBesideWorkbook();
-        outcome.cellsChanged = 0;
+        // Nothing was written, so no cell of it changed on disk.
         cellLines.clear();
     } catch (...) {
         outcome.error = describeException(std::current_exception());
-        outcome.cellsChanged = 0;
-        // Nothing was written, so no cell of it changed on disk.
         cellLines.clear();
     }
     outcome.seconds = clock.nsecsElapsed() / 1e9;

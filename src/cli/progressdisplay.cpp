@@ -84,11 +84,7 @@ void ProgressDisplay::finished(qint64 cellsChanged)
 
 void ProgressDisplay::failed(const QString& path, const QString& reason)
 {
-    clear();
-    std::fputs(CliText::Failure(path, reason).toLocal8Bit().constData(), m_stream);
-    std::fflush(m_stream);
-    if (m_terminal && m_drawn)
-        draw();
+    note(CliText::Failure(path, reason));
 }
 
 void ProgressDisplay::note(const QString& line)

@@ -1,5 +1,6 @@
 #include "runreport.h"
 
+#include "blockaddress.h"
 #include "clitext.h"
 
 #include <QJsonDocument>
@@ -54,21 +55,13 @@ std::unique_ptr<RunReport> RunReport::open(const QString& path, QString* problem
     return report;
 }
 
-QString RunReport::cellName(int row, int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters + QString::number(row);
-}
-
 QByteArray RunReport::cellLine(const QString& workbook, const WrittenCell& cell)
 {
     return line(QJsonObject{
         {QStringLiteral("kind"), QStringLiteral("cell")},
         {QStringLiteral("workbook"), workbook},
         {QStringLiteral("sheet"), cell.sheet},
-        {QStringLiteral("cell"), cellName(cell.row, cell.column)},
+        {QStringLiteral("cell"), BlockAddress{{}, {CellArea{cell.row, cell.column, cell.row, cell.column}}}.toString()},
         {QStringLiteral("old_text"), cell.oldText},
         {QStringLiteral("new_text"), cell.newText},
         {QStringLiteral("old_type"), typeName(cell.oldType)},

@@ -33,8 +33,6 @@ public:
 
     static QByteArray cellLine(const QString& workbook, const WrittenCell& cell);
     static QByteArray workbookLine(const WorkbookOutcome& outcome);
-    // "C5" for row 5, column 3.
-    static QString cellName(int row, int column);
 
     // From any thread. `cellLines` are those of cellLine(), already joined.
     void add(const QByteArray& cellLines, const WorkbookOutcome& outcome);

@@ -25,10 +25,8 @@ public:
 
     AutomationServer& serverFor(const QString& path) override;
 
-    BackendChoice choice() const { return m_choice; }
-    AutomationServer& server(BackendKind kind) const;
-
 private:
+    AutomationServer& server(BackendKind kind) const;
     AutomationServer& startup() const;
 
     BackendChoice m_choice;

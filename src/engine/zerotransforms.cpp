@@ -156,10 +156,10 @@ std::optional<double> fractionNumber(QStringView text)
 // 0.00 format shows 2.675 as 2.68, a 0% format 0.125 as 13%, # ?/? shows 0.3 as 2/7)
 // would be written back as that display with zeros attached, and its digits would be
 // gone; such a number gives its plain value text instead. A display that keeps the
-// value (00045, 1.50, 50%, 1/4) is kept.
-QString displayedText(const Cell& cell)
+// value (00045, 1.50, 50%, 1/4) is kept. `text` is what the cell shows, read once by
+// the caller.
+QString displayedText(const Cell& cell, QString text)
 {
-    QString text = cell.text();
     std::optional<double> shown = typedNumber(text);
     if (!shown)
         shown = fractionNumber(text);
@@ -174,13 +174,15 @@ QString displayedText(const Cell& cell)
     return std::move(value.text);
 }
 
-// The text the rule works on, read before anything is done to the cell. The block
-// scope's remove rules work on the content, not on its display, so a number shown as
-// 00042 there loses nothing.
-QString sourceText(const Cell& cell, ZeroOperation operation, ChangeScope scope)
+// The text the rule works on, read before anything is done to the cell. `tested` is
+// what the emptiness test read: the display outside a block, the value's text inside
+// one. The block scope's remove rules work on the content, not on its display, so a
+// number shown as 00042 there loses nothing.
+QString sourceText(const Cell& cell, const QString& tested, ZeroOperation operation, ChangeScope scope)
 {
-    const bool fromValue = scope == ChangeScope::CellBlock && !IsAddKind(operation);
-    return fromValue ? cell.value().text : displayedText(cell);
+    if (scope != ChangeScope::CellBlock)
+        return displayedText(cell, tested);
+    return IsAddKind(operation) ? displayedText(cell, cell.text()) : tested;
 }
 
 QString ruleResult(const QString& source, ZeroOperation operation, const ZeroCount& count)
@@ -198,12 +200,15 @@ QString ruleResult(const QString& source, ZeroOperation operation, const ZeroCou
     return source;
 }
 
-bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
+// With `before`, a cell that is written has its old display and type put there, read
+// before anything is done to it; a cell left alone costs no further read.
+bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope,
+                WrittenCell* before)
 {
     const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
     if (tested.isEmpty())
         return false;
-    const QString source = sourceText(cell, operation, scope);
+    const QString source = sourceText(cell, tested, operation, scope);
     const QString text = ruleResult(source, operation, count);
     // Writing back what the cell already shows would turn a formula, a date, a
     // percentage or a currency into typed input, which often is not what the cell
@@ -211,6 +216,10 @@ bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& coun
     // turned into text.
     if (text == source && operation != ZeroOperation::AddLeading)
         return false;
+    if (before) {
+        before->oldText = scope == ChangeScope::CellBlock ? cell.text() : tested;
+        before->oldType = cell.value().type;
+    }
     if (switchesToTextFormat(operation, scope))
         cell.setNumberFormat(TextFormat);
     // Typed input would turn a text such as 000123 in a General cell into the number
@@ -228,6 +237,19 @@ QString cellAddress(const Cell& cell)
     return BlockAddress{cell.worksheet().name(), {at}}.toString();
 }
 
+bool changeNamingTheCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope,
+                         WrittenCell* before)
+{
+    try {
+        return changeCell(cell, operation, count, scope, before);
+    } catch (Error& failure) {
+        // A back-end that learns of a failure later than the write (writes held back
+        // and sent together) names the cell itself; this one is named here.
+        failure.atCell(cellAddress(cell));
+        throw;
+    }
+}
+
 // Counts the cells one sheet's part of a walk writes, and tells the observer of them
 // once that part is done: reading a cell back right after its write would make a
 // back-end that holds writes back send each one on its own.
@@ -237,15 +259,16 @@ public:
 
     void change(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
     {
-        if (!m_observer) {
-            m_written += ChangeCell(cell, operation, count, scope);
+        WrittenCell before;
+        if (!changeNamingTheCell(cell, operation, count, scope, m_observer ? &before : nullptr))
             return;
-        }
-        WrittenCell before{m_sheet.name(), cell.row(), cell.column(), cell.text(), cell.value().type, {}, {}};
-        if (ChangeCell(cell, operation, count, scope)) {
-            ++m_written;
-            m_pending.append(std::move(before));
-        }
+        ++m_written;
+        if (!m_observer)
+            return;
+        before.sheet = m_sheet.name();
+        before.row = cell.row();
+        before.column = cell.column();
+        m_pending.append(std::move(before));
     }
 
     qint64 finish()
@@ -311,14 +334,7 @@ QString RemoveEndingZeros(const QString& text, qint32 n)
 bool ChangeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
                 ChangeScope scope)
 {
-    try {
-        return changeCell(cell, operation, count, scope);
-    } catch (Error& failure) {
-        // A back-end that learns of a failure later than the write (writes held back
-        // and sent together) names the cell itself; this one is named here.
-        failure.atCell(cellAddress(cell));
-        throw;
-    }
+    return changeNamingTheCell(cell, operation, count, scope, nullptr);
 }
 
 qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const ZeroCount& count,

@@ -175,7 +175,7 @@ void TstForm1::tabLandsOnTheSelectedOption_data()
 }
 
 // Tab from the list reaches the chosen operation, then the chosen scope; Space there
-// keeps the choice, and an arrow key moves it within its own frame only.
+// keeps the choice, in its own frame only.
 void TstForm1::tabLandsOnTheSelectedOption()
 {
     QFETCH(QString, operation);

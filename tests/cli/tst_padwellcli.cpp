@@ -1,40 +1,21 @@
 // padwell-cli as scripts run it: the built program on workbooks made here, its
 // results read back with the engine.
 
+#include "clirun.h"
 #include "workbookdocument.h"
 #include "workbookfixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 using padwell::builtin::WorkbookDocument;
+using namespace padwell::clitest;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(PADWELL_CLI), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QByteArray inlineText(const char* ref, const char* text)
 {
@@ -78,34 +59,11 @@ QString text(const QString& path, int sheet, int row, int column)
     return WorkbookDocument(path).text(sheet, row, column);
 }
 
-QByteArray bytesOf(const QString& path)
+// A file that is no workbook of its extension, holding `bytes`.
+bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The objects of a JSON Lines report; an empty list when any line is no object.
-QList<QJsonObject> reportLines(const QByteArray& bytes)
-{
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject())
-            return {};
-        objects.append(document.object());
-    }
-    return objects;
-}
-
-QList<QJsonObject> linesOfKind(const QList<QJsonObject>& lines, const QString& kind)
-{
-    QList<QJsonObject> kept;
-    for (const QJsonObject& line : lines)
-        if (line.value("kind").toString() == kind)
-            kept.append(line);
-    return kept;
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -464,10 +422,7 @@ void TstPadwellCli::reportNamesFailedWorkbooks()
     QTemporaryDir dir;
     const QString good = makeBook(dir.filePath("in/good.xlsx"), inlineText("A1", "01"));
     const QString broken = dir.filePath("in/broken.xlsx");
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("no workbook");
-    file.close();
+    QVERIFY(writeBytes(broken, "no workbook"));
     const QString missing = dir.filePath("in/missing.xlsx");
     const QString report = dir.filePath("report.jsonl");
 
@@ -524,10 +479,7 @@ void TstPadwellCli::xlsbIsNotChangedInPlace()
 {
     QTemporaryDir dir;
     const QString input = dir.filePath("book.xlsb");
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("binary workbook");
-    file.close();
+    QVERIFY(writeBytes(input, "binary workbook"));
 
     const Result result = runCli({"remove-leading", "1", "--in-place", input});
     QCOMPARE(result.exitCode, 1);
@@ -542,10 +494,7 @@ void TstPadwellCli::withoutLibreOfficeOnlyTheOlderFormatsFail()
     QTemporaryDir dir;
     const QString modern = makeBook(dir.filePath("in/new.xlsx"), inlineText("A1", "01"));
     const QString older = dir.filePath("in/old.xls");
-    QFile file(older);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("an older workbook");
-    file.close();
+    QVERIFY(writeBytes(older, "an older workbook"));
     const QString report = dir.filePath("report.jsonl");
 
     const Result result = runCli({"remove-leading", "1", "--soffice", dir.filePath("no/soffice"), "--output",

@@ -3,12 +3,13 @@
 // shows, and compared cell for cell with the run's report. Skips where LibreOffice is
 // not installed.
 
+#include "clirun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,25 +17,11 @@
 #include <QTest>
 #include <QUrl>
 
+using namespace padwell::clitest;
+
 namespace {
 
 const QString kCorpus = QStringLiteral("../shared/corpus/other-formats");
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PADWELL_CLI), arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QString soffice()
 {
@@ -127,18 +114,6 @@ QMap<QString, QString> shownCells(const QString& profile, const QString& workboo
                     cells.insert(sheet + u'!' + cellName(r + 1, c + 1), rows.at(r).at(c));
     }
     return cells;
-}
-
-QList<QJsonObject> reportLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    return objects;
 }
 
 // A flat ODF spreadsheet: two sheets of the given texts (a leading '#' makes a number).
@@ -270,11 +245,8 @@ void TstPadwellCliCalc::madeWorkbooks()
     QCOMPARE((QStringList{after.value("Sheet1!A1"), after.value("Sheet1!B1"), after.value("Sheet1!C1"),
                           after.value("Sheet1!D1"), after.value("Sheet2!A1"), after.value("Sheet2!B1")}),
              expected);
-    const QList<QJsonObject> lines = reportLines(report);
-    QList<QJsonObject> cells;
-    for (const QJsonObject& line : lines)
-        if (line.value("kind") == "cell")
-            cells.append(line);
+    const QList<QJsonObject> lines = reportLines(bytesOf(report));
+    const QList<QJsonObject> cells = linesOfKind(lines, "cell");
     compareWithReport(shownCells(m_profile.path(), input, dir.filePath("before")), after, cells);
     QCOMPARE(lines.last().value("backend").toString(), QStringLiteral("calc"));
     QCOMPARE(lines.last().value("output").toString(), output);
@@ -307,7 +279,7 @@ void TstPadwellCliCalc::calcBackendTakesXlsxToo()
     const Result result = runCli({"remove-leading", "1", "--backend", "calc", "--output", dir.filePath("out"),
                                   "--report", report, dir.filePath("in/book.xlsx")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
-    QCOMPARE(reportLines(report).last().value("backend").toString(), QStringLiteral("calc"));
+    QCOMPARE(reportLines(bytesOf(report)).last().value("backend").toString(), QStringLiteral("calc"));
     QVERIFY(startsWith(dir.filePath("out/book.xlsx"), "PK", 2));
     QCOMPARE(shownCells(m_profile.path(), dir.filePath("out/book.xlsx"), dir.filePath("after")).value("Sheet1!A1"),
              QStringLiteral("042"));
@@ -334,7 +306,7 @@ void TstPadwellCliCalc::corpusWorkbooksMatchTheReport()
     QTemporaryDir dir;
     const QString report = dir.filePath("report.jsonl");
     const Result result = runCli({"add-leading", "1", "--output", dir.filePath("out"), "--report", report, path});
-    const QList<QJsonObject> lines = reportLines(report);
+    const QList<QJsonObject> lines = reportLines(bytesOf(report));
     QVERIFY(!lines.isEmpty());
     if (!changes) {
         QCOMPARE(result.exitCode, 1);
@@ -352,10 +324,7 @@ void TstPadwellCliCalc::corpusWorkbooksMatchTheReport()
     QVERIFY(QFileInfo::exists(output));
     QVERIFY(!QFileInfo::exists(dir.filePath("out/" + input.fileName())) || !binary);
 
-    QList<QJsonObject> cells;
-    for (const QJsonObject& line : lines)
-        if (line.value("kind") == "cell")
-            cells.append(line);
+    const QList<QJsonObject> cells = linesOfKind(lines, "cell");
     QCOMPARE(lines.last().value("cells_changed").toInt(), cells.size());
     compareWithReport(shownCells(m_profile.path(), path, dir.filePath("before")),
                       shownCells(m_profile.path(), output, dir.filePath("after")), cells);

@@ -20,24 +20,9 @@ for n in $(seq -w 1 200); do
   : > "$work/program/Samples/$name"
 done
 
-boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
-newest_box() { boxes | grep -vx "$main" | tail -1; }
-
-"$work/program/$(basename "$program")" & pid=$!
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head -1) \
-  || fail "no window titled Padwell appeared"
-[ "$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')" = "536x411" ] \
-  || skip "the first window is not the main window (no spreadsheet back-end in this build)"
-
-# PushButton3 "Load Sample/Example Files", then No (Escape) to opening the folder.
-for _ in 1 2 3; do
-  xdotool mousemove --window "$main" 400 225 click 1
-  lists boxes 2 100 && break
-done
-wait_for boxes 2
-xdotool mousemove --window "$(newest_box)" 5 5
-xdotool key Escape
-wait_for boxes 1
+start_program_copy
+main_window_shown || skip "the first window is not the main window (no spreadsheet back-end in this build)"
+load_samples
 
 mkdir -p "$artifacts"
 shot() { import -window "$main" "PNG24:$artifacts/$1"; }

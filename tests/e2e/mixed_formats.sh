@@ -45,28 +45,10 @@ mkdir -p "$(dirname "$settings")"
   [ "$office" = with ] || echo "Soffice=$work/no-libreoffice/soffice"
 } >"$settings"
 
-boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
 reports() { xdotool search --onlyvisible --name '^Application Error$' 2>/dev/null || true; }
 xlsx() { xdotool search --onlyvisible --name 'Accounts\.xlsx' 2>/dev/null || true; }
 xls() { xdotool search --onlyvisible --name 'Postal\.xls( |$)' 2>/dev/null || true; }
 ods() { xdotool search --onlyvisible --name 'Products\.ods' 2>/dev/null || true; }
-newest_box() { boxes | grep -vx "$main" | tail -1; }
-keys_to() {
-  local window=$1
-  shift
-  xdotool mousemove --window "$window" 5 5
-  xdotool "$@"
-}
-shoot() {
-  local window=$1 file=$artifacts/$2
-  xdotool windowraise "$window"
-  for _ in $(seq 50); do
-    import -window "$window" "PNG24:$file"
-    [ "$(identify -format '%[fx:maxima]' "$file")" != "0" ] && return 0
-    sleep 0.1
-  done
-  fail "the screenshot $file is black"
-}
 
 # A LibreOffice of this user that is none of Padwell's (another program's conversion,
 # say) would bring up the "may be open" warning before the count prompt. Such offices
@@ -79,26 +61,12 @@ for _ in $(seq 600); do
 done
 [ -z "$(foreign_offices)" ] || skip "another LibreOffice of this user keeps running"
 
-"$work/program/$(basename "$program")" & pid=$!
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head -1) \
-  || fail "no window titled Padwell appeared"
-[ "$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')" = "536x411" ] \
-  || fail "the first window is not the main window: a missing LibreOffice must not stop the start-up"
-
-# "Load Sample/Example Files", then No to opening the folder.
-for _ in 1 2 3; do
-  xdotool mousemove --window "$main" 400 225 click 1
-  lists boxes 2 100 && break
-done
-wait_for boxes 2
-keys_to "$(newest_box)" key Escape
-wait_for boxes 1
+start_program_copy
+main_window_shown || fail "the first window is not the main window: a missing LibreOffice must not stop the start-up"
+load_samples
 
 # "Start Changing": add 2 leading zeros to every cell of each workbook.
-xdotool mousemove --window "$main" 268 389 click 1
-wait_for boxes 2
-keys_to "$(newest_box)" type 2
-keys_to "$(newest_box)" key Return
+start_changing 2
 
 mkdir -p "$artifacts"
 if [ "$office" = with ]; then

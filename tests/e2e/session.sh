@@ -1,6 +1,9 @@
 # Sourced by the end-to-end scripts: skips without an X display or the X tools,
 # gives the program a home and settings folder of its own, and ends the program and
-# removes that folder on exit. The script sets `pid` once it has started the program.
+# removes that folder on exit. The script sets `program` and `artifacts` from its
+# arguments, and `pid` once it has started the program.
+# Then the steps the scripts share: starting a copy of the program, loading the
+# samples, starting a change, answering boxes and keeping screenshots.
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 [ -n "${DISPLAY:-}" ] || skip "no X display; run the tests under xvfb-run (scripts/test.sh)"
@@ -32,4 +35,63 @@ lists() {
 # Fails the test unless `$1` comes to list exactly $2 windows within 30 seconds.
 wait_for() {
   lists "$1" "$2" 300 || fail "expected $2 window(s) from $1, found $($1 | wc -l)"
+}
+
+# Every window of the program is titled "Padwell": the main window and its message
+# boxes. `main` is the main window once the script has found it.
+boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
+newest_box() { boxes | grep -vx "$main" | tail -1; }
+# There is no window manager: the keyboard goes to the window under the pointer.
+keys_to() {
+  local window=$1
+  shift
+  xdotool mousemove --window "$window" 5 5
+  xdotool "$@"
+}
+
+# Starts the copy of the program in $work/program, which finds its samples in the
+# Samples folder beside it; sets `pid` and `main`, the first window it shows.
+start_program_copy() {
+  "$work/program/$(basename "$program")" & pid=$!
+  main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head -1) \
+    || fail "no window titled Padwell appeared"
+}
+# True when `main` has the main window's size (a missing back-end shows a box instead).
+main_window_shown() {
+  [ "$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')" = "536x411" ]
+}
+
+# PushButton3 "Load Sample/Example Files", then No (Escape) to opening the folder.
+# On a loaded machine the first click can reach a window that is mapped but not yet
+# taking input; until its question is up, the click is harmless to repeat.
+load_samples() {
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$main" 400 225 click 1
+    lists boxes 2 100 && break
+  done
+  wait_for boxes 2
+  keys_to "$(newest_box)" key Escape
+  wait_for boxes 1
+}
+
+# PushButton2 "Start Changing" with the choices as they are, answering the count
+# prompt with $1.
+start_changing() {
+  xdotool mousemove --window "$main" 268 389 click 1
+  wait_for boxes 2
+  keys_to "$(newest_box)" type "$1"
+  keys_to "$(newest_box)" key Return
+}
+
+# Keeps a screenshot of window $1 as $artifacts/$2. A window just raised may not have
+# painted yet: shots are taken until one shows more than black.
+shoot() {
+  local window=$1 file=$artifacts/$2
+  xdotool windowraise "$window"
+  for _ in $(seq 50); do
+    import -window "$window" "PNG24:$file"
+    [ "$(identify -format '%[fx:maxima]' "$file")" != "0" ] && return 0
+    sleep 0.1
+  done
+  fail "the screenshot $file is black"
 }

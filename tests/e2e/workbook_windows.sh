@@ -19,40 +19,15 @@ cp "$program" "$work/program/"
 ls "$samples"/*.xlsx | head -2 | while read -r book; do cp "$book" "$work/program/Samples/"; done
 [ "$(ls "$work/program/Samples" | wc -l)" -eq 2 ] || fail "fewer than two sample workbooks in $samples"
 
-boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
 books() { xdotool search --onlyvisible --name '\.xlsx' 2>/dev/null || true; }
-newest_box() { boxes | grep -vx "$main" | tail -1; }
-# There is no window manager: the keyboard goes to the window under the pointer.
-keys_to() {
-  local window=$1
-  shift
-  xdotool mousemove --window "$window" 5 5
-  xdotool "$@"
-}
 
-"$work/program/$(basename "$program")" & pid=$!
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Padwell$' | head -1) \
-  || fail "no window titled Padwell appeared"
-[ "$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')" = "536x411" ] \
-  || skip "the first window is not the main window (no spreadsheet back-end in this build)"
+start_program_copy
+main_window_shown || skip "the first window is not the main window (no spreadsheet back-end in this build)"
+load_samples
 
-# PushButton3 "Load Sample/Example Files", then No (Escape) to opening the folder.
-# On a loaded machine the first click can reach a window that is mapped but not yet
-# taking input; until its question is up, the click is harmless to repeat.
-for _ in 1 2 3; do
-  xdotool mousemove --window "$main" 400 225 click 1
-  lists boxes 2 100 && break
-done
-wait_for boxes 2
-keys_to "$(newest_box)" key Escape
-wait_for boxes 1
-
-# PushButton2 "Start Changing" with the default choices (add leading zeros, entire
-# workbook): the count prompt, then "Done." once both workbooks are changed.
-xdotool mousemove --window "$main" 268 389 click 1
-wait_for boxes 2
-keys_to "$(newest_box)" type 2
-keys_to "$(newest_box)" key Return
+# "Start Changing" with the default choices (add leading zeros, entire workbook): the
+# count prompt, then "Done." once both workbooks are changed.
+start_changing 2
 wait_for books 2
 wait_for boxes 2
 keys_to "$(newest_box)" key Return
@@ -67,14 +42,6 @@ for window in $(books); do
 done
 
 mkdir -p "$artifacts"
-shot=$(books | tail -1)
-xdotool windowraise "$shot"
-# A window just raised may not have painted yet: take shots until one shows more than black.
-for _ in $(seq 50); do
-  import -window "$shot" "PNG24:$artifacts/workbook-window.png"
-  [ "$(identify -format '%[fx:maxima]' "$artifacts/workbook-window.png")" != "0" ] && break
-  sleep 0.1
-done
-[ "$(identify -format '%[fx:maxima]' "$artifacts/workbook-window.png")" != "0" ] || fail "the screenshot is black"
+shoot "$(books | tail -1)" workbook-window.png
 kill -0 "$pid" || fail "the program ended on its own"
 echo "PASS: two workbook windows ($(books | xargs -n1 xdotool getwindowname | tr '\n' ';')), screenshot in $artifacts/workbook-window.png"

@@ -538,6 +538,7 @@ private slots:
                  4);
         QCOMPARE(heard.size(), 4);
         QCOMPARE(heard.last().row, 3);
+        QCOMPARE(heard.last().oldText, QStringLiteral("07"));
         QCOMPARE(heard.last().newText, QStringLiteral("7"));
         // Without an observer the count is the same.
         auto again = std::make_shared<MemorySheet>(data);

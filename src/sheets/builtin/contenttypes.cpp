@@ -52,9 +52,7 @@ QByteArray ContentTypes::withOverride(const QByteArray& xml, const QString& part
     if (!XmlDom::load(doc, withoutOverride(xml, part)))
         return xml;
     pugi::xml_node root = XmlDom::root(doc);
-    const QByteArray name(root.name());
-    const QByteArray prefix = name.contains(':') ? name.left(name.indexOf(':') + 1) : QByteArray();
-    pugi::xml_node node = root.append_child((prefix + "Override").constData());
+    pugi::xml_node node = root.append_child((XmlDom::prefix(root) + "Override").constData());
     node.append_attribute("PartName") = (u'/' + part).toUtf8().constData();
     node.append_attribute("ContentType") = type.toUtf8().constData();
     return XmlDom::save(doc);

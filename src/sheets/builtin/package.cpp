@@ -343,7 +343,7 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
     auto packageError = [&](zip_t* archive) {
         // A refused write is the file system's cause; anything else is the package's.
         if (sink.writeError())
-            return ReplacingFile::causeOf(sink.writeError(), QFileInfo(ReplacingFile::finalTarget(target)).absolutePath());
+            return ReplacingFile::causeOf(sink.writeError(), file.folder());
         return QStringLiteral("the package could not be written (%1)").arg(QString::fromUtf8(zip_strerror(archive)));
     };
 

@@ -120,9 +120,7 @@ QByteArray Relationships::withAdded(const QByteArray& xml, const QString& type, 
     while (taken.contains(QStringLiteral("rId%1").arg(n)))
         ++n;
     id = QStringLiteral("rId%1").arg(n);
-    const QByteArray name(root.name());
-    const QByteArray prefix = name.contains(':') ? name.left(name.indexOf(':') + 1) : QByteArray();
-    pugi::xml_node rel = root.append_child((prefix + "Relationship").constData());
+    pugi::xml_node rel = root.append_child((XmlDom::prefix(root) + "Relationship").constData());
     rel.append_attribute("Id") = id.toUtf8().constData();
     rel.append_attribute("Type") = type.toUtf8().constData();
     rel.append_attribute("Target") = target.toUtf8().constData();

@@ -75,9 +75,9 @@ QString ReplacingFile::finalTarget(const QString& path)
     return current;
 }
 
-void ReplacingFile::refuseReadOnly(const QString& path)
+void ReplacingFile::refuseReadOnly(const QString& path, const QString& finalTarget)
 {
-    const QByteArray file = encoded(finalTarget(path));
+    const QByteArray file = encoded(finalTarget);
     struct stat st {};
     if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
@@ -115,7 +115,7 @@ QString ReplacingFile::causeOf(int error, const QString& folder)
 ReplacingFile::ReplacingFile(const QString& target)
     : m_target(target), m_finalTarget(finalTarget(target)), m_folder(QFileInfo(m_finalTarget).absolutePath())
 {
-    refuseReadOnly(target);
+    refuseReadOnly(target, m_finalTarget);
     if (hooks().createError)
         fail(causeOf(hooks().createError, m_folder));
     const QByteArray folder = encoded(m_folder);

@@ -55,6 +55,8 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     int descriptor() const { return m_fd; }
+    // The folder the new file is written in: that of the file it replaces.
+    const QString& folder() const { return m_folder; }
     // Writes all of `data`; returns false (errno set) when the file system refuses.
     bool write(const void* data, size_t length);
 
@@ -66,9 +68,9 @@ public:
     // The file `path` finally names, following every symbolic link (also one whose
     // target does not exist yet).
     static QString finalTarget(const QString& path);
-    // Fails with a "read-only" message when `path` names an existing file that may
-    // not be written.
-    static void refuseReadOnly(const QString& path);
+    // Fails with a "read-only" message when `path`, whose finalTarget() is
+    // `finalTarget`, names an existing file that may not be written.
+    static void refuseReadOnly(const QString& path, const QString& finalTarget);
     // The cause of a failed system call in plain words, for "could not be saved".
     static QString causeOf(int error, const QString& folder);
 

@@ -353,15 +353,7 @@ CellArea SheetPart::usedRange() const
 
 void SheetPart::forEachCell(const std::function<void(int row, int column)>& visit) const
 {
-    std::vector<quint64> keys;
-    keys.reserve(m_cells.size() + size_t(m_changed.size()));
-    for (const Entry& e : m_cells)
-        keys.push_back(key(e.row, e.column));
-    m_changed.forEach([&](const ChangeStore::Record& r) { keys.push_back(r.key); });
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (quint64 k : keys)
-        visit(int(k >> 16), int(k & 0xFFFF));
+    forEachStoredCell(CellArea{1, 1, CellReference::kMaxRows, CellReference::kMaxColumns}, visit);
 }
 
 quint64 SheetPart::orderedKey(size_t i) const
@@ -387,107 +379,50 @@ size_t SheetPart::lowerBound(size_t from, quint64 k) const
 
 void SheetPart::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const
 {
-    auto inside = [&](int row, int column) {
-        return row >= area.top && row <= area.bottom && column >= area.left && column <= area.right;
-    };
-    // Cells stored only since opening are few (a walk writes cells that were stored);
-    // they are merged in by position. The change store hands them out in key order.
-    std::vector<quint64> added;
-    m_changed.forEach([&](const ChangeStore::Record& r) {
-        const int row = int(r.key >> 16);
-        const int column = int(r.key & 0xFFFF);
-        if (inside(row, column) && !find(row, column))
-            added.push_back(r.key);
-    });
-    size_t next = 0;
-    auto visitKey = [&](quint64 k) { visit(int(k >> 16), int(k & 0xFFFF)); };
-
-    const size_t n = m_cells.size();
-    const quint64 last = key(area.bottom, area.right);
-    quint64 previous = 0;  // a damaged file may store one position twice
-    for (size_t i = lowerBound(0, key(area.top, area.left)); i < n;) {
-        const quint64 k = orderedKey(i);
-        if (k > last)
-            break;
-        const int row = int(k >> 16);
-        const int column = int(k & 0xFFFF);
-        // Outside the area's columns: jump to where they start, in this row or the next.
-        if (column < area.left) {
-            i = lowerBound(i, key(row, area.left));
-            continue;
-        }
-        if (column > area.right) {
-            i = lowerBound(i, key(row + 1, area.left));
-            continue;
-        }
-        ++i;
-        if (k == previous)
-            continue;
-        previous = k;
-        while (next < added.size() && added[next] < k)
-            visitKey(added[next++]);
-        visitKey(k);
-    }
-    while (next < added.size())
-        visitKey(added[next++]);
-}
-
-void SheetPart::forEachCellIn(const CellArea& area, const std::function<void(int row, int column)>& visit) const
-{
-    // Stored cells and written ones, both in key order, merged.
-    const size_t n = m_cells.size();
-    auto keyAt = [this](size_t i) {
-        const Entry& e = m_order.empty() ? m_cells[i] : m_cells[m_order[i]];
-        return key(e.row, e.column);
-    };
-    // The first stored cell at or after `k`, searching from `from` on.
-    auto seek = [&](size_t from, quint64 k) {
-        size_t lo = from, hi = n;
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (keyAt(mid) < k)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
+    // Stored cells and those written since opening, both in key order, merged. The
+    // index never changes and the written keys are taken first, so `visit` may write.
+    const quint64 first = key(area.top, area.left);
     const quint64 last = key(area.bottom, area.right);
     std::vector<quint64> written;
-    m_changed.forEachBetween(key(area.top, area.left), last, [&](const ChangeStore::Record& r) {
+    m_changed.forEachBetween(first, last, [&](const ChangeStore::Record& r) {
         const int column = int(r.key & 0xFFFF);
         if (column >= area.left && column <= area.right)
             written.push_back(r.key);
     });
-    size_t w = 0;
-    size_t i = seek(0, key(area.top, area.left));
-    while (true) {
-        quint64 stored = ~quint64(0);
+    constexpr quint64 kNone = ~quint64(0);
+    const size_t n = m_cells.size();
+    size_t i = lowerBound(0, first);
+    // The next stored cell inside the area: the index is searched past the columns
+    // outside it, in this row or the next, instead of asking every position.
+    auto nextStored = [&] {
         while (i < n) {
-            const quint64 k = keyAt(i);
+            const quint64 k = orderedKey(i);
             if (k > last)
                 break;
             const int row = int(k >> 16);
             const int column = int(k & 0xFFFF);
-            if (column < area.left) {
-                i = seek(i, key(row, area.left));
-            } else if (column > area.right) {
-                i = seek(i, key(row + 1, area.left));
-            } else {
-                stored = k;
-                break;
-            }
+            if (column < area.left)
+                i = lowerBound(i, key(row, area.left));
+            else if (column > area.right)
+                i = lowerBound(i, key(row + 1, area.left));
+            else
+                return k;
         }
-        if (stored == ~quint64(0))
-            i = n;
-        const quint64 next = std::min(stored, w < written.size() ? written[w] : ~quint64(0));
-        if (next == ~quint64(0))
+        i = n;
+        return kNone;
+    };
+    size_t w = 0;
+    while (true) {
+        const quint64 k = std::min(nextStored(), w < written.size() ? written[w] : kNone);
+        if (k == kNone)
             return;
-        if (stored == next)
+        // A written cell may be a stored one, and a damaged file may store one
+        // position twice: each position is visited once.
+        while (i < n && orderedKey(i) == k)
             ++i;
-        if (w < written.size() && written[w] == next)
+        if (w < written.size() && written[w] == k)
             ++w;
-        visit(int(next >> 16), int(next & 0xFFFF));
+        visit(int(k >> 16), int(k & 0xFFFF));
     }
 }
 

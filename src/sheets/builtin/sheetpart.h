@@ -56,14 +56,10 @@ public:
     CellArea usedRange() const;
     // Calls `visit` for every stored cell, row by row and left to right.
     void forEachCell(const std::function<void(int row, int column)>& visit) const;
-    // The same for the stored cells of `area`, searching the index instead of asking
-    // every position. The cells are those stored when the call begins: `visit` may
+    // The same for the cells of `area`, at a cost that follows the cells there, not
+    // the area's size. The cells are those stored when the call begins: `visit` may
     // change them.
     void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const;
-
-    // Calls `visit` for every cell stored or written inside `area`, row by row and
-    // left to right, at a cost that follows the cells there, not the area's size.
-    void forEachCellIn(const CellArea& area, const std::function<void(int row, int column)>& visit) const;
     // Every formula the part was opened with, in file order.
     void forEachFormula(const std::function<void(const StoredFormula&)>& visit) const;
     // The formula the cell was opened with, or nothing.

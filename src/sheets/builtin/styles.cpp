@@ -121,8 +121,7 @@ int Styles::numberFormatIdFor(const QString& code)
         id = std::max(id, it.key() + 1);
     pugi::xml_node sheet = XmlDom::root(*m_doc);
     pugi::xml_node numFmts = XmlDom::child(sheet, "numFmts");
-    const QByteArray prefix = QByteArray(sheet.name()).contains(':')
-        ? QByteArray(sheet.name()).left(QByteArray(sheet.name()).indexOf(':') + 1) : QByteArray();
+    const QByteArray prefix = XmlDom::prefix(sheet);
     if (!numFmts)
         numFmts = sheet.prepend_child((prefix + "numFmts").constData());
     pugi::xml_node fmt = numFmts.append_child((prefix + "numFmt").constData());
@@ -159,8 +158,7 @@ int Styles::withNumberFormat(int xf, const QString& code)
 void Styles::complete()
 {
     pugi::xml_node sheet = XmlDom::root(*m_doc);
-    const QByteArray name(sheet.name());
-    const QByteArray prefix = name.contains(':') ? name.left(name.indexOf(':') + 1) : QByteArray();
+    const QByteArray prefix = XmlDom::prefix(sheet);
     static const char* const kOrder[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs",
                                          "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
     auto container = [&](const char* local) {

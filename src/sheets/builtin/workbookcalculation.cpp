@@ -632,7 +632,7 @@ std::shared_ptr<const WorkbookCalculation::AreaValues> WorkbookCalculation::kept
     values->area = k;
     const bool outer = m_taint;
     m_taint = false;
-    m_parts[size_t(sheet)]->forEachCellIn(area, [&](int row, int column) {
+    m_parts[size_t(sheet)]->forEachStoredCell(area, [&](int row, int column) {
         formula::Value value = cellValue(sheet, row, column);
         if (value.kind != formula::Value::Kind::Empty)
             values->values.emplace_back(key(row, column), std::move(value));
@@ -666,7 +666,7 @@ void WorkbookCalculation::forEachValue(int sheet, const CellArea& area,
             visit(rowOf(k), columnOf(k), value);
         return;
     }
-    m_parts[size_t(sheet)]->forEachCellIn(area, [&](int row, int column) {
+    m_parts[size_t(sheet)]->forEachStoredCell(area, [&](int row, int column) {
         const formula::Value value = cellValue(sheet, row, column);
         if (value.kind != formula::Value::Kind::Empty)
             visit(row, column, value);

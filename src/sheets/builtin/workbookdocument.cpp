@@ -654,10 +654,11 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
     // Over the file it was opened from, the save checks here, before the work, and
     // once more just before the file is replaced: another program may save it while
     // the sheets are rebuilt.
-    const bool overOpened = ReplacingFile::finalTarget(target) == ReplacingFile::finalTarget(d->path);
+    const QString finalTarget = ReplacingFile::finalTarget(target);
+    const bool overOpened = finalTarget == ReplacingFile::finalTarget(d->path);
     if (overOpened && FileStamp::of(d->path) != d->stampOnOpen)
         throw EngineErrors::changedOnDisk(d->path);
-    ReplacingFile::refuseReadOnly(target);
+    ReplacingFile::refuseReadOnly(target, finalTarget);
 
     Package& package = *d->package;
     std::map<QString, DeflatedPart> replaced;
@@ -744,9 +745,7 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         pugi::xml_node root = XmlDom::root(workbook);
         pugi::xml_node calcPr = XmlDom::child(root, "calcPr");
         if (!calcPr) {
-            const QByteArray name = QByteArray(root.name()).contains(':')
-                ? QByteArray(root.name()).left(QByteArray(root.name()).indexOf(':') + 1) + "calcPr"
-                : QByteArray("calcPr");
+            const QByteArray name = XmlDom::prefix(root) + "calcPr";
             // calcPr follows definedNames and precedes these in the schema's order.
             static const char* const later[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
                                                 "smartTagTypes", "webPublishing", "fileRecoveryPr",

@@ -19,6 +19,14 @@ inline const char* localName(const pugi::xml_node& node)
     return colon ? colon + 1 : name;
 }
 
+// The prefix of the node's name with its colon ("x:"), empty when it has none: what an
+// element added beside or below it is named with, to stay in the producer's namespace.
+inline QByteArray prefix(const pugi::xml_node& node)
+{
+    const char* name = node.name();
+    return QByteArray(name, localName(node) - name);
+}
+
 inline bool is(const pugi::xml_node& node, const char* local)
 {
     return std::strcmp(localName(node), local) == 0;

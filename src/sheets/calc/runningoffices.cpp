@@ -71,12 +71,8 @@ bool IsPadwellOffice(const OfficeProcessInfo& office)
 QString OfficeProfile(const OfficeProcessInfo& office)
 {
     for (const QString& argument : office.arguments) {
-        if (!argument.startsWith(UserInstallationArgument))
-            continue;
-        QString url = argument.mid(UserInstallationArgument.size());
-        if (url.startsWith(QStringLiteral("file://")))
-            url = QUrl(url).toLocalFile();
-        return normalizedFolder(url);
+        if (argument.startsWith(UserInstallationArgument))
+            return NormalizedProfile(argument.mid(UserInstallationArgument.size()));
     }
     // Without the argument an office runs on the user's own profile.
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");

@@ -256,15 +256,26 @@ private slots:
                                << QByteArray("<c r=\"B1\" t=\"e\"><f>1/(A1-4)</f><v>#DIV/0!</v></c>");
         QTest::newRow("no cached result before") << QByteArray("<c r=\"B1\"><f>A1*2</f></c>")
                                                  << QByteArray("<c r=\"B1\"><f>A1*2</f><v>8</v></c>");
-        QTest::newRow("prefixed markup") << QByteArray("<c r=\"B1\"><f>A1*2</f><v>2</v></c>")
-                                         << QByteArray("<c r=\"B1\"><f>A1*2</f><v>8</v></c>");
+        QTest::newRow("prefixed markup") << QByteArray("<x:c r=\"B1\"><x:f>A1*2</x:f><x:v>2</x:v></x:c>")
+                                         << QByteArray("<x:c r=\"B1\"><x:f>A1*2</x:f><x:v>8</x:v></x:c>");
     }
 
     void resultsAreSavedAsTheApplicationWritesThem()
     {
         QFETCH(QByteArray, cell);
         QFETCH(QByteArray, expected);
-        WorkbookDocument document(make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + cell + "</row>"}));
+        // A cell in prefixed markup stands in a worksheet all in that markup.
+        const bool prefixed = cell.startsWith("<x:");
+        QString path;
+        if (prefixed) {
+            path = m_dir.filePath(QStringLiteral("prefixed.xlsx"));
+            WorkbookFixture::write(path, WorkbookFixture::workbook(
+                {"<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                 "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c>" + cell + "</x:row></x:sheetData></x:worksheet>"}));
+        } else {
+            path = make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + cell + "</row>"});
+        }
+        WorkbookDocument document(path);
         document.setValue(0, 1, 1, QStringLiteral("4"));
         const QByteArray xml = WorkbookFixture::entries(saved(document)).value(sheetEntry());
         QVERIFY2(xml.contains(expected), xml.constData());

@@ -1,6 +1,7 @@
 // The workbook model: reading cells, writing them as the application takes typed
 // input, and saving only what changed.
 
+#include "cellreference.h"
 #include "engineerrors.h"
 #include "sheetpart.h"
 #include "workbookdocument.h"
@@ -161,6 +162,50 @@ private slots:
         QFETCH(CellArea, expected);
         WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
         QCOMPARE(document.usedRange(0), expected);
+    }
+
+    void storedCellWalkVisitsEachCellOfTheAreaOnce_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<CellArea>("area");
+        QTest::addColumn<QStringList>("written");  // before the walk
+        QTest::addColumn<QStringList>("expected");
+
+        const QByteArray grid =
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>1</v></c><c r=\"F1\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"D2\" s=\"1\"/></row>"
+            "<row r=\"4\"><c r=\"A4\"><v>1</v></c><c r=\"E4\"><v>1</v></c></row>";
+        QTest::newRow("whole sheet") << grid << CellArea{1, 1, CellReference::kMaxRows, CellReference::kMaxColumns}
+                                     << QStringList() << QStringList{"A1", "C1", "F1", "B2", "D2", "A4", "E4"};
+        QTest::newRow("columns and rows left out")
+            << grid << CellArea{1, 2, 3, 4} << QStringList() << QStringList{"C1", "B2", "D2"};
+        QTest::newRow("no stored cell inside") << grid << CellArea{3, 1, 3, 6} << QStringList() << QStringList();
+        QTest::newRow("written cells merged in order, stored ones once")
+            << grid << CellArea{1, 1, 4, 4} << QStringList{"B1", "C1", "D3", "E3", "B4"}
+            << QStringList{"A1", "B1", "C1", "B2", "D2", "D3", "A4", "B4"};
+        QTest::newRow("a position stored twice")
+            << QByteArray("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"B2\"><v>2</v></c><c r=\"C2\"><v>3</v></c></row>")
+            << CellArea{1, 1, 9, 9} << QStringList{"C2"} << QStringList{"B2", "C2"};
+    }
+
+    void storedCellWalkVisitsEachCellOfTheAreaOnce()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(CellArea, area);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, expected);
+        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
+        auto name = [](int row, int column) { return QString(QChar(u'A' + column - 1)) + QString::number(row); };
+        for (const QString& cell : written)
+            document.setLiteralText(0, cell.mid(1).toInt(), cell.at(0).unicode() - u'A' + 1, QStringLiteral("w"));
+        QStringList visited;
+        document.forEachStoredCell(0, area, [&](int row, int column) {
+            visited.append(name(row, column));
+            // A cell written during the walk is not visited by it.
+            if (column < area.right)
+                document.setLiteralText(0, row, column + 1, QStringLiteral("during"));
+        });
+        QCOMPARE(visited, expected);
     }
 
     void savedSheetChangesOnlyAtChangedCells()

@@ -73,4 +73,31 @@ bool Call::forEachValue(int i, const std::function<bool(const Value&, bool)>& vi
     return true;
 }
 
+Value Call::forEachNumber(int first, int last, const std::function<void(double)>& visit)
+{
+    Value error;
+    for (int i = first; i <= last && i < count(); ++i) {
+        forEachValue(i, [&](const Value& v, bool direct) {
+            if (v.isError()) {
+                error = v;
+                return false;
+            }
+            if (v.isNumber()) {
+                visit(v.number);
+            } else if (direct) {
+                const Value n = Coercion::toNumber(v, m_evaluator.date1904());
+                if (n.isError()) {
+                    error = n;
+                    return false;
+                }
+                visit(n.number);
+            }
+            return true;
+        });
+        if (error.isError())
+            return error;
+    }
+    return Value();
+}
+
 } // namespace padwell::builtin::formula

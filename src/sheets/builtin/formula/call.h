@@ -30,6 +30,11 @@ public:
     // of a reference (empty ones skipped), the elements of an array, or the single value
     // given directly (`direct` true). Returns false when visit asked to stop.
     bool forEachValue(int i, const std::function<bool(const Value& value, bool direct)>& visit);
+    // Visits the numbers of arguments first to last as SUM and the statistical functions
+    // read them: the numbers of references and arrays (their other values skipped), and
+    // values given directly converted. The first error stops the visit and is returned
+    // (a text given directly that reads as no number is #VALUE!); Empty otherwise.
+    Value forEachNumber(int first, int last, const std::function<void(double number)>& visit);
 
     Evaluator& evaluator() { return m_evaluator; }
     bool arrayMode() const { return m_arrayMode; }

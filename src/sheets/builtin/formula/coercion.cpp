@@ -2,6 +2,7 @@
 
 #include "typedinput.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace padwell::builtin::formula::Coercion {
@@ -84,6 +85,17 @@ int rank(Value::Kind kind)
 }
 
 } // namespace
+
+double toFifteenDigits(double x)
+{
+    if (x == 0 || !std::isfinite(x))
+        return x;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
+    double y = x;
+    std::from_chars(buffer, written.ptr, y);
+    return y;
+}
 
 bool approximatelyEqual(double a, double b)
 {

@@ -28,6 +28,10 @@ Value toBoolean(const Value& value);
 // meets. Numbers equal to 15 significant digits compare equal. -1, 0 or 1.
 int compare(const Value& a, const Value& b);
 
+// The number as its 15 significant digits say (2.675 rather than the binary fraction just
+// below it); 0, infinities and NaN as they are.
+double toFifteenDigits(double x);
+
 // a + b with the spreadsheet's tolerance: a sum that cancels to within rounding is 0.
 double add(double a, double b);
 bool approximatelyEqual(double a, double b);

@@ -101,12 +101,8 @@ public:
         std::vector<Value> values(arrays.size());
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                for (size_t k = 0; k < arrays.size(); ++k) {
-                    const ValueArray& a = arrays[k];
-                    const int ar = a.rows == 1 ? 0 : r;
-                    const int ac = a.columns == 1 ? 0 : c;
-                    values[k] = ar < a.rows && ac < a.columns ? a.at(ar, ac) : Value::fromError(ErrorCode::NA);
-                }
+                for (size_t k = 0; k < arrays.size(); ++k)
+                    values[k] = arrays[k].broadcast(r, c);
                 result.at(r, c) = calculate(values);
             }
         }

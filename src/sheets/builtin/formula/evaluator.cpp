@@ -51,8 +51,7 @@ Value applyBinary(Operator op, const Value& left, const Value& right, bool date1
     case Operator::Concatenate: {
         const Value a = Coercion::toText(left);
         const Value b = Coercion::toText(right);
-        // A cell holds at most 32767 characters.
-        if (a.text.size() + b.text.size() > 32767)
+        if (a.text.size() + b.text.size() > kMaxTextLength)
             return Value::fromError(ErrorCode::Value);
         return Value::fromText(a.text + b.text);
     }
@@ -226,37 +225,13 @@ ValueArray Evaluator::arrayOf(const Operand& operand)
     return array;
 }
 
-namespace {
-
-bool isMultiple(const Operand& o)
-{
-    if (o.isArray())
-        return o.array->rows * o.array->columns != 1;
-    if (o.isReference())
-        return o.references.size() != 1 || o.references.front().area.cellCount() != 1;
-    return false;
-}
-
-// The element of a broadcast: a dimension of 1 repeats; beyond the array's end is #N/A.
-const Value& element(const ValueArray& array, int row, int column)
-{
-    static const Value notAvailable = Value::fromError(ErrorCode::NA);
-    const int r = array.rows == 1 ? 0 : row;
-    const int c = array.columns == 1 ? 0 : column;
-    if (r >= array.rows || c >= array.columns)
-        return notAvailable;
-    return array.at(r, c);
-}
-
-} // namespace
-
 Operand Evaluator::unary(const Program::Node& node, bool arrayMode)
 {
     const int child = m_program.child(node, 0);
     if (!arrayMode)
         return applyUnary(node.op, value(child), date1904());
     const Operand operand = evaluate(child, true);
-    if (!isMultiple(operand))
+    if (!operand.isMultiple())
         return applyUnary(node.op, valueOf(operand), date1904());
     ValueArray array = arrayOf(operand);
     for (Value& v : array.values)
@@ -272,11 +247,11 @@ Operand Evaluator::binary(const Program::Node& node, bool arrayMode)
         return applyBinary(node.op, value(leftNode), value(rightNode), date1904());
     const Operand left = evaluate(leftNode, true);
     const Operand right = evaluate(rightNode, true);
-    if (!isMultiple(left) && !isMultiple(right))
+    if (!left.isMultiple() && !right.isMultiple())
         return applyBinary(node.op, valueOf(left), valueOf(right), date1904());
     // A single value meeting a range is converted once, not once per cell.
     auto prepared = [&](const Operand& o) {
-        if (isMultiple(o))
+        if (o.isMultiple())
             return o;
         const Value v = valueOf(o);
         if (node.op == Operator::Concatenate)
@@ -290,7 +265,7 @@ Operand Evaluator::binary(const Program::Node& node, bool arrayMode)
     ValueArray result(std::max(a.rows, b.rows), std::max(a.columns, b.columns));
     for (int r = 0; r < result.rows; ++r) {
         for (int c = 0; c < result.columns; ++c)
-            result.at(r, c) = applyBinary(node.op, element(a, r, c), element(b, r, c), date1904());
+            result.at(r, c) = applyBinary(node.op, a.broadcast(r, c), b.broadcast(r, c), date1904());
     }
     return Operand::fromArray(std::move(result));
 }
@@ -319,7 +294,7 @@ Operand Evaluator::call(const Program::Node& node, bool arrayMode)
     bool lifted = false;
     for (int i = 0; i < count; ++i) {
         operands.push_back(evaluate(m_program.child(node, i), true));
-        lifted = lifted || isMultiple(operands.back());
+        lifted = lifted || operands.back().isMultiple();
     }
     auto apply = [&]() -> Value {
         if (!spec.receivesErrors) {
@@ -347,7 +322,7 @@ Operand Evaluator::call(const Program::Node& node, bool arrayMode)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             for (int i = 0; i < count; ++i)
-                arguments[size_t(i)] = element(arrays[size_t(i)], r, c);
+                arguments[size_t(i)] = arrays[size_t(i)].broadcast(r, c);
             result.at(r, c) = apply();
         }
     }

@@ -91,11 +91,7 @@ Value Formula::evaluateArrayElement(CellSource& source, int rowOffset, int colum
         return shown(result.value);
     const ValueArray array = evaluator.arrayOf(result);
     // A single row or column repeats across the formula's range, as the application fills it.
-    const int r = array.rows == 1 ? 0 : rowOffset;
-    const int c = array.columns == 1 ? 0 : columnOffset;
-    if (r < 0 || c < 0 || r >= array.rows || c >= array.columns)
-        return Value::fromError(ErrorCode::NA);
-    return shown(array.at(r, c));
+    return shown(array.broadcast(rowOffset, columnOffset));
 }
 
 } // namespace padwell::builtin::formula

@@ -38,13 +38,19 @@ const Index& index()
 
 } // namespace
 
-// Looked up for every function of every formula a workbook holds, so without allocating.
-int FunctionTable::indexOf(QStringView name)
+QStringView FunctionTable::withoutPrefixes(QStringView name)
 {
     for (const QLatin1String prefix : {QLatin1String("_xlfn."), QLatin1String("_xlws.")}) {
         if (name.startsWith(prefix, Qt::CaseInsensitive))
             name = name.mid(prefix.size());
     }
+    return name;
+}
+
+// Looked up for every function of every formula a workbook holds, so without allocating.
+int FunctionTable::indexOf(QStringView name)
+{
+    name = withoutPrefixes(name);
     char upper[32];
     if (name.size() >= qsizetype(sizeof upper))
         return -1;

@@ -14,6 +14,8 @@ public:
     // The index of the function named `name` (any case, with or without the _xlfn. and
     // _xlws. prefixes the file writes before newer functions), or -1.
     static int indexOf(QStringView name);
+    // The name without the _xlfn. and _xlws. prefixes: _xlfn._xlws.SORT is SORT.
+    static QStringView withoutPrefixes(QStringView name);
     static const FunctionSpec& at(int index);
 };
 

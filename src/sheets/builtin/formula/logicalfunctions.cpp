@@ -7,13 +7,6 @@
 namespace padwell::builtin::formula {
 namespace {
 
-bool isMultiple(const Operand& o)
-{
-    if (o.isArray())
-        return o.array->values.size() != 1;
-    return o.isReference() && !o.isSingleCell();
-}
-
 // A branch as the context wants it: a reference stays one (SUM(IF(x, A1:A3, B1:B3))).
 // An omitted branch is 0 when its comma is written (IF(x,1,)), FALSE when it is not.
 Operand branch(Call& call, int i)
@@ -40,10 +33,7 @@ Operand elementwise(Call& call, const ValueArray& tests, Pick pick)
                 branches[chosen] = e.arrayOf(branch(call, chosen + 1));
                 read[chosen] = true;
             }
-            const ValueArray& b = branches[chosen];
-            const int br = b.rows == 1 ? 0 : r;
-            const int bc = b.columns == 1 ? 0 : c;
-            result.at(r, c) = br < b.rows && bc < b.columns ? b.at(br, bc) : Value::fromError(ErrorCode::NA);
+            result.at(r, c) = branches[chosen].broadcast(r, c);
         }
     }
     return Operand::fromArray(std::move(result));
@@ -53,7 +43,7 @@ Operand ifFunction(Call& call)
 {
     if (call.arrayMode()) {
         const Operand test = call.operand(0);
-        if (isMultiple(test)) {
+        if (test.isMultiple()) {
             return elementwise(call, call.evaluator().arrayOf(test), [](const Value& t, Value& out) {
                 const Value b = Coercion::toBoolean(t);
                 if (b.isError()) {
@@ -83,7 +73,7 @@ Operand ifError(Call& call)
     };
     if (call.arrayMode()) {
         const Operand first = call.operand(0);
-        if (isMultiple(first)) {
+        if (first.isMultiple()) {
             return elementwise(call, call.evaluator().arrayOf(first), [&](const Value& v, Value& out) {
                 if (caught(v))
                     return 1;

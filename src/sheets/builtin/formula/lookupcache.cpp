@@ -4,7 +4,6 @@
 
 #include <QHash>
 
-#include <charconv>
 #include <cmath>
 
 namespace padwell::builtin::formula {
@@ -38,11 +37,7 @@ double hashKey(double x)
 {
     if (x == std::trunc(x) && std::fabs(x) < 1e15)
         return x == 0 ? 0.0 : x;
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
-    double y = x;
-    std::from_chars(buffer, written.ptr, y);
-    return y;
+    return Coercion::toFifteenDigits(x);
 }
 
 } // namespace

@@ -4,26 +4,12 @@
 #include "call.h"
 #include "functiontable.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <random>
 
 namespace padwell::builtin::formula {
 namespace {
-
-// The number as its 15 significant digits say, so that ROUND(2.675, 2) rounds the 5 the
-// cell shows rather than the binary fraction just below it.
-double toFifteenDigits(double x)
-{
-    if (x == 0 || !std::isfinite(x))
-        return x;
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
-    double y = x;
-    std::from_chars(buffer, written.ptr, y);
-    return y;
-}
 
 enum class Rounding { Nearest, Up, Down };
 
@@ -38,7 +24,8 @@ Value roundTo(double x, double digitsArgument, Rounding mode)
     double scaled = digits >= 0 ? x * scale : x / scale;
     if (!std::isfinite(scaled))
         return Value::fromNumber(x);
-    scaled = toFifteenDigits(scaled);
+    // ROUND(2.675, 2) rounds the 5 the cell shows, not the binary fraction just below it.
+    scaled = Coercion::toFifteenDigits(scaled);
     double whole;
     switch (mode) {
     case Rounding::Nearest: whole = std::round(scaled); break;
@@ -46,7 +33,7 @@ Value roundTo(double x, double digitsArgument, Rounding mode)
     case Rounding::Down: whole = std::trunc(scaled); break;
     }
     const double result = digits >= 0 ? whole / scale : whole * scale;
-    return Arguments::result(toFifteenDigits(result));
+    return Arguments::result(Coercion::toFifteenDigits(result));
 }
 
 template <Rounding mode>
@@ -188,9 +175,9 @@ Value multipleFunction(std::span<const Value> args, const Evaluator& e)
         return Value::fromNumber(0);
     if (x > 0 && step < 0)
         return Value::fromError(ErrorCode::Num);
-    const double q = toFifteenDigits(x / step);
+    const double q = Coercion::toFifteenDigits(x / step);
     const double whole = up ? std::ceil(q) : std::floor(q);
-    return Arguments::result(toFifteenDigits(whole * step));
+    return Arguments::result(Coercion::toFifteenDigits(whole * step));
 }
 
 std::mt19937_64& generator()
@@ -221,28 +208,9 @@ template <typename Combine>
 Operand fold(Call& call, double start, Combine combine)
 {
     double total = start;
-    Value error;
-    for (int i = 0; i < call.count(); ++i) {
-        call.forEachValue(i, [&](const Value& v, bool direct) {
-            if (v.isError()) {
-                error = v;
-                return false;
-            }
-            if (v.isNumber()) {
-                total = combine(total, v.number);
-            } else if (direct) {
-                const Value n = Coercion::toNumber(v, call.evaluator().date1904());
-                if (n.isError()) {
-                    error = n;
-                    return false;
-                }
-                total = combine(total, n.number);
-            }
-            return true;
-        });
-        if (error.isError())
-            return error;
-    }
+    if (const Value error = call.forEachNumber(0, call.count() - 1, [&](double n) { total = combine(total, n); });
+        error.isError())
+        return error;
     return Arguments::result(total);
 }
 

@@ -48,6 +48,13 @@ struct Operand {
     bool isReference() const { return kind == Kind::Reference; }
     bool isArray() const { return kind == Kind::Array; }
     bool isError() const { return kind == Kind::Value && value.isError(); }
+    // More than one value: an array of several elements, several cells.
+    bool isMultiple() const
+    {
+        if (kind == Kind::Array)
+            return array->values.size() != 1;
+        return kind == Kind::Reference && !isSingleCell();
+    }
     // A single area of exactly one cell.
     bool isSingleCell() const
     {

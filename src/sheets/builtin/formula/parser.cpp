@@ -3,6 +3,7 @@
 #include "functiontable.h"
 #include "tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace padwell::builtin::formula {
@@ -15,15 +16,20 @@ using Operator = Program::Operator;
 // any application wrote; the limit keeps the recursion off the end of the stack.
 constexpr int kMaxDepth = 200;
 
-// Names as the file stores newer functions: _xlfn.IFERROR, _xlfn._xlws.SORT
-QString functionName(const QString& stored)
+// The node of a binary operator token that is one of `operators`.
+std::optional<Program::Node> binaryOperator(const Token& token, std::initializer_list<Operator> operators)
 {
-    QString name = stored.toUpper();
-    for (const QLatin1String prefix : {QLatin1String("_XLFN."), QLatin1String("_XLWS.")}) {
-        if (name.startsWith(prefix))
-            name.remove(0, prefix.size());
-    }
-    return name;
+    if (token.type != Token::Type::Operator || std::find(operators.begin(), operators.end(), token.op) == operators.end())
+        return std::nullopt;
+    return Program::Node{NodeType::Binary, token.op};
+}
+
+// The node of a reference operator written as the token `type` (":", a space).
+std::optional<Program::Node> referenceOperator(const Token& token, Token::Type type, NodeType node)
+{
+    if (token.type != type)
+        return std::nullopt;
+    return Program::Node{node};
 }
 
 struct DepthGuard {
@@ -48,7 +54,6 @@ Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& na
     if (!parser.failed() && parser.peek().type != Token::Type::End)
         parser.fail(QStringLiteral("syntax"));
     if (parser.failed()) {
-        parser.m_result.notCalculableReason = parser.m_reason;
         parser.m_result.program = Program();
         return std::move(parser.m_result);
     }
@@ -58,8 +63,8 @@ Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& na
 
 int Parser::fail(const QString& reason)
 {
-    if (m_reason.isEmpty())
-        m_reason = reason;
+    if (!failed())
+        m_result.notCalculableReason = reason;
     return -1;
 }
 
@@ -117,84 +122,52 @@ int Parser::resolveSheet(const Token& token)
     return index;
 }
 
-int Parser::comparison()
+// One level of operators that group from the left: operands read by `operand`, joined
+// for as long as `joining` makes a node of the token between them.
+int Parser::leftAssociative(int (Parser::*operand)(), std::optional<Program::Node> (*joining)(const Token&))
 {
-    int left = concatenation();
+    int left = (this->*operand)();
     while (!failed()) {
-        Operator op;
-        if (peekOperator(Operator::Equal))
-            op = Operator::Equal;
-        else if (peekOperator(Operator::NotEqual))
-            op = Operator::NotEqual;
-        else if (peekOperator(Operator::Less))
-            op = Operator::Less;
-        else if (peekOperator(Operator::LessEqual))
-            op = Operator::LessEqual;
-        else if (peekOperator(Operator::Greater))
-            op = Operator::Greater;
-        else if (peekOperator(Operator::GreaterEqual))
-            op = Operator::GreaterEqual;
-        else
+        const std::optional<Program::Node> join = joining(peek());
+        if (!join)
             break;
         take();
-        const int right = concatenation();
+        const int right = (this->*operand)();
         if (failed())
             return -1;
-        left = addNode({NodeType::Binary, op}, {left, right});
+        left = addNode(*join, {left, right});
     }
     return failed() ? -1 : left;
+}
+
+int Parser::comparison()
+{
+    return leftAssociative(&Parser::concatenation, [](const Token& t) {
+        return binaryOperator(t, {Operator::Equal, Operator::NotEqual, Operator::Less, Operator::LessEqual,
+                                  Operator::Greater, Operator::GreaterEqual});
+    });
 }
 
 int Parser::concatenation()
 {
-    int left = additive();
-    while (!failed() && peekOperator(Operator::Concatenate)) {
-        take();
-        const int right = additive();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, Operator::Concatenate}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::additive, [](const Token& t) { return binaryOperator(t, {Operator::Concatenate}); });
 }
 
 int Parser::additive()
 {
-    int left = multiplicative();
-    while (!failed() && (peekOperator(Operator::Add) || peekOperator(Operator::Subtract))) {
-        const Operator op = take().op;
-        const int right = multiplicative();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, op}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::multiplicative,
+                           [](const Token& t) { return binaryOperator(t, {Operator::Add, Operator::Subtract}); });
 }
 
 int Parser::multiplicative()
 {
-    int left = power();
-    while (!failed() && (peekOperator(Operator::Multiply) || peekOperator(Operator::Divide))) {
-        const Operator op = take().op;
-        const int right = power();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, op}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::power,
+                           [](const Token& t) { return binaryOperator(t, {Operator::Multiply, Operator::Divide}); });
 }
 
 int Parser::power()
 {
-    int left = unary();
-    while (!failed() && peekOperator(Operator::Power)) {
-        take();
-        const int right = unary();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Binary, Operator::Power}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::unary, [](const Token& t) { return binaryOperator(t, {Operator::Power}); });
 }
 
 int Parser::unary()
@@ -224,28 +197,14 @@ int Parser::percent()
 
 int Parser::intersection()
 {
-    int left = range();
-    while (!failed() && peek().type == Token::Type::Intersect) {
-        take();
-        const int right = range();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Intersection}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::range,
+                           [](const Token& t) { return referenceOperator(t, Token::Type::Intersect, NodeType::Intersection); });
 }
 
 int Parser::range()
 {
-    int left = primary();
-    while (!failed() && peek().type == Token::Type::Colon) {
-        take();
-        const int right = primary();
-        if (failed())
-            return -1;
-        left = addNode({NodeType::Range}, {left, right});
-    }
-    return failed() ? -1 : left;
+    return leftAssociative(&Parser::primary,
+                           [](const Token& t) { return referenceOperator(t, Token::Type::Colon, NodeType::Range); });
 }
 
 int Parser::primary()
@@ -340,7 +299,7 @@ int Parser::functionCall()
     take();  // "("
     const int index = FunctionTable::indexOf(stored);
     if (index < 0)
-        return fail(QStringLiteral("function ") + functionName(stored));
+        return fail(QStringLiteral("function ") + FunctionTable::withoutPrefixes(stored).toString().toUpper());
     std::vector<int> arguments;
     if (peek().type == Token::Type::CloseParen) {
         take();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 namespace padwell::builtin::formula {
@@ -30,6 +31,7 @@ private:
     Parser(std::vector<Token> tokens, int sheet, const NameResolver& names)
         : m_tokens(std::move(tokens)), m_sheet(sheet), m_names(names) {}
 
+    int leftAssociative(int (Parser::*operand)(), std::optional<Program::Node> (*joining)(const Token&));
     int comparison();
     int concatenation();
     int additive();
@@ -52,7 +54,7 @@ private:
     int addReferences(const QList<Reference>& references);
     int resolveSheet(const Token& token);
     int fail(const QString& reason);
-    bool failed() const { return !m_reason.isEmpty(); }
+    bool failed() const { return !m_result.notCalculableReason.isEmpty(); }
 
     const Token& peek() const { return m_tokens[m_pos]; }
     bool peekOperator(Program::Operator op) const;
@@ -63,7 +65,6 @@ private:
     int m_sheet = 0;
     const NameResolver& m_names;
     Result m_result;
-    QString m_reason;
     int m_depth = 0;
 };
 

@@ -10,34 +10,11 @@
 namespace padwell::builtin::formula {
 namespace {
 
-// The numbers of all arguments as the statistical functions read them: numbers in
-// ranges and arrays (text, Booleans and empty cells there skipped), values given
-// directly converted (a text that is no number is #VALUE!). The first error stops.
+// The numbers of arguments first to last as Call::forEachNumber reads them; the first
+// error, or Empty.
 Value collectNumbers(Call& call, int first, int last, std::vector<double>& out)
 {
-    Value error;
-    for (int i = first; i <= last && i < call.count(); ++i) {
-        call.forEachValue(i, [&](const Value& v, bool direct) {
-            if (v.isError()) {
-                error = v;
-                return false;
-            }
-            if (v.isNumber()) {
-                out.push_back(v.number);
-            } else if (direct) {
-                const Value n = Coercion::toNumber(v, call.evaluator().date1904());
-                if (n.isError()) {
-                    error = n;
-                    return false;
-                }
-                out.push_back(n.number);
-            }
-            return true;
-        });
-        if (error.isError())
-            return error;
-    }
-    return Value();
+    return call.forEachNumber(first, last, [&](double n) { out.push_back(n); });
 }
 
 template <bool maximum>

@@ -14,9 +14,6 @@
 namespace padwell::builtin::formula {
 namespace {
 
-// The longest text a cell holds.
-constexpr qsizetype kMaxTextLength = 32767;
-
 Value textResult(QString text)
 {
     if (text.size() > kMaxTextLength)

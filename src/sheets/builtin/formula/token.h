@@ -36,7 +36,7 @@ struct Token {
     double number = 0;        // Number; Boolean 0/1
     ErrorCode error = ErrorCode::NA;
     Program::Operator op = Program::Operator::None;  // Operator; "+" and "-" as Add and Subtract
-    QString text;             // Text content, Name or Function name, Operator symbol, Invalid reason
+    QString text;             // Text content, Name or Function name, Invalid reason
     QString sheet;            // the sheet a reference or name is qualified with
     bool hasSheet = false;
     padwell::CellArea area;   // Area

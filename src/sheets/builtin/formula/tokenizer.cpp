@@ -360,8 +360,8 @@ bool Tokenizer::readTarget(Token& token)
     return true;
 }
 
-// $A$1 or B7: column letters up to XFD, row 1 to 1048576, not followed by more of a name.
-bool Tokenizer::readCell(qsizetype& pos, int& row, int& column) const
+// $B or B: column letters up to XFD.
+bool Tokenizer::readColumn(qsizetype& pos, int& column) const
 {
     qsizetype p = pos;
     if (at(p) == QLatin1Char('$'))
@@ -375,6 +375,14 @@ bool Tokenizer::readCell(qsizetype& pos, int& row, int& column) const
     }
     if (letters == 0 || letters > 3 || column > kMaxColumn)
         return false;
+    pos = p;
+    return true;
+}
+
+// $7 or 7: a row from 1 to 1048576.
+bool Tokenizer::readRow(qsizetype& pos, int& row) const
+{
+    qsizetype p = pos;
     if (at(p) == QLatin1Char('$'))
         ++p;
     int digits = 0;
@@ -385,6 +393,16 @@ bool Tokenizer::readCell(qsizetype& pos, int& row, int& column) const
         ++digits;
     }
     if (digits == 0 || digits > 7 || row < 1 || row > kMaxRow)
+        return false;
+    pos = p;
+    return true;
+}
+
+// $A$1 or B7, not followed by more of a name.
+bool Tokenizer::readCell(qsizetype& pos, int& row, int& column) const
+{
+    qsizetype p = pos;
+    if (!readColumn(p, column) || !readRow(p, row))
         return false;
     if (isWordChar(at(p)) || at(p) == QLatin1Char('('))
         return false;
@@ -412,31 +430,24 @@ bool Tokenizer::readArea(qsizetype& pos, padwell::CellArea& area) const
     return true;
 }
 
+// Whether a whole-column or whole-row range ends at `pos`, not followed by more of a name
+// or of a reference.
+bool Tokenizer::endsRange(qsizetype pos) const
+{
+    return !isWordChar(at(pos)) && at(pos) != QLatin1Char('(') && at(pos) != QLatin1Char('$');
+}
+
 // A:C, $B:$B
 bool Tokenizer::readColumnRange(qsizetype& pos, padwell::CellArea& area) const
 {
-    int columns[2] = {0, 0};
+    int first = 0, second = 0;
     qsizetype p = pos;
-    for (int side = 0; side < 2; ++side) {
-        if (side == 1) {
-            if (at(p) != QLatin1Char(':'))
-                return false;
-            ++p;
-        }
-        if (at(p) == QLatin1Char('$'))
-            ++p;
-        int letters = 0;
-        while (isAsciiLetter(at(p)) && letters < 4) {
-            columns[side] = columns[side] * 26 + (at(p).toUpper().unicode() - 'A' + 1);
-            ++p;
-            ++letters;
-        }
-        if (letters == 0 || letters > 3 || columns[side] > kMaxColumn)
-            return false;
-    }
-    if (isWordChar(at(p)) || at(p) == QLatin1Char('(') || at(p) == QLatin1Char('$'))
+    if (!readColumn(p, first) || at(p) != QLatin1Char(':'))
         return false;
-    area = {1, std::min(columns[0], columns[1]), kMaxRow, std::max(columns[0], columns[1])};
+    ++p;
+    if (!readColumn(p, second) || !endsRange(p))
+        return false;
+    area = {1, std::min(first, second), kMaxRow, std::max(first, second)};
     pos = p;
     return true;
 }
@@ -444,28 +455,14 @@ bool Tokenizer::readColumnRange(qsizetype& pos, padwell::CellArea& area) const
 // 1:3, $2:$2
 bool Tokenizer::readRowRange(qsizetype& pos, padwell::CellArea& area) const
 {
-    int rows[2] = {0, 0};
+    int first = 0, second = 0;
     qsizetype p = pos;
-    for (int side = 0; side < 2; ++side) {
-        if (side == 1) {
-            if (at(p) != QLatin1Char(':'))
-                return false;
-            ++p;
-        }
-        if (at(p) == QLatin1Char('$'))
-            ++p;
-        int digits = 0;
-        while (isDigit(at(p)) && digits < 8) {
-            rows[side] = rows[side] * 10 + (at(p).unicode() - '0');
-            ++p;
-            ++digits;
-        }
-        if (digits == 0 || digits > 7 || rows[side] < 1 || rows[side] > kMaxRow)
-            return false;
-    }
-    if (isWordChar(at(p)) || at(p) == QLatin1Char('(') || at(p) == QLatin1Char('$'))
+    if (!readRow(p, first) || at(p) != QLatin1Char(':'))
         return false;
-    area = {std::min(rows[0], rows[1]), 1, std::max(rows[0], rows[1]), kMaxColumn};
+    ++p;
+    if (!readRow(p, second) || !endsRange(p))
+        return false;
+    area = {std::min(first, second), 1, std::max(first, second), kMaxColumn};
     pos = p;
     return true;
 }

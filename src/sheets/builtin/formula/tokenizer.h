@@ -32,8 +32,11 @@ private:
     bool readTarget(Token& token);
     bool readRowRange(qsizetype& pos, padwell::CellArea& area) const;
     bool readColumnRange(qsizetype& pos, padwell::CellArea& area) const;
+    bool readColumn(qsizetype& pos, int& column) const;
+    bool readRow(qsizetype& pos, int& row) const;
     bool readCell(qsizetype& pos, int& row, int& column) const;
     bool readArea(qsizetype& pos, padwell::CellArea& area) const;
+    bool endsRange(qsizetype pos) const;
     bool startsIntersection(const std::vector<Token>& tokens) const;
     QChar at(qsizetype pos) const { return pos < m_text.size() ? m_text[pos] : QChar(); }
 

@@ -7,6 +7,9 @@
 
 namespace padwell::builtin::formula {
 
+// The longest text a cell holds; a formula making a longer one gives #VALUE!.
+constexpr qsizetype kMaxTextLength = 32767;
+
 // The spreadsheet's error values: #NULL! #DIV/0! #VALUE! #REF! #NAME? #NUM! #N/A
 enum class ErrorCode { Null, Div0, Value, Ref, Name, Num, NA };
 

@@ -19,6 +19,19 @@ struct ValueArray {
 
     const Value& at(int row, int column) const { return values[size_t(row) * size_t(columns) + size_t(column)]; }
     Value& at(int row, int column) { return values[size_t(row) * size_t(columns) + size_t(column)]; }
+
+    // The element paired with (row, column) of a larger array when operators and functions
+    // go over arrays of different sizes: a single row or column repeats, and beyond the
+    // array's end is #N/A.
+    const Value& broadcast(int row, int column) const
+    {
+        static const Value notAvailable = Value::fromError(ErrorCode::NA);
+        const int r = rows == 1 ? 0 : row;
+        const int c = columns == 1 ? 0 : column;
+        if (r < 0 || c < 0 || r >= rows || c >= columns)
+            return notAvailable;
+        return at(r, c);
+    }
 };
 
 } // namespace padwell::builtin::formula

@@ -8,7 +8,10 @@
 
 namespace padwell::builtin {
 
-SheetCellDelegate::SheetCellDelegate(SheetGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+SheetCellDelegate::SheetCellDelegate(SheetGrid* grid) : QStyledItemDelegate(grid), m_grid(grid)
+{
+    m_advances.fill(-1);
+}
 
 int SheetCellDelegate::textRoom(int cellWidth, const QWidget* widget)
 {
@@ -20,10 +23,9 @@ int SheetCellDelegate::textRoom(int cellWidth, const QWidget* widget)
 
 int SheetCellDelegate::textWidth(const QString& text, const QStyleOptionViewItem& option) const
 {
-    if (!m_advancesKnown || option.font != m_advancesFont) {
+    if (option.font != m_advancesFont) {
         m_advancesFont = option.font;
         m_advances.fill(-1);
-        m_advancesKnown = true;
     }
     int width = 0;
     for (const QChar c : text) {

@@ -34,9 +34,8 @@ private:
     int textWidth(const QString& text, const QStyleOptionViewItem& option) const;
 
     SheetGrid* m_grid;
-    mutable bool m_advancesKnown = false;
-    mutable QFont m_advancesFont;
-    mutable std::array<qint16, 256> m_advances{};  // -1: not measured yet
+    mutable QFont m_advancesFont;                // the font m_advances hold widths of
+    mutable std::array<qint16, 256> m_advances;  // -1: not measured yet
 };
 
 } // namespace padwell::builtin

@@ -3,7 +3,6 @@
 #include "sheetcelldelegate.h"
 #include "sheetmodel.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>

@@ -28,8 +28,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Lives for one paint only, so a plain index will do.
     struct Overflow {
-        QPersistentModelIndex index;
+        QModelIndex index;
         int firstColumn;  // the cells the text covers
         int lastColumn;
         Qt::Alignment alignment;

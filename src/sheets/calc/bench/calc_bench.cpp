@@ -7,18 +7,16 @@
 // an office starting while Xvfb resets after its last client left cannot connect:
 //   xvfb-run -a -s "-noreset -screen 0 1280x800x24" ./calc_bench 10000 100000
 
+#include "benchsheet.h"
 #include "calcserver.h"
 #include "officeprocess.h"
-#include "sheetband.h"
 #include "unostrings.h"
 #include "zerotransforms.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QUrl>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -42,42 +40,6 @@ using com::sun::star::uno::Reference;
 namespace {
 
 constexpr int Columns = 100;
-
-// A flat ODF spreadsheet of texts "00" followed by a number, every tenth a number;
-// with `stray`, one more number in the sheet's last cell, XFD1048576.
-void writeSheet(const QString& path, int rows, bool stray = false)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QTextStream out(&file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-           "<office:body><office:spreadsheet><table:table table:name=\"Bench\">";
-    for (int row = 0; row < rows; ++row) {
-        out << "<table:table-row>";
-        for (int column = 0; column < Columns; ++column) {
-            const int n = row * Columns + column;
-            if (n % 10 == 9)
-                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << n << "\"/>";
-            else
-                out << "<table:table-cell office:value-type=\"string\"><text:p>00" << n << "</text:p></table:table-cell>";
-        }
-        out << "</table:table-row>";
-    }
-    if (stray) {
-        constexpr int LastRow = 1048576;
-        constexpr int LastColumn = 16384;
-        if (LastRow - rows > 1)
-            out << "<table:table-row table:number-rows-repeated=\"" << LastRow - rows - 1 << "\">"
-                << "<table:table-cell table:number-columns-repeated=\"" << LastColumn << "\"/></table:table-row>";
-        out << "<table:table-row><table:table-cell table:number-columns-repeated=\"" << LastColumn - 1 << "\"/>"
-            << "<table:table-cell office:value-type=\"float\" office:value=\"1000\"/></table:table-row>";
-    }
-    out << "</table:table></office:spreadsheet></office:body></office:document>\n";
-}
 
 double perCell(const QString& path, padwell::calc::CalcServer& server)
 {
@@ -164,23 +126,7 @@ double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& o
     printCallCosts(document, sheet);
     QElapsedTimer timer;
     timer.start();
-    const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, Columns - 1, rows - 1);
-    const Reference<sheet::XCellRangeData> data(range, uno::UNO_QUERY_THROW);
-    uno::Sequence<uno::Sequence<uno::Any>> cells = data->getDataArray();
-    for (uno::Sequence<uno::Any>& row : cells) {
-        for (uno::Any& cell : row) {
-            rtl::OUString text;
-            double number = 0;
-            QString changed = (cell >>= number) ? padwell::calc::PlainNumberText(number)
-                                                : padwell::calc::toQString((cell >>= text, text));
-            cell <<= padwell::calc::toOUString(padwell::RemoveLeadingZeros(changed, 2));
-        }
-    }
-    const Reference<util::XNumberFormats> formats =
-        Reference<util::XNumberFormatsSupplier>(document, uno::UNO_QUERY_THROW)->getNumberFormats();
-    const sal_Int32 textKey = formats->queryKey("@", lang::Locale(), false);
-    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(textKey));
-    data->setDataArray(cells);
+    padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, rows, Columns);
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -203,7 +149,7 @@ int main(int argc, char** argv)
     for (const int cells : sizes) {
         const int rows = std::max(1, cells / Columns);
         const QString path = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
-        writeSheet(path, rows);
+        padwell::calc::bench::WriteBenchSheet(path, rows, Columns);
         const double surface = perCell(path, server);
         // The shown document holds its file; the bulk run opens it in an office of its own.
         server.closeAllInstances();
@@ -216,7 +162,7 @@ int main(int argc, char** argv)
         registry->endAll();
 
         const QString strayPath = dir.filePath(QStringLiteral("bench-%1-stray.fods").arg(cells));
-        writeSheet(strayPath, rows, true);
+        padwell::calc::bench::WriteBenchSheet(strayPath, rows, Columns, true);
         const double withStray = perCell(strayPath, server);
         std::printf("%d cells and one at XFD1048576: surface %.2f s, %.2f times the sheet without it\n", int(n),
                     withStray, withStray / surface);

@@ -9,29 +9,24 @@
 //                its own headless office and walks the workbook as the window does.
 // Needs LibreOffice, no display. Prints a Markdown table.
 
+#include "benchsheet.h"
+#include "calcsave.h"
+#include "error.h"
 #include "officeprocess.h"
-#include "sheetband.h"
 #include "unostrings.h"
-#include "zerotransforms.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QUrl>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/lang/Locale.hpp>
-#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <cstdio>
 
@@ -41,40 +36,9 @@ using padwell::calc::toOUString;
 
 namespace {
 
+// Ten columns: the tall, narrow shape of most real lists.
 constexpr int Columns = 10;
 const QString Soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
-
-// A flat ODF spreadsheet, ten columns: texts "00" followed by a number, every tenth
-// cell a number; the tall, narrow shape of most real lists.
-void writeSheet(const QString& path, int rows)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QTextStream out(&file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-           "<office:body><office:spreadsheet><table:table table:name=\"Bench\">";
-    for (int row = 0; row < rows; ++row) {
-        out << "<table:table-row>";
-        for (int column = 0; column < Columns; ++column) {
-            const int n = row * Columns + column;
-            if (n % 10 == 9)
-                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << n << "\"/>";
-            else
-                out << "<table:table-cell office:value-type=\"string\"><text:p>00" << n << "</text:p></table:table-cell>";
-        }
-        out << "</table:table-row>";
-    }
-    out << "</table:table></office:spreadsheet></office:body></office:document>\n";
-}
-
-QString filterFor(const QString& format)
-{
-    return format == QLatin1String("xls") ? QStringLiteral("MS Excel 97") : QStringLiteral("calc8");
-}
 
 rtl::OUString urlOf(const QString& path)
 {
@@ -90,36 +54,15 @@ Reference<sheet::XSpreadsheetDocument> load(padwell::calc::OfficeProcess& office
                                                   uno::UNO_QUERY_THROW);
 }
 
-void store(const Reference<sheet::XSpreadsheetDocument>& document, const QString& path, const QString& filter)
+// With the filter Padwell itself writes a file of this name with.
+void store(const Reference<sheet::XSpreadsheetDocument>& document, const QString& path)
 {
     uno::Sequence<beans::PropertyValue> arguments(2);
     arguments.getArray()[0].Name = "FilterName";
-    arguments.getArray()[0].Value <<= toOUString(filter);
+    arguments.getArray()[0].Value <<= toOUString(padwell::calc::CalcFilterFor(path));
     arguments.getArray()[1].Name = "Overwrite";
     arguments.getArray()[1].Value <<= true;
     Reference<frame::XStorable>(document, uno::UNO_QUERY_THROW)->storeToURL(urlOf(path), arguments);
-}
-
-void removeTwoLeadingZeros(const Reference<sheet::XSpreadsheetDocument>& document, int rows)
-{
-    const Reference<sheet::XSpreadsheet> sheet(
-        Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW)->getByIndex(0), uno::UNO_QUERY_THROW);
-    const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, Columns - 1, rows - 1);
-    const Reference<sheet::XCellRangeData> data(range, uno::UNO_QUERY_THROW);
-    uno::Sequence<uno::Sequence<uno::Any>> cells = data->getDataArray();
-    for (uno::Sequence<uno::Any>& row : cells) {
-        for (uno::Any& cell : row) {
-            rtl::OUString text;
-            double number = 0;
-            const QString shown = (cell >>= number) ? padwell::calc::PlainNumberText(number)
-                                                    : padwell::calc::toQString((cell >>= text, text));
-            cell <<= toOUString(padwell::RemoveLeadingZeros(shown, 2));
-        }
-    }
-    const sal_Int32 textKey = Reference<util::XNumberFormatsSupplier>(document, uno::UNO_QUERY_THROW)
-                                  ->getNumberFormats()->queryKey("@", lang::Locale(), false);
-    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(textKey));
-    data->setDataArray(cells);
 }
 
 // One office from its start to its end, around `job`; seconds.
@@ -158,20 +101,23 @@ int main(int argc, char** argv)
         for (const int cells : sizes) {
             const int rows = std::max(1, cells / Columns);
             const QString flat = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
-            writeSheet(flat, rows);
+            padwell::calc::bench::WriteBenchSheet(flat, rows, Columns);
             for (const QString& format : {QStringLiteral("xls"), QStringLiteral("ods")}) {
                 const QString input = dir.filePath(QStringLiteral("bench-%1.%2").arg(cells).arg(format));
                 inOffice(options, [&](padwell::calc::OfficeProcess& office) {
-                    store(load(office, flat), input, filterFor(format));
+                    store(load(office, flat), input);
                 });
                 const QString copy = dir.filePath(QStringLiteral("copy.") + format);
                 const double floor = inOffice(options, [&](padwell::calc::OfficeProcess& office) {
-                    store(load(office, input), copy, filterFor(format));
+                    store(load(office, input), copy);
                 });
                 const double bulk = inOffice(options, [&](padwell::calc::OfficeProcess& office) {
                     const Reference<sheet::XSpreadsheetDocument> document = load(office, input);
-                    removeTwoLeadingZeros(document, rows);
-                    store(document, copy, filterFor(format));
+                    const Reference<sheet::XSpreadsheet> sheet(
+                        Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW)->getByIndex(0),
+                        uno::UNO_QUERY_THROW);
+                    padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, rows, Columns);
+                    store(document, copy);
                 });
                 QProcess cli;
                 QElapsedTimer timer;

@@ -4,7 +4,6 @@
 #include "builtinworkbook.h"
 #include "changepanel.h"
 #include "sheetcelldelegate.h"
-#include "sheetmodel.h"
 #include "sheetview.h"
 #include "windowdialogs.h"
 #include "windowtitles.h"

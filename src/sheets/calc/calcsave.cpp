@@ -1,0 +1,34 @@
+#include "calcsave.h"
+
+#include "calcworkbook.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace padwell::calc {
+
+QString CalcFilterFor(const QString& path)
+{
+    static const QHash<QString, QString> filters = {
+        {QStringLiteral("xls"), QStringLiteral("MS Excel 97")},
+        {QStringLiteral("xlt"), QStringLiteral("MS Excel 97 Vorlage/Template")},
+        {QStringLiteral("ods"), QStringLiteral("calc8")},
+        {QStringLiteral("xlsx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xltx"), QStringLiteral("Calc MS Excel 2007 XML Template")},
+        // LibreOffice has no writer for macro-enabled templates; the macro-enabled
+        // workbook writer keeps the macros.
+        {QStringLiteral("xlsm"), QStringLiteral("Calc MS Excel 2007 VBA XML")},
+        {QStringLiteral("xltm"), QStringLiteral("Calc MS Excel 2007 VBA XML")},
+    };
+    return filters.value(QFileInfo(path).suffix().toLower());
+}
+
+void SaveCalcWorkbook(Workbook& workbook, const QString& target)
+{
+    auto* calcWorkbook = dynamic_cast<CalcWorkbook*>(&workbook);
+    if (!calcWorkbook)
+        throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("The workbook is not one of LibreOffice Calc."));
+    calcWorkbook->saveAs(target);
+}
+
+} // namespace padwell::calc
