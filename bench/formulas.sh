@@ -4,8 +4,9 @@
 # with formulas added in column K (formula_workbook.py CELLS BOOK FORMULAS
 # [WHOLE_COLUMNS]), with calculation turned off (PADWELL_NO_CALCULATION=1, a switch
 # for benchmarks only) and on, once with bounded ranges and once with WHOLE_COLUMNS
-# of the lookups over whole columns. Each is run RUNS times; the table gives the
-# least wall and CPU (user + system) seconds and the largest peak memory (GNU time).
+# of the lookups over whole columns (the last line compares the two with calculation
+# on). Each is run RUNS times; the table gives the least wall and CPU (user + system)
+# seconds and the largest peak memory (GNU time).
 #
 # Usage: bench/formulas.sh [BUILD_DIR [CELLS [FORMULAS [WHOLE_COLUMNS [RUNS]]]]]
 #   defaults: build/ beside this folder, 1000000, 100000, 10000, 3.
@@ -64,4 +65,9 @@ for variant in bounded whole; do
     echo "| $name | off | $wall | $cpu | $mb | | |"
     measure "$book" on
     echo "| $name | on | $wall | $cpu | $mb | $(ratio "$cpu" "$off_cpu") | $(ratio "$mb" "$off_mb") |"
+    if [ "$variant" = bounded ]; then
+        bounded_wall=$wall; bounded_cpu=$cpu
+    fi
 done
+echo
+echo "Whole columns against bounded ranges, calculation on: wall $(ratio "$wall" "$bounded_wall"), CPU $(ratio "$cpu" "$bounded_cpu")"
