@@ -188,6 +188,19 @@ private slots:
         QVERIFY(entries.value(QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad=\"1\""));
     }
 
+    void notCalculableFormulaKeepsItsResultWhileWhatItReadsStays()
+    {
+        const QString path = make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>FOO(A1)</f><v>7</v></c>"
+                                   "<c r=\"C1\"><f>B1+1</f><v>8</v></c><c r=\"D1\"><v>1</v></c></row>"});
+        WorkbookDocument document(path);
+        document.setValue(0, 1, 4, QStringLiteral("3"));
+        const auto entries = WorkbookFixture::entries(saved(document));
+        const QByteArray xml = entries.value(sheetEntry());
+        QVERIFY2(xml.contains("<c r=\"B1\"><f>FOO(A1)</f><v>7</v></c>"), xml.constData());
+        QVERIFY(xml.contains("<c r=\"C1\"><f>B1+1</f><v>8</v></c>"));
+        QVERIFY(!entries.value(QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad"));
+    }
+
     // A formula reading another workbook's cells reads nothing the engine can
     // follow: any change may have made its result stale.
     void formulaReadingUnknownCellsGoesStaleAtAnyChange()

@@ -57,15 +57,23 @@ Parser::Result Parser::parse(QStringView text, int sheet, const NameResolver& na
         parser.m_result.program = Program();
         return std::move(parser.m_result);
     }
+    // A formula with a function the engine does not know still reads exactly the cells
+    // it names: its references are kept, so it goes stale only when one of them changes.
     parser.m_result.program.root = root;
     return std::move(parser.m_result);
 }
 
 int Parser::fail(const QString& reason)
 {
-    if (!failed())
-        m_result.notCalculableReason = reason;
+    notCalculable(reason);
+    m_failed = true;
     return -1;
+}
+
+void Parser::notCalculable(const QString& reason)
+{
+    if (m_result.notCalculableReason.isEmpty())
+        m_result.notCalculableReason = reason;
 }
 
 bool Parser::peekOperator(Operator op) const
@@ -299,7 +307,7 @@ int Parser::functionCall()
     take();  // "("
     const int index = FunctionTable::indexOf(stored);
     if (index < 0)
-        return fail(QStringLiteral("function ") + FunctionTable::withoutPrefixes(stored).toString().toUpper());
+        notCalculable(QStringLiteral("function ") + FunctionTable::withoutPrefixes(stored).toString().toUpper());
     std::vector<int> arguments;
     if (peek().type == Token::Type::CloseParen) {
         take();
@@ -324,6 +332,8 @@ int Parser::functionCall()
             break;
         }
     }
+    if (index < 0)
+        return addNode({NodeType::Missing});
     const FunctionSpec& spec = FunctionTable::at(index);
     const int count = int(arguments.size());
     if (count < spec.minArguments || count > spec.maxArguments)

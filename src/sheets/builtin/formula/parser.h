@@ -53,8 +53,11 @@ private:
     int addConstant(Value value);
     int addReferences(const QList<Reference>& references);
     int resolveSheet(const Token& token);
+    // The formula cannot be read on: what it references is not known either.
     int fail(const QString& reason);
-    bool failed() const { return !m_result.notCalculableReason.isEmpty(); }
+    // The formula is read to its end but will not be calculated (the first reason is kept).
+    void notCalculable(const QString& reason);
+    bool failed() const { return m_failed; }
 
     const Token& peek() const { return m_tokens[m_pos]; }
     bool peekOperator(Program::Operator op) const;
@@ -65,6 +68,7 @@ private:
     int m_sheet = 0;
     const NameResolver& m_names;
     Result m_result;
+    bool m_failed = false;
     int m_depth = 0;
 };
 

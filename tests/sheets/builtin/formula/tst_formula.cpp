@@ -67,6 +67,8 @@ private slots:
     void evaluates();
     void notCalculable_data();
     void notCalculable();
+    void notCalculableReferences_data();
+    void notCalculableReferences();
     void references_data();
     void references();
     void volatility_data();
@@ -523,6 +525,32 @@ void TstFormula::notCalculable()
     QVERIFY(!f.isCalculable());
     QCOMPARE(f.notCalculableReason(), reason);
     QCOMPARE(f.evaluate(book), Value::fromError(ErrorCode::Name));
+}
+
+// A formula the engine cannot calculate goes stale with the cells it reads; where what
+// it reads cannot be told, it has no references and goes stale at any change.
+void TstFormula::notCalculableReferences_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("references");  // sheet:top,left-bottom,right
+
+    QTest::newRow("unknown function") << "FOO(A1,Data!B2:B3)+C1" << "0:1,1-1,1 1:2,2-3,2 0:1,3-1,3";
+    QTest::newRow("unknown function inside a known one") << "SUM(FOO(A1),B1)" << "0:1,1-1,1 0:1,2-1,2";
+    QTest::newRow("unknown function without arguments") << "FOO()" << "";
+    QTest::newRow("unknown name in its arguments") << "FOO(A1,Missing)" << "";
+    QTest::newRow("external reference") << "A1+[1]Sheet1!A1" << "";
+    QTest::newRow("syntax") << "FOO(A1" << "";
+}
+
+void TstFormula::notCalculableReferences()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, references);
+
+    MemoryWorkbook book;
+    const Formula f = Formula::parse(formula, 0, 1, 1, book);
+    QVERIFY(!f.isCalculable());
+    QCOMPARE(describeReferences(f.references()), references);
 }
 
 void TstFormula::references_data()
