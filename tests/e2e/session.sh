@@ -84,14 +84,20 @@ start_changing() {
 }
 
 # Keeps a screenshot of window $1 as $artifacts/$2. A window just raised may not have
-# painted yet: shots are taken until one shows more than black.
+# painted yet, or may still show what lay over it a moment ago: shots are taken until
+# two in a row, half a second apart, agree and show more than black.
 shoot() {
   local window=$1 file=$artifacts/$2
   xdotool windowraise "$window"
-  for _ in $(seq 50); do
+  for _ in $(seq 40); do
     import -window "$window" "PNG24:$file"
-    [ "$(identify -format '%[fx:maxima]' "$file")" != "0" ] && return 0
-    sleep 0.1
+    sleep 0.5
+    import -window "$window" "PNG24:$file.next"
+    if cmp -s "$file" "$file.next" && [ "$(identify -format '%[fx:maxima]' "$file")" != "0" ]; then
+      rm -f "$file.next"
+      return 0
+    fi
   done
-  fail "the screenshot $file is black"
+  rm -f "$file.next"
+  fail "the screenshot $file did not settle into a painted window"
 }
