@@ -179,6 +179,7 @@ void CalcDocument::restoreView()
 
 void CalcDocument::beforeWrite(const Reference<sheet::XSpreadsheet>& sheet, int row)
 {
+    ++m_writesMade;
     if (m_handedOver)
         return;
     if (!m_undoSuspended) {

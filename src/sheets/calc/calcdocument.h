@@ -62,6 +62,9 @@ public:
     PendingWrites& pendingWrites() { return m_pending; }
     void sendWrites();
     int writesRefused() const { return m_writesRefused; }
+    // Counts the writes to any sheet, made or held back: a formula's result read before
+    // the count last moved may no longer be what Calc calculates.
+    int writesMade() const { return m_writesMade; }
 
     // Types `input` into a cell as a user would, so the cell's format and Calc's input
     // rules decide what it becomes. Moves the view's cursor, which restoreView() undoes.
@@ -101,6 +104,7 @@ private:
     QList<WrittenRows> m_writtenRows;
     PendingWrites m_pending;
     int m_writesRefused = 0;
+    int m_writesMade = 0;
     bool m_undoSuspended = false;
     bool m_handedOver = false;
     com::sun::star::uno::Reference<com::sun::star::uno::XInterface> m_savedActiveSheet;

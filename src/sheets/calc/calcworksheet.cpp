@@ -165,7 +165,14 @@ CellEntry& CalcWorksheet::entry(int row, int column)
             m_document->sendWrites();
             m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, bandFrom(row, column, used));
         }
-        return m_band->at(row, column);
+        CellEntry& cell = m_band->at(row, column);
+        // The walk reads a formula after the cells before it were written, and must see
+        // what Calc calculates from them, not what the band held before the writes.
+        if (cell.isFormula && cell.writesSeen != m_document->writesMade()) {
+            m_document->sendWrites();
+            cell = ReadFormulaResult(*m_document, m_sheet, row, column, cell.formatKey);
+        }
+        return cell;
     });
 }
 

@@ -66,6 +66,7 @@ CellEntry makeEntry(CalcDocument& document, const uno::Any& data, QString displa
     CellEntry entry;
     entry.display = std::move(display);
     entry.formatKey = key;
+    entry.writesSeen = document.writesMade();
     CellValue& value = entry.value;
     double number = 0;
     rtl::OUString text;
@@ -189,6 +190,18 @@ CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>&
     Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
     CellEntry entry = makeEntry(document, data[0][0], display, key);
     entry.isFormula = cell->getType() == table::CellContentType_FORMULA;
+    return entry;
+}
+
+CellEntry ReadFormulaResult(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row,
+                            int column, sal_Int32 key)
+{
+    const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
+    const uno::Sequence<uno::Sequence<uno::Any>> data =
+        Reference<sheet::XCellRangeData>(cell, uno::UNO_QUERY_THROW)->getDataArray();
+    const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+    CellEntry entry = makeEntry(document, data[0][0], display, key);
+    entry.isFormula = true;
     return entry;
 }
 

@@ -23,6 +23,8 @@ struct CellEntry {
     sal_Int32 formatKey = 0;
     // A formula may belong to an array, whose parts Calc refuses to overwrite one by one.
     bool isFormula = false;
+    // The document's writesMade() when this was read.
+    int writesSeen = 0;
 };
 
 // The number format of every cell of a sheet, as ranges sharing one format.
@@ -72,6 +74,12 @@ private:
 CellEntry ReadCell(CalcDocument& document,
                    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
                    int row, int column);
+
+// A formula cell's result read anew, once cells it may depend on were written; its
+// number format is `key`, known already.
+CellEntry ReadFormulaResult(CalcDocument& document,
+                            const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                            int row, int column, sal_Int32 key);
 
 // The plain conversion of a number to text: up to 15 significant digits, no format.
 QString PlainNumberText(double value);

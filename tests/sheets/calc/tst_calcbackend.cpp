@@ -358,11 +358,6 @@ void TestCalcBackend::changeRunMatchesBuiltin()
 
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY(calc.instances.at(i)->isVisible());
-        // Known difference: the built-in engine now recalculates formulas before the walk
-        // reads them, while the Calc back-end still holds its writes back, so a formula that
-        // reads a cell written earlier in the walk is read stale there.
-        if (i == 0)
-            QEXPECT_FAIL("add ending, workbook", "Calc reads formulas before its held-back writes are sent", Continue);
         QCOMPARE(dump(*calc.instances.at(i)->workbook(1)).join(u'\n'), dump(*builtin.instances.at(i)->workbook(1)).join(u'\n'));
     }
 }
