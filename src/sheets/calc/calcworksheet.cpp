@@ -203,7 +203,8 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         // Calc ignores a format it cannot apply instead of failing, so the format can
         // always wait for the cell's other writes.
         PendingWrites& pending = m_document->pendingWrites();
-        if (!pending.addFormat(m_sheet, row, column, key)) {
+        if (!pending.addFormat(m_sheet, row, column, key)
+            && !(holdGapTo(row, column) && pending.addFormat(m_sheet, row, column, key))) {
             m_document->sendWrites();
             pending.addFormat(m_sheet, row, column, key);
         }
@@ -281,6 +282,8 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     if (!entry(row, column).isFormula) {
         if (pending.addContent(m_sheet, row, column, content))
             return;
+        if (holdGapTo(row, column) && pending.addContent(m_sheet, row, column, content))
+            return;
         m_document->sendWrites();
         if (pending.addContent(m_sheet, row, column, content))
             return;
@@ -289,6 +292,31 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
     cursorAt(row, column).data->setDataArray(cells);
+}
+
+// The cells the walk left alone between the held-back writes and this one go out with
+// them, written back as they are, where that leaves them exactly as they were: one
+// rectangle instead of one per stretch between them. Not on a protected sheet, where
+// such a cell may be locked.
+bool CalcWorksheet::holdGapTo(int row, int column)
+{
+    PendingWrites& pending = m_document->pendingWrites();
+    const std::optional<QList<PendingWrites::Position>> gap = pending.gapTo(m_sheet, row, column);
+    if (!gap || !m_band || m_protected.value_or(true))
+        return false;
+    QList<uno::Any> contents;
+    contents.reserve(gap->size());
+    for (const PendingWrites::Position& at : *gap) {
+        if (!m_band->contains(at.row, at.column) || m_written.contains(CellKey(at.row, at.column)))
+            return false;
+        const CellEntry& kept = m_band->at(at.row, at.column);
+        if (!kept.rewritable)
+            return false;
+        contents.append(RewrittenContent(kept));
+    }
+    for (qsizetype i = 0; i < gap->size(); ++i)
+        pending.addKept(gap->at(i).row, gap->at(i).column, contents.at(i));
+    return true;
 }
 
 QString CalcWorksheet::displayedText(int row, int column)

@@ -159,6 +159,12 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
     const Reference<sheet::XSheetCellRanges> formulas =
         Reference<sheet::XCellRangesQuery>(range, uno::UNO_QUERY_THROW)->queryContentCells(sheet::CellFlags::FORMULA);
     const uno::Sequence<table::CellRangeAddress> formulaAreas = formulas->getRangeAddresses();
+    // Texts with several paragraphs, fields or formatting of their own, and cells with
+    // notes: written back, they would keep only their plain text.
+    const uno::Sequence<table::CellRangeAddress> richAreas =
+        Reference<sheet::XCellRangesQuery>(range, uno::UNO_QUERY_THROW)
+            ->queryContentCells(sheet::CellFlags::FORMATTED | sheet::CellFlags::ANNOTATION)
+            ->getRangeAddresses();
 
     band.m_cells.reserve(size_t(rows) * columns);
     for (int r = 0; r < rows; ++r) {
@@ -169,14 +175,23 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
                 band.m_cells.push_back(ReadCell(document, sheet, row, column));
                 continue;
             }
-            band.m_cells.push_back(makeEntry(document, data[r][c], toQString(shown[c * rows + r]),
-                                             formats.keyAt(row, column)));
+            CellEntry entry =
+                makeEntry(document, data[r][c], toQString(shown[c * rows + r]), formats.keyAt(row, column));
+            entry.rewritable = entry.value.type != CellValue::Type::Empty && entry.value.type != CellValue::Type::Error;
+            band.m_cells.push_back(std::move(entry));
         }
     }
-    for (const table::CellRangeAddress& a : formulaAreas)
-        for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
-            for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
-                band.at(int(row) + 1, int(column) + 1).isFormula = true;
+    const auto mark = [&](const uno::Sequence<table::CellRangeAddress>& areas, const auto& change) {
+        for (const table::CellRangeAddress& a : areas)
+            for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
+                for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
+                    change(band.at(int(row) + 1, int(column) + 1));
+    };
+    mark(formulaAreas, [](CellEntry& entry) {
+        entry.isFormula = true;
+        entry.rewritable = false;
+    });
+    mark(richAreas, [](CellEntry& entry) { entry.rewritable = false; });
     return band;
 }
 
@@ -203,6 +218,13 @@ CellEntry ReadFormulaResult(CalcDocument& document, const Reference<sheet::XSpre
     CellEntry entry = makeEntry(document, data[0][0], display, key);
     entry.isFormula = true;
     return entry;
+}
+
+uno::Any RewrittenContent(const CellEntry& entry)
+{
+    if (entry.value.type == CellValue::Type::Text)
+        return uno::Any(toOUString(entry.value.text));
+    return uno::Any(entry.value.number);
 }
 
 QString PlainNumberText(double value)

@@ -25,7 +25,13 @@ struct CellEntry {
     bool isFormula = false;
     // The document's writesMade() when this was read.
     int writesSeen = 0;
+    // Written back as a data array, its value becomes exactly what it is: a number, or
+    // a text of one plain paragraph, with no note (Calc drops a note with the content).
+    bool rewritable = false;
 };
+
+// The content that writes a rewritable entry back as it is.
+com::sun::star::uno::Any RewrittenContent(const CellEntry& entry);
 
 // The number format of every cell of a sheet, as ranges sharing one format.
 struct FormatMap {

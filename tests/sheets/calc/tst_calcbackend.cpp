@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +21,17 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/sheet/XArrayFormulaRange.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
+#include <com/sun/star/sheet/XSheetAnnotations.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <csignal>
@@ -113,6 +122,8 @@ private slots:
     void storedCellsComeInWalkOrder();
     void heldBackRowsReachCalc_data();
     void heldBackRowsReachCalc();
+    void skippedCellsAmongWritesStayAsTheyWere_data();
+    void skippedCellsAmongWritesStayAsTheyWere();
     void blockPromptAnsweredInCalc();
     void lockFileOfAnotherOffice_data();
     void lockFileOfAnotherOffice();
@@ -538,6 +549,114 @@ void TestCalcBackend::heldBackRowsReachCalc()
         // The sheet answers what Calc holds, also for the writes that never reached it.
         QCOMPARE(sheet->text(row, column), cellText(row, column));
     }
+}
+
+void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"number", "date", "percentage", "formula", "number with a note", "text with a note",
+                             "text with a bold letter", "text of two lines"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// Writes near each other go to Calc together, and a cell the rule leaves alone between
+// them may go with them. Such a cell, in the middle of a row, at the end of one and at
+// the start of the next, must stay exactly as it was: content, type, format, note and
+// the formatting inside its text.
+void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
+{
+    QFETCH(QString, kind);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    const Reference<util::XNumberFormats> formats =
+        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)->getNumberFormats();
+    const auto formatKey = [&](const char* code) {
+        const sal_Int32 key = formats->queryKey(rtl::OUString::createFromAscii(code), lang::Locale(), false);
+        return key >= 0 ? key : formats->addNew(rtl::OUString::createFromAscii(code), lang::Locale());
+    };
+    const Reference<sheet::XSheetAnnotations> notes =
+        Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)->getAnnotations();
+    const auto cell = [&](int row, int column) { return first->getCellByPosition(column - 1, row - 1); };
+    const auto setFormat = [&](int row, int column, sal_Int32 key) {
+        Reference<beans::XPropertySet>(cell(row, column), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    };
+    // 0011 X 0012 / 0013 0014 X / X 0015 0016 from A10
+    const QList<QPoint> skipped = {{2, 10}, {3, 11}, {1, 12}};
+    int written = 11;
+    for (int row = 10; row <= 12; ++row) {
+        for (int column = 1; column <= 3; ++column) {
+            if (skipped.contains(QPoint(column, row)))
+                continue;
+            Reference<text::XText>(cell(row, column), uno::UNO_QUERY_THROW)
+                ->setString(calc::toOUString(QStringLiteral("00%1").arg(written++)));
+        }
+    }
+    for (const QPoint& at : skipped) {
+        const Reference<table::XCell> target = cell(at.y(), at.x());
+        const Reference<text::XText> text(target, uno::UNO_QUERY_THROW);
+        if (kind == "number" || kind == "number with a note") {
+            target->setValue(1200);
+        } else if (kind == "date") {
+            target->setValue(44439);
+            setFormat(at.y(), at.x(), formatKey("YYYY-MM-DD"));
+        } else if (kind == "percentage") {
+            target->setValue(0.5);
+            setFormat(at.y(), at.x(), formatKey("0%"));
+        } else if (kind == "formula") {
+            target->setFormula("=1+1");
+        } else if (kind == "text of two lines") {
+            text->setString("ab\ncd");
+        } else {
+            text->setString("abc");
+        }
+        if (kind.endsWith(QStringLiteral("note")))
+            notes->insertNew(table::CellAddress(0, sal_Int32(at.x() - 1), sal_Int32(at.y() - 1)), "kept note");
+        if (kind == "text with a bold letter") {
+            const Reference<text::XTextCursor> letter = text->createTextCursor();
+            letter->gotoStart(false);
+            letter->goRight(1, true);
+            Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)->setPropertyValue("CharWeight", uno::Any(awt::FontWeight::BOLD));
+        }
+    }
+    const auto state = [&](const QPoint& at) {
+        const Reference<table::XCell> target = cell(at.y(), at.x());
+        const Reference<text::XText> text(target, uno::UNO_QUERY_THROW);
+        const Reference<text::XTextCursor> letter = text->createTextCursor();
+        letter->gotoStart(false);
+        letter->goRight(1, true);
+        float weight = 0;
+        Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)->getPropertyValue("CharWeight") >>= weight;
+        sal_Int32 key = 0;
+        Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+        const Reference<text::XSimpleText> note(
+            Reference<sheet::XSheetAnnotationAnchor>(target, uno::UNO_QUERY_THROW)->getAnnotation(), uno::UNO_QUERY_THROW);
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+            .arg(calc::toQString(target->getFormula()))
+            .arg(int(target->getType()))
+            .arg(target->getValue())
+            .arg(calc::toQString(text->getString()))
+            .arg(key)
+            .arg(calc::toQString(note->getString()))
+            .arg(weight);
+    };
+    QStringList before;
+    for (const QPoint& at : skipped)
+        before.append(state(at));
+
+    ChangeWorkbookCells(workbook, ZeroOperation::RemoveLeading, ZeroCount::removing(2));
+    calc->setVisible(true);
+
+    QStringList after;
+    for (const QPoint& at : skipped)
+        after.append(state(at));
+    QCOMPARE(after, before);
+    QStringList texts;
+    for (int row = 10; row <= 12; ++row)
+        for (int column = 1; column <= 3; ++column)
+            if (!skipped.contains(QPoint(column, row)))
+                texts.append(calc::toQString(Reference<text::XText>(cell(row, column), uno::UNO_QUERY_THROW)->getString()));
+    QCOMPARE(texts, QStringList({"11", "12", "13", "14", "15", "16"}));
 }
 
 void TestCalcBackend::blockPromptAnsweredInCalc()
