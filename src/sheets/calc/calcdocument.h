@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <com/sun/star/chart2/data/XDataProvider.hpp>
@@ -72,27 +71,22 @@ public:
     // Puts back the active sheet and selection that typing moved away from.
     void restoreView();
 
-    // Called before every write to a cell of `row` (from 1). While the document is
-    // hidden, Calc records no undo steps: recording costs four fifths of a write, and
-    // changes made by automation are not the user's to undo (Excel, too, clears its
-    // undo list for them). Nor does it fit row heights to each write; the rows
-    // written are fitted once, when the document is handed over.
-    void beforeWrite(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row);
-    // The document is the user's from now on: undo is recorded again, rows written
-    // get their fitting heights, the view is put back.
+    // Called before every write. While the document is hidden, Calc records no undo
+    // steps: recording costs four fifths of a write, and changes made by automation
+    // are not the user's to undo (Excel, too, clears its undo list for them). Row
+    // heights are Calc's own work: each call that writes fits the rows it wrote, except
+    // those whose height the user set. Writes go out in rectangles of many rows, so
+    // that is one fitting per rectangle, inside Calc, where asking each written row
+    // from here afterwards took two calls per row.
+    void beforeWrite();
+    // The document is the user's from now on: undo is recorded again, the view is put
+    // back.
     void handOverToUser();
     // Writes the document to a file URL with one of LibreOffice's export filters, as
     // it would be handed over; the document keeps its own location.
     void storeTo(const rtl::OUString& url, const QString& filterName);
 
 private:
-    struct WrittenRows {
-        com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> sheet;
-        QSet<int> rows;
-    };
-
-    void fitWrittenRowHeights();
-
     com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> m_document;
     com::sun::star::uno::Reference<com::sun::star::util::XNumberFormats> m_formats;
@@ -101,7 +95,6 @@ private:
     QHash<sal_Int32, FormatInfo> m_formatInfo;
     QHash<QString, sal_Int32> m_formatKeys;
     std::optional<com::sun::star::uno::Any> m_savedSelection;
-    QList<WrittenRows> m_writtenRows;
     PendingWrites m_pending;
     int m_writesRefused = 0;
     int m_writesMade = 0;

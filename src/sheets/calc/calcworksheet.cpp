@@ -199,7 +199,7 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         if (current.formatKey == key)
             return;
         refuseLockedCell(row, column);
-        m_document->beforeWrite(m_sheet, row);
+        m_document->beforeWrite();
         // Calc ignores a format it cannot apply instead of failing, so the format can
         // always wait for the cell's other writes.
         PendingWrites& pending = m_document->pendingWrites();
@@ -232,7 +232,7 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
     Guarded([&] {
         const FormatInfo& format = m_document->formatInfo(entry(row, column).formatKey);
         refuseLockedCell(row, column);
-        m_document->beforeWrite(m_sheet, row);
+        m_document->beforeWrite();
         // Typed input into a text-formatted cell stays text, which is what setString
         // stores; the dispatcher is needed only where Calc's input rules decide.
         if (startsFormula(typed) || format.isText) {
@@ -250,7 +250,7 @@ void CalcWorksheet::setLiteralText(int row, int column, const QString& text)
 {
     Guarded([&] {
         refuseLockedCell(row, column);
-        m_document->beforeWrite(m_sheet, row);
+        m_document->beforeWrite();
         writeData(row, column, uno::Any(toOUString(text)));
         forget(row, column);
     });

@@ -399,25 +399,37 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QCOMPARE(runMessages(dialogs), QStringList({RunText::Done, RunText::Done}));
 }
 
-// Rows are not fitted to each write while the document is hidden; showing it must
-// leave them as tall as their new texts need, as typing them in Calc would.
+// Written rows are as tall as their new texts need once the document is shown, as
+// typing them in Calc would leave them; a row whose height the user set keeps it,
+// although its cell went to Calc in one call with the others.
 void TestCalcBackend::shownRowsFitWhatWasWritten()
 {
     const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
-    const std::shared_ptr<Worksheet> sheet = sheetNamed(*calc->workbook(1), "First");
-    QCOMPARE(sheet->text(5, 1), QString());
-    sheet->setLiteralText(5, 1, QStringLiteral("one\ntwo\nthree"));
-    calc->setVisible(true);
-
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<table::XColumnRowRange> first(workbook.worksheetNamed("First")->sheet(), uno::UNO_QUERY_THROW);
     const Reference<container::XIndexAccess> rows(first->getRows(), uno::UNO_QUERY_THROW);
-    const auto height = [&](int row) {
+    const auto row = [&](int number) { return Reference<beans::XPropertySet>(rows->getByIndex(number - 1), uno::UNO_QUERY_THROW); };
+    const auto height = [&](int number) {
         sal_Int32 value = 0;
-        Reference<beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)->getPropertyValue("Height") >>= value;
+        row(number)->getPropertyValue("Height") >>= value;
         return value;
     };
-    QVERIFY2(height(5) > 2 * height(6), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(6))));
+    constexpr sal_Int32 UserHeight = 300;
+    row(7)->setPropertyValue("Height", uno::Any(UserHeight));
+
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
+    QCOMPARE(sheet->text(5, 1), QString());
+    sheet->setLiteralText(5, 1, QStringLiteral("one\ntwo\nthree"));
+    sheet->setLiteralText(6, 1, QStringLiteral("one"));
+    sheet->setLiteralText(7, 1, QStringLiteral("one\ntwo\nthree"));
+    calc->setVisible(true);
+
+    QVERIFY2(height(5) > 2 * height(8), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(8))));
+    QVERIFY2(2 * height(6) < height(5), qPrintable(QStringLiteral("%1 vs %2").arg(height(6)).arg(height(5))));
+    QCOMPARE(height(7), UserHeight);
+    bool optimal = true;
+    row(7)->getPropertyValue("OptimalHeight") >>= optimal;
+    QVERIFY(!optimal);
 }
 
 // Calc refuses to overwrite one cell of an array formula. The walk stops at that
