@@ -86,6 +86,20 @@ double perCell(const QString& path, padwell::calc::CalcServer& server)
     return seconds;
 }
 
+// The first office on a new profile fills the profile's caches when it first shows a
+// document, which a user's profile has done long before: done once, untimed, so the
+// first shape measured does not carry it.
+void warmUp(const QString& path, padwell::calc::CalcServer& server)
+{
+    padwell::calc::bench::WriteBenchSheet(path, 10, 10);
+    const std::shared_ptr<padwell::Application> calc = server.createInstance();
+    calc->openWorkbook(path);
+    padwell::ChangeWorkbookCells(*calc->workbook(1), padwell::ZeroOperation::RemoveLeading,
+                                 padwell::ZeroCount::removing(2));
+    calc->setVisible(true);
+    server.closeAllInstances();
+}
+
 // What single calls cost here, 1000 of each on one held cursor, for reading the figures.
 void printCallCosts(const Reference<sheet::XSpreadsheetDocument>& document, const Reference<sheet::XSpreadsheet>& sheet)
 {
@@ -178,6 +192,7 @@ int main(int argc, char** argv)
     const auto registry = std::make_shared<padwell::calc::OfficeRegistry>();
     const padwell::calc::OfficeOptions options{QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000};
     try {
+    warmUp(dir.filePath(QStringLiteral("warm-up.fods")), server);
     for (const Shape& shape : shapes) {
         const QString name = QStringLiteral("bench-%1x%2").arg(shape.rows).arg(shape.columns);
         const QString path = dir.filePath(name + QStringLiteral(".fods"));
