@@ -64,6 +64,9 @@ public:
     // Counts the writes to any sheet, made or held back: a formula's result read before
     // the count last moved may no longer be what Calc calculates.
     int writesMade() const { return m_writesMade; }
+    // writesMade() while none is held back; else a count that no read can match, since
+    // Calc has not seen all of them.
+    int writesInCalc() const { return m_pending.isEmpty() ? m_writesMade : -1; }
 
     // Types `input` into a cell as a user would, so the cell's format and Calc's input
     // rules decide what it becomes. Moves the view's cursor, which restoreView() undoes.

@@ -161,8 +161,10 @@ CellEntry& CalcWorksheet::entry(int row, int column)
             m_empty.formatKey = m_formats->keyAt(row, column);
             return m_empty;
         }
+        // The held-back writes may wait: they are to cells before this one in the walk,
+        // which are answered from m_written, and to kept cells, which they leave as
+        // they are. Only a formula's result may depend on them; it is read anew below.
         if (!m_band || !m_band->contains(row, column)) {
-            m_document->sendWrites();
             m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, bandFrom(row, column, used));
         }
         CellEntry& cell = m_band->at(row, column);

@@ -51,7 +51,7 @@ public:
 
 private:
     // At most this many cells are held, so memory stays small whatever the sheet.
-    static constexpr int MaxCells = 8192;
+    static constexpr int MaxCells = 65536;
 
     struct Cell {
         std::optional<sal_Int32> format;

@@ -72,6 +72,10 @@ public:
     }
 
 private:
+    void readDisplays(CalcDocument& document,
+                      const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                      const QString& sheetName);
+
     CellArea m_area{1, 1, 0, 0};
     std::vector<CellEntry> m_cells;
 };

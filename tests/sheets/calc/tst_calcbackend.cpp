@@ -114,6 +114,8 @@ private slots:
     void writesCells();
     void numberShownInTextFormat_data();
     void numberShownInTextFormat();
+    void textShownThroughItsFormat_data();
+    void textShownThroughItsFormat();
     void changeRunMatchesBuiltin_data();
     void changeRunMatchesBuiltin();
     void textFormatKeepsLeadingZeros();
@@ -331,6 +333,52 @@ void TestCalcBackend::numberShownInTextFormat()
     QVERIFY(key != 0);
     const rtl::OUString shown = Reference<text::XText>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->getString();
     QCOMPARE(sheet->text(10, 1), calc::toQString(shown));
+}
+
+void TestCalcBackend::textShownThroughItsFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("text, standard format") << "General" << false << "abc";
+    QTest::newRow("text, format of numbers only") << "0.00" << false << "abc";
+    QTest::newRow("text, text section") << "@\" kg\"" << false << "abc kg";
+    QTest::newRow("text, fourth section") << "0;-0;0;\"<\"@\">\"" << false << "<abc>";
+    QTest::newRow("number, format of numbers") << "0\" kg\"" << true << "5 kg";
+}
+
+// The walk reads a text's display from its own content where its format shows texts as
+// they are, and asks Calc for every other display: both must be what Calc shows. The
+// cell sits among texts of the standard format, as in a list.
+void TestCalcBackend::textShownThroughItsFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, number);
+    QFETCH(QString, text);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    for (int row = 10; row <= 12; ++row)
+        for (int column = 1; column <= 3; ++column)
+            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->setString("0012");
+    const Reference<table::XCell> target = first->getCellByPosition(1, 10);
+    if (number)
+        target->setValue(5);
+    else
+        Reference<text::XText>(target, uno::UNO_QUERY_THROW)->setString("abc");
+    const Reference<util::XNumberFormats> formats =
+        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)->getNumberFormats();
+    sal_Int32 key = formats->queryKey(calc::toOUString(format), lang::Locale(), false);
+    if (key < 0)
+        key = formats->addNew(calc::toOUString(format), lang::Locale());
+    Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    QCOMPARE(calc::toQString(Reference<text::XText>(target, uno::UNO_QUERY_THROW)->getString()), text);
+
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
+    QCOMPARE(sheet->text(10, 1), QStringLiteral("0012"));
+    QCOMPARE(sheet->text(11, 2), text);
+    QCOMPARE(sheet->text(12, 3), QStringLiteral("0012"));
 }
 
 void TestCalcBackend::changeRunMatchesBuiltin_data()
