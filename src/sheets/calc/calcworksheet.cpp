@@ -242,6 +242,7 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
         } else if (const std::optional<double> number = format.isGeneral ? plainInteger(typed) : std::nullopt) {
             writeData(row, column, uno::Any(*number));
         } else {
+            refusePartOfArray(row, column);
             m_document->typeInto(m_name, row, column, format.isFraction ? fractionInput(typed) : typed);
         }
         forget(row, column);
@@ -293,7 +294,32 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     m_document->sendWrites();
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
-    cursorAt(row, column).data->setDataArray(cells);
+    try {
+        cursorAt(row, column).data->setDataArray(cells);
+    } catch (const lang::DisposedException&) {
+        throw;
+    } catch (const uno::RuntimeException& e) {
+        throw ArrayPartRefused(UnoDetail(e));
+    }
+}
+
+// Typed into one cell of an array formula, Calc's input would open a message box in
+// a window that may be hidden, or end the office; the write is refused here instead,
+// as a data array write into it is refused by Calc.
+void CalcWorksheet::refusePartOfArray(int row, int column)
+{
+    if (!entry(row, column).isFormula)
+        return;
+    const Reference<sheet::XSheetCellCursor> array = m_sheet->createCursorByRange(
+        Reference<sheet::XSheetCellRange>(m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1),
+                                          uno::UNO_QUERY_THROW));
+    array->collapseToCurrentArray();
+    const table::CellRangeAddress a =
+        Reference<sheet::XCellRangeAddressable>(array, uno::UNO_QUERY_THROW)->getRangeAddress();
+    if (a.StartRow != a.EndRow || a.StartColumn != a.EndColumn) {
+        m_document->sendWrites();
+        throw ArrayPartRefused();
+    }
 }
 
 // The cells the walk left alone between the held-back writes and this one go out with

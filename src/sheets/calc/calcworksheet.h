@@ -60,6 +60,7 @@ private:
     // The cell's content changed: only Calc knows now what it reads.
     void forget(int row, int column);
     void refuseLockedCell(int row, int column);
+    void refusePartOfArray(int row, int column);
     void forgetRefusedWrites();
 
     std::shared_ptr<CalcDocument> m_document;

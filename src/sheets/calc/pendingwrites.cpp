@@ -260,12 +260,14 @@ void PendingWrites::sendOneByOne(int from) const
                 setFormat(range, *cell.format);
             if (cell.content && !cell.contentFirst)
                 writeContent();
+        } catch (const lang::DisposedException&) {
+            throw;
         } catch (const uno::Exception& e) {
             // The failure reaches the engine at a later call, on another cell: the
             // refused one is named here.
             const QString sheetName = toQString(Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
             const CellArea at{rowOf(i), columnOf(i), rowOf(i), columnOf(i)};
-            throw UnoFailure(e).atCell(BlockAddress{sheetName, {at}}.toString());
+            throw ArrayPartRefused(UnoDetail(e)).atCell(BlockAddress{sheetName, {at}}.toString());
         }
     }
 }

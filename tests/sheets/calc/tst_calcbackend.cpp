@@ -121,6 +121,8 @@ private slots:
     void textFormatKeepsLeadingZeros();
     void shownRowsFitWhatWasWritten();
     void refusedWriteStopsTheWalkThere();
+    void arrayPartRefusedInPlainWords_data();
+    void arrayPartRefusedInPlainWords();
     void storedCellsComeInWalkOrder();
     void heldBackRowsReachCalc_data();
     void heldBackRowsReachCalc();
@@ -506,6 +508,42 @@ void TestCalcBackend::refusedWriteStopsTheWalkThere()
     QCOMPARE(sheet->text(10, 2), QStringLiteral("34"));
     QCOMPARE(Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(), rtl::OUString("003"));
     QCOMPARE(sheet->text(10, 5), QStringLiteral("0078"));
+    QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
+}
+
+void TestCalcBackend::arrayPartRefusedInPlainWords_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<ZeroOperation>("operation");
+    QTest::addColumn<int>("count");
+
+    // Texts are written as data; a number such as 0.750 is typed, as a user would.
+    QTest::newRow("written") << "\"00\"&COLUMN(C12:D12)" << ZeroOperation::RemoveLeading << 2;
+    QTest::newRow("typed") << "COLUMN(C12:D12)/4" << ZeroOperation::AddEnding << 1;
+}
+
+// A write into one cell of an array formula is refused with a message a user can
+// read, naming the cell, whichever way the value would go in; the office stays up.
+void TestCalcBackend::arrayPartRefusedInPlainWords()
+{
+    QFETCH(QString, formula);
+    QFETCH(ZeroOperation, operation);
+    QFETCH(int, count);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Workbook> workbook = calc->workbook(1);
+    const Reference<sheet::XSpreadsheet> first =
+        dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
+    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 11, 3, 11), uno::UNO_QUERY_THROW)
+        ->setArrayFormula(calc::toOUString(formula));
+    try {
+        ChangeWorkbookCells(*workbook, operation,
+                            operation == ZeroOperation::AddEnding ? ZeroCount::adding(QString(count, u'0')) : ZeroCount::removing(count));
+        QFAIL("the write into the array was not refused");
+    } catch (const Error& e) {
+        QCOMPARE(e.cell(), QStringLiteral("First!C12"));
+        QCOMPARE(e.reason(), QStringLiteral("LibreOffice Calc cannot change one cell of an array formula: the array "
+                                            "changes only as a whole."));
+    }
     QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
 }
 
