@@ -50,8 +50,11 @@ public:
     void send();
 
 private:
-    // At most this many cells are held, so memory stays small whatever the sheet.
-    static constexpr int MaxCells = 65536;
+    // At most this many cells are held (about 12 MB and their texts), so memory stays
+    // bounded whatever the sheet. Each data-array call into a tall sheet costs Calc a
+    // good deal besides its cells: at 50,000 rows of 10 columns, runs of 65,536 cells
+    // took a fifth longer than runs of this size.
+    static constexpr int MaxCells = 262144;
 
     struct Cell {
         std::optional<sal_Int32> format;
