@@ -282,7 +282,13 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     // Only a part of an array formula refuses a plain write (locked cells are refused
     // before), so every other cell's write can wait and go out with its neighbours.
     PendingWrites& pending = m_document->pendingWrites();
-    if (!entry(row, column).isFormula) {
+    const CellEntry& current = entry(row, column);
+    if (current.hasNote) {
+        m_document->sendWrites();
+        writeKeepingNote(row, column, content);
+        return;
+    }
+    if (!current.isFormula) {
         if (pending.addContent(m_sheet, row, column, content))
             return;
         if (holdGapTo(row, column) && pending.addContent(m_sheet, row, column, content))
@@ -296,6 +302,25 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
     try {
         cursorAt(row, column).data->setDataArray(cells);
+    } catch (const lang::DisposedException&) {
+        throw;
+    } catch (const uno::RuntimeException& e) {
+        throw ArrayPartRefused(UnoDetail(e));
+    }
+}
+
+// A cell's own setString and setValue store what a data array would, and leave its
+// note where it is.
+void CalcWorksheet::writeKeepingNote(int row, int column, const uno::Any& content)
+{
+    const Reference<table::XCell> cell = m_sheet->getCellByPosition(column - 1, row - 1);
+    rtl::OUString text;
+    double number = 0;
+    try {
+        if (content >>= text)
+            Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->setString(text);
+        else if (content >>= number)
+            cell->setValue(number);
     } catch (const lang::DisposedException&) {
         throw;
     } catch (const uno::RuntimeException& e) {

@@ -56,6 +56,7 @@ private:
     WriteCursor& cursorAt(int row, int column);
     void writeData(int row, int column, const com::sun::star::uno::Any& content);
     bool holdGapTo(int row, int column);
+    void writeKeepingNote(int row, int column, const com::sun::star::uno::Any& content);
     QString displayedText(int row, int column);
     // The cell's content changed: only Calc knows now what it reads.
     void forget(int row, int column);

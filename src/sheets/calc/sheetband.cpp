@@ -144,10 +144,12 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
     const Reference<sheet::XCellRangesQuery> query(range, uno::UNO_QUERY_THROW);
     const uno::Sequence<table::CellRangeAddress> formulaAreas =
         query->queryContentCells(sheet::CellFlags::FORMULA)->getRangeAddresses();
-    // Texts with several paragraphs, fields or formatting of their own, and cells with
-    // notes: written back, they would keep only their plain text.
+    // Texts with several paragraphs, fields or formatting of their own: written back,
+    // they would keep only their plain text.
     const uno::Sequence<table::CellRangeAddress> richAreas =
-        query->queryContentCells(sheet::CellFlags::FORMATTED | sheet::CellFlags::ANNOTATION)->getRangeAddresses();
+        query->queryContentCells(sheet::CellFlags::FORMATTED)->getRangeAddresses();
+    const uno::Sequence<table::CellRangeAddress> notedAreas =
+        query->queryContentCells(sheet::CellFlags::ANNOTATION)->getRangeAddresses();
 
     band.m_cells.reserve(size_t(rows) * columns);
     for (int r = 0; r < rows; ++r) {
@@ -168,6 +170,10 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
         entry.rewritable = false;
     });
     mark(richAreas, [](CellEntry& entry) { entry.rewritable = false; });
+    mark(notedAreas, [](CellEntry& entry) {
+        entry.hasNote = true;
+        entry.rewritable = false;
+    });
     band.readDisplays(document, sheet, sheetName);
     return band;
 }

@@ -28,6 +28,9 @@ struct CellEntry {
     // Written back as a data array, its value becomes exactly what it is: a number, or
     // a text of one plain paragraph, with no note (Calc drops a note with the content).
     bool rewritable = false;
+    // Calc drops a note with the content a data array overwrites; such a cell is
+    // written on its own, as typing into it would.
+    bool hasNote = false;
 };
 
 // The content that writes a rewritable entry back as it is.

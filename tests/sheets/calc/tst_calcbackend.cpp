@@ -126,6 +126,7 @@ private slots:
     void storedCellsComeInWalkOrder();
     void heldBackRowsReachCalc_data();
     void heldBackRowsReachCalc();
+    void writtenCellKeepsItsNote();
     void skippedCellsAmongWritesStayAsTheyWere_data();
     void skippedCellsAmongWritesStayAsTheyWere();
     void blockPromptAnsweredInCalc();
@@ -647,6 +648,37 @@ void TestCalcBackend::heldBackRowsReachCalc()
         // The sheet answers what Calc holds, also for the writes that never reached it.
         QCOMPARE(sheet->text(row, column), cellText(row, column));
     }
+}
+
+// A write changes a cell's content, not the note the user left on it, also where the
+// cell sits among others written together.
+void TestCalcBackend::writtenCellKeepsItsNote()
+{
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    for (int column = 1; column <= 3; ++column)
+        Reference<text::XText>(first->getCellByPosition(column - 1, 9), uno::UNO_QUERY_THROW)->setString("0012");
+    first->getCellByPosition(3, 9)->setValue(12);
+    Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)
+        ->getAnnotations()
+        ->insertNew(table::CellAddress(0, 1, 9), "kept note");
+    Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)
+        ->getAnnotations()
+        ->insertNew(table::CellAddress(0, 3, 9), "kept too");
+    ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding(QStringLiteral("0")));
+    calc->setVisible(true);
+    const auto state = [&](int column) {
+        const Reference<table::XCell> cell = first->getCellByPosition(column - 1, 9);
+        const Reference<text::XSimpleText> note(
+            Reference<sheet::XSheetAnnotationAnchor>(cell, uno::UNO_QUERY_THROW)->getAnnotation(), uno::UNO_QUERY_THROW);
+        return calc::toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString()) + u'|'
+               + calc::toQString(note->getString());
+    };
+    QCOMPARE(state(1), QStringLiteral("00120|"));
+    QCOMPARE(state(2), QStringLiteral("00120|kept note"));
+    QCOMPARE(state(3), QStringLiteral("00120|"));
+    QCOMPARE(state(4), QStringLiteral("120|kept too"));
 }
 
 void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere_data()
