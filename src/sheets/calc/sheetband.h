@@ -23,10 +23,11 @@ struct CellEntry {
     sal_Int32 formatKey = 0;
     // A formula may belong to an array, whose parts Calc refuses to overwrite one by one.
     bool isFormula = false;
-    // The document's writesMade() when this was read.
+    // The document's writesInCalc() when this was read: a formula's result is current
+    // while it equals writesMade().
     int writesSeen = 0;
-    // Written back as a data array, its value becomes exactly what it is: a number, or
-    // a text of one plain paragraph, with no note (Calc drops a note with the content).
+    // Written back as a data array, it stays exactly what it is: a number, or a text of
+    // one plain paragraph, not a formula, without a note.
     bool rewritable = false;
     // Calc drops a note with the content a data array overwrites; such a cell is
     // written on its own, as typing into it would.
