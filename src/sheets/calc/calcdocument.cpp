@@ -4,7 +4,6 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
@@ -12,14 +11,12 @@
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
-#include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QRegularExpression>
 
-#include <algorithm>
 
 namespace padwell::calc {
 
@@ -177,21 +174,13 @@ void CalcDocument::restoreView()
     m_savedSelection.reset();
 }
 
-void CalcDocument::beforeWrite(const Reference<sheet::XSpreadsheet>& sheet, int row)
+void CalcDocument::beforeWrite()
 {
-    if (m_handedOver)
+    ++m_writesMade;
+    if (m_handedOver || m_undoSuspended)
         return;
-    if (!m_undoSuspended) {
-        const Reference<beans::XPropertySet> properties(m_document, uno::UNO_QUERY_THROW);
-        properties->setPropertyValue("IsUndoEnabled", uno::Any(false));
-        properties->setPropertyValue("IsAdjustHeightEnabled", uno::Any(false));
-        m_undoSuspended = true;
-    }
-    auto written = std::find_if(m_writtenRows.begin(), m_writtenRows.end(),
-                                [&](const WrittenRows& rows) { return rows.sheet.get() == sheet.get(); });
-    if (written == m_writtenRows.end())
-        written = m_writtenRows.insert(m_writtenRows.end(), WrittenRows{sheet, {}});
-    written->rows.insert(row);
+    Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(false));
+    m_undoSuspended = true;
 }
 
 void CalcDocument::handOverToUser()
@@ -199,10 +188,7 @@ void CalcDocument::handOverToUser()
     sendWrites();
     m_handedOver = true;
     if (m_undoSuspended) {
-        const Reference<beans::XPropertySet> properties(m_document, uno::UNO_QUERY_THROW);
-        properties->setPropertyValue("IsAdjustHeightEnabled", uno::Any(true));
-        fitWrittenRowHeights();
-        properties->setPropertyValue("IsUndoEnabled", uno::Any(true));
+        Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(true));
         m_undoSuspended = false;
     }
     restoreView();
@@ -218,42 +204,6 @@ void CalcDocument::storeTo(const rtl::OUString& url, const QString& filterName)
     arguments.getArray()[1].Name = "Overwrite";
     arguments.getArray()[1].Value <<= true;
     Reference<frame::XStorable>(m_document, uno::UNO_QUERY_THROW)->storeToURL(url, arguments);
-}
-
-// Calc fits a row to its cells after a write only where the row's height is the
-// optimal one, not one the user set; setting OptimalHeight again does that fitting.
-void CalcDocument::fitWrittenRowHeights()
-{
-    for (const WrittenRows& written : std::as_const(m_writtenRows)) {
-        const Reference<container::XIndexAccess> sheetRows(
-            Reference<table::XColumnRowRange>(written.sheet, uno::UNO_QUERY_THROW)->getRows(), uno::UNO_QUERY_THROW);
-        QList<int> rows(written.rows.cbegin(), written.rows.cend());
-        std::sort(rows.begin(), rows.end());
-        const auto fit = [&](int first, int last) {
-            const Reference<table::XColumnRowRange> range(
-                written.sheet->getCellRangeByPosition(0, first - 1, 0, last - 1), uno::UNO_QUERY_THROW);
-            Reference<beans::XPropertySet>(range->getRows(), uno::UNO_QUERY_THROW)
-                ->setPropertyValue("OptimalHeight", uno::Any(true));
-        };
-        int first = 0;
-        int last = 0;
-        for (const int row : std::as_const(rows)) {
-            bool optimal = false;
-            Reference<beans::XPropertySet>(sheetRows->getByIndex(row - 1), uno::UNO_QUERY_THROW)
-                ->getPropertyValue("OptimalHeight") >>= optimal;
-            if (optimal && first != 0 && row == last + 1) {
-                last = row;
-                continue;
-            }
-            if (first != 0)
-                fit(first, last);
-            first = optimal ? row : 0;
-            last = row;
-        }
-        if (first != 0)
-            fit(first, last);
-    }
-    m_writtenRows.clear();
 }
 
 QString QuotedSheetName(const QString& name)

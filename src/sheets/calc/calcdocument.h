@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <com/sun/star/chart2/data/XDataProvider.hpp>
@@ -62,6 +61,12 @@ public:
     PendingWrites& pendingWrites() { return m_pending; }
     void sendWrites();
     int writesRefused() const { return m_writesRefused; }
+    // Counts the writes to any sheet, made or held back: a formula's result read before
+    // the count last moved may no longer be what Calc calculates.
+    int writesMade() const { return m_writesMade; }
+    // writesMade() while none is held back; else a count that no read can match, since
+    // Calc has not seen all of them.
+    int writesInCalc() const { return m_pending.isEmpty() ? m_writesMade : -1; }
 
     // Types `input` into a cell as a user would, so the cell's format and Calc's input
     // rules decide what it becomes. Moves the view's cursor, which restoreView() undoes.
@@ -69,27 +74,22 @@ public:
     // Puts back the active sheet and selection that typing moved away from.
     void restoreView();
 
-    // Called before every write to a cell of `row` (from 1). While the document is
-    // hidden, Calc records no undo steps: recording costs four fifths of a write, and
-    // changes made by automation are not the user's to undo (Excel, too, clears its
-    // undo list for them). Nor does it fit row heights to each write; the rows
-    // written are fitted once, when the document is handed over.
-    void beforeWrite(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row);
-    // The document is the user's from now on: undo is recorded again, rows written
-    // get their fitting heights, the view is put back.
+    // Called before every write. While the document is hidden, Calc records no undo
+    // steps: recording costs four fifths of a write, and changes made by automation
+    // are not the user's to undo (Excel, too, clears its undo list for them). Row
+    // heights are Calc's own work: each call that writes fits the rows it wrote, except
+    // those whose height the user set. Writes go out in rectangles of many rows, so
+    // that is one fitting per rectangle, inside Calc, where asking each written row
+    // from here afterwards took two calls per row.
+    void beforeWrite();
+    // The document is the user's from now on: undo is recorded again, the view is put
+    // back.
     void handOverToUser();
     // Writes the document to a file URL with one of LibreOffice's export filters, as
     // it would be handed over; the document keeps its own location.
     void storeTo(const rtl::OUString& url, const QString& filterName);
 
 private:
-    struct WrittenRows {
-        com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> sheet;
-        QSet<int> rows;
-    };
-
-    void fitWrittenRowHeights();
-
     com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> m_document;
     com::sun::star::uno::Reference<com::sun::star::util::XNumberFormats> m_formats;
@@ -98,9 +98,9 @@ private:
     QHash<sal_Int32, FormatInfo> m_formatInfo;
     QHash<QString, sal_Int32> m_formatKeys;
     std::optional<com::sun::star::uno::Any> m_savedSelection;
-    QList<WrittenRows> m_writtenRows;
     PendingWrites m_pending;
     int m_writesRefused = 0;
+    int m_writesMade = 0;
     bool m_undoSuspended = false;
     bool m_handedOver = false;
     com::sun::star::uno::Reference<com::sun::star::uno::XInterface> m_savedActiveSheet;

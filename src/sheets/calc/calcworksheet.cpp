@@ -161,11 +161,20 @@ CellEntry& CalcWorksheet::entry(int row, int column)
             m_empty.formatKey = m_formats->keyAt(row, column);
             return m_empty;
         }
+        // The held-back writes may wait: they are to cells before this one in the walk,
+        // which are answered from m_written, and to kept cells, which they leave as
+        // they are. Only a formula's result may depend on them; it is read anew below.
         if (!m_band || !m_band->contains(row, column)) {
-            m_document->sendWrites();
             m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, bandFrom(row, column, used));
         }
-        return m_band->at(row, column);
+        CellEntry& cell = m_band->at(row, column);
+        // The walk reads a formula after the cells before it were written, and must see
+        // what Calc calculates from them, not what the band held before the writes.
+        if (cell.isFormula && cell.writesSeen != m_document->writesMade()) {
+            m_document->sendWrites();
+            cell = ReadFormulaResult(*m_document, m_sheet, row, column, cell.formatKey);
+        }
+        return cell;
     });
 }
 
@@ -192,11 +201,12 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         if (current.formatKey == key)
             return;
         refuseLockedCell(row, column);
-        m_document->beforeWrite(m_sheet, row);
+        m_document->beforeWrite();
         // Calc ignores a format it cannot apply instead of failing, so the format can
         // always wait for the cell's other writes.
         PendingWrites& pending = m_document->pendingWrites();
-        if (!pending.addFormat(m_sheet, row, column, key)) {
+        if (!pending.addFormat(m_sheet, row, column, key)
+            && !(holdGapTo(row, column) && pending.addFormat(m_sheet, row, column, key))) {
             m_document->sendWrites();
             pending.addFormat(m_sheet, row, column, key);
         }
@@ -224,7 +234,7 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
     Guarded([&] {
         const FormatInfo& format = m_document->formatInfo(entry(row, column).formatKey);
         refuseLockedCell(row, column);
-        m_document->beforeWrite(m_sheet, row);
+        m_document->beforeWrite();
         // Typed input into a text-formatted cell stays text, which is what setString
         // stores; the dispatcher is needed only where Calc's input rules decide.
         if (startsFormula(typed) || format.isText) {
@@ -232,6 +242,7 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
         } else if (const std::optional<double> number = format.isGeneral ? plainInteger(typed) : std::nullopt) {
             writeData(row, column, uno::Any(*number));
         } else {
+            refusePartOfArray(row, column);
             m_document->typeInto(m_name, row, column, format.isFraction ? fractionInput(typed) : typed);
         }
         forget(row, column);
@@ -242,7 +253,7 @@ void CalcWorksheet::setLiteralText(int row, int column, const QString& text)
 {
     Guarded([&] {
         refuseLockedCell(row, column);
-        m_document->beforeWrite(m_sheet, row);
+        m_document->beforeWrite();
         writeData(row, column, uno::Any(toOUString(text)));
         forget(row, column);
     });
@@ -271,8 +282,16 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     // Only a part of an array formula refuses a plain write (locked cells are refused
     // before), so every other cell's write can wait and go out with its neighbours.
     PendingWrites& pending = m_document->pendingWrites();
-    if (!entry(row, column).isFormula) {
+    const CellEntry& current = entry(row, column);
+    if (current.hasNote) {
+        m_document->sendWrites();
+        writeKeepingNote(row, column, content);
+        return;
+    }
+    if (!current.isFormula) {
         if (pending.addContent(m_sheet, row, column, content))
+            return;
+        if (holdGapTo(row, column) && pending.addContent(m_sheet, row, column, content))
             return;
         m_document->sendWrites();
         if (pending.addContent(m_sheet, row, column, content))
@@ -281,7 +300,76 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     m_document->sendWrites();
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
-    cursorAt(row, column).data->setDataArray(cells);
+    try {
+        cursorAt(row, column).data->setDataArray(cells);
+    } catch (const lang::DisposedException&) {
+        throw;
+    } catch (const uno::RuntimeException& e) {
+        throw ArrayPartRefused(UnoDetail(e));
+    }
+}
+
+// A cell's own setString and setValue store what a data array would, and leave its
+// note where it is.
+void CalcWorksheet::writeKeepingNote(int row, int column, const uno::Any& content)
+{
+    const Reference<table::XCell> cell = m_sheet->getCellByPosition(column - 1, row - 1);
+    rtl::OUString text;
+    double number = 0;
+    try {
+        if (content >>= text)
+            Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->setString(text);
+        else if (content >>= number)
+            cell->setValue(number);
+    } catch (const lang::DisposedException&) {
+        throw;
+    } catch (const uno::RuntimeException& e) {
+        throw ArrayPartRefused(UnoDetail(e));
+    }
+}
+
+// Typed into one cell of an array formula, Calc's input would open a message box in
+// a window that may be hidden, or end the office; the write is refused here instead,
+// as a data array write into it is refused by Calc.
+void CalcWorksheet::refusePartOfArray(int row, int column)
+{
+    if (!entry(row, column).isFormula)
+        return;
+    const Reference<sheet::XSheetCellCursor> array = m_sheet->createCursorByRange(
+        Reference<sheet::XSheetCellRange>(m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1),
+                                          uno::UNO_QUERY_THROW));
+    array->collapseToCurrentArray();
+    const table::CellRangeAddress a =
+        Reference<sheet::XCellRangeAddressable>(array, uno::UNO_QUERY_THROW)->getRangeAddress();
+    if (a.StartRow != a.EndRow || a.StartColumn != a.EndColumn) {
+        m_document->sendWrites();
+        throw ArrayPartRefused();
+    }
+}
+
+// The cells the walk left alone between the held-back writes and this one go out with
+// them, written back as they are, where that leaves them exactly as they were: one
+// rectangle instead of one per stretch between them. Not on a protected sheet, where
+// such a cell may be locked.
+bool CalcWorksheet::holdGapTo(int row, int column)
+{
+    PendingWrites& pending = m_document->pendingWrites();
+    const std::optional<QList<PendingWrites::Position>> gap = pending.gapTo(m_sheet, row, column);
+    if (!gap || !m_band || m_protected.value_or(true))
+        return false;
+    QList<uno::Any> contents;
+    contents.reserve(gap->size());
+    for (const PendingWrites::Position& at : *gap) {
+        if (!m_band->contains(at.row, at.column) || m_written.contains(CellKey(at.row, at.column)))
+            return false;
+        const CellEntry& kept = m_band->at(at.row, at.column);
+        if (!kept.rewritable)
+            return false;
+        contents.append(RewrittenContent(kept));
+    }
+    for (qsizetype i = 0; i < gap->size(); ++i)
+        pending.addKept(gap->at(i).row, gap->at(i).column, contents.at(i));
+    return true;
 }
 
 QString CalcWorksheet::displayedText(int row, int column)

@@ -55,10 +55,13 @@ private:
     CellArea bandFrom(int row, int column, const CellArea& used) const;
     WriteCursor& cursorAt(int row, int column);
     void writeData(int row, int column, const com::sun::star::uno::Any& content);
+    bool holdGapTo(int row, int column);
+    void writeKeepingNote(int row, int column, const com::sun::star::uno::Any& content);
     QString displayedText(int row, int column);
     // The cell's content changed: only Calc knows now what it reads.
     void forget(int row, int column);
     void refuseLockedCell(int row, int column);
+    void refusePartOfArray(int row, int column);
     void forgetRefusedWrites();
 
     std::shared_ptr<CalcDocument> m_document;

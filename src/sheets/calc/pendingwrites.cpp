@@ -83,6 +83,49 @@ bool PendingWrites::addContent(const Reference<sheet::XSpreadsheet>& sheet, int 
     return true;
 }
 
+std::optional<QList<PendingWrites::Position>> PendingWrites::gapTo(const Reference<sheet::XSpreadsheet>& sheet,
+                                                                   int row, int column) const
+{
+    if (m_cells.isEmpty() || sheet.get() != m_sheet.get() || column < m_left)
+        return std::nullopt;
+    const int count = int(m_cells.size());
+    const int lastRow = rowOf(count - 1);
+    const int lastColumn = columnOf(count - 1);
+    QList<Position> gap;
+    if (row == lastRow) {
+        const bool fits = m_width > 0 ? column < m_left + m_width : count + (column - lastColumn) <= MaxCells;
+        if (column <= lastColumn + 1 || !fits)
+            return std::nullopt;
+        for (int c = lastColumn + 1; c < column; ++c)
+            gap.append({row, c});
+        return gap;
+    }
+    if (row != lastRow + 1)
+        return std::nullopt;
+    // The last row is filled to the rectangle's width, which the first row fixes, and
+    // the next one begun, whole only if it fits.
+    const int rowLength = width();
+    const int filled = count + (m_left + rowLength - 1 - lastColumn);
+    if (column >= m_left + rowLength || filled + rowLength > MaxCells)
+        return std::nullopt;
+    for (int c = lastColumn + 1; c < m_left + rowLength; ++c)
+        gap.append({lastRow, c});
+    for (int c = m_left; c < column; ++c)
+        gap.append({row, c});
+    if (gap.isEmpty())
+        return std::nullopt;
+    return gap;
+}
+
+void PendingWrites::addKept(int row, int column, const uno::Any& content)
+{
+    Cell* cell = cellFor(m_sheet, row, column);
+    if (!cell || cell->content || cell->format)
+        return;
+    cell->content = content;
+    cell->kept = true;
+}
+
 void PendingWrites::send()
 {
     if (m_cells.isEmpty())
@@ -202,6 +245,8 @@ void PendingWrites::sendOneByOne(int from) const
 {
     for (int i = from; i < int(m_cells.size()); ++i) {
         const Cell& cell = m_cells.at(i);
+        if (cell.kept)
+            continue;
         const Reference<table::XCellRange> range =
             cellRange(m_sheet, rowOf(i), columnOf(i), rowOf(i), columnOf(i));
         const auto writeContent = [&] {
@@ -215,12 +260,14 @@ void PendingWrites::sendOneByOne(int from) const
                 setFormat(range, *cell.format);
             if (cell.content && !cell.contentFirst)
                 writeContent();
+        } catch (const lang::DisposedException&) {
+            throw;
         } catch (const uno::Exception& e) {
             // The failure reaches the engine at a later call, on another cell: the
             // refused one is named here.
             const QString sheetName = toQString(Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
             const CellArea at{rowOf(i), columnOf(i), rowOf(i), columnOf(i)};
-            throw UnoFailure(e).atCell(BlockAddress{sheetName, {at}}.toString());
+            throw ArrayPartRefused(UnoDetail(e)).atCell(BlockAddress{sheetName, {at}}.toString());
         }
     }
 }

@@ -7,7 +7,9 @@
 // held as a rectangle of rows sharing one column span, the last row possibly partial,
 // and go out as one data-array call per rectangle and one format call per area of one
 // format. The outcome is the one the writes one by one would leave, failures
-// included. Internal to the Calc back-end.
+// included. A cell the walk leaves alone between two writes would split the run; the
+// caller may instead hold it with its own content (see gapTo and addKept), when
+// writing that back leaves it exactly as it was. Internal to the Calc back-end.
 
 #include <QList>
 
@@ -29,19 +31,36 @@ public:
     bool addContent(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
                     int column, const com::sun::star::uno::Any& content);
 
+    struct Position {
+        int row = 0;
+        int column = 0;
+    };
+    // The cells that would have to be held, in order, for a write to (row, column) to
+    // extend the run: the rest of the run's last row and the start of the next one.
+    // Nothing when the write extends the run already or cannot extend it at all.
+    std::optional<QList<Position>> gapTo(
+        const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row, int column) const;
+    // Holds a cell of the gap with the content it has: it goes out with its neighbours
+    // but is no write of the walk's, so a refused run does not replay it.
+    void addKept(int row, int column, const com::sun::star::uno::Any& content);
+
     // Sends the run and forgets it. Calc refuses a data array as a whole before it
     // changes anything, so a refused part is written again cell by cell in the order
     // of the writes: the first refused write throws, and nothing after it is written.
     void send();
 
 private:
-    // At most this many cells are held, so memory stays small whatever the sheet.
-    static constexpr int MaxCells = 8192;
+    // At most this many cells are held (about 12 MB and their texts), so memory stays
+    // bounded whatever the sheet. Each data-array call into a tall sheet costs Calc a
+    // good deal besides its cells: at 50,000 rows of 10 columns, runs of 65,536 cells
+    // took a fifth longer than runs of this size.
+    static constexpr int MaxCells = 262144;
 
     struct Cell {
         std::optional<sal_Int32> format;
         std::optional<com::sun::star::uno::Any> content;
         bool contentFirst = false;
+        bool kept = false;
     };
 
     // Cells are held row by row from (m_top, m_left); the first row's length fixes

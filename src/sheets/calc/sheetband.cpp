@@ -66,6 +66,7 @@ CellEntry makeEntry(CalcDocument& document, const uno::Any& data, QString displa
     CellEntry entry;
     entry.display = std::move(display);
     entry.formatKey = key;
+    entry.writesSeen = document.writesInCalc();
     CellValue& value = entry.value;
     double number = 0;
     rtl::OUString text;
@@ -140,43 +141,122 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
         sheet->getCellRangeByPosition(area.left - 1, area.top - 1, area.right - 1, area.bottom - 1);
     const uno::Sequence<uno::Sequence<uno::Any>> data =
         Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
-
-    // The chart data provider renders every cell through its number format, as XText
-    // does one cell at a time. Its sequence runs column by column.
-    const QString address = QStringLiteral("$%1.$%2$%3:$%4$%5")
-                                .arg(QuotedSheetName(sheetName), columnLetter(area.left))
-                                .arg(area.top)
-                                .arg(columnLetter(area.right))
-                                .arg(area.bottom);
-    const Reference<chart2::data::XDataSequence> sequence =
-        document.dataProvider()->createDataSequenceByRangeRepresentation(toOUString(address));
-    Reference<beans::XPropertySet>(sequence, uno::UNO_QUERY_THROW)->setPropertyValue("IncludeHiddenCells", uno::Any(true));
-    const uno::Sequence<rtl::OUString> shown =
-        Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)->getTextualData();
-    const bool shownComplete = shown.getLength() == rows * columns;
-
-    const Reference<sheet::XSheetCellRanges> formulas =
-        Reference<sheet::XCellRangesQuery>(range, uno::UNO_QUERY_THROW)->queryContentCells(sheet::CellFlags::FORMULA);
-    const uno::Sequence<table::CellRangeAddress> formulaAreas = formulas->getRangeAddresses();
+    const Reference<sheet::XCellRangesQuery> query(range, uno::UNO_QUERY_THROW);
+    const uno::Sequence<table::CellRangeAddress> formulaAreas =
+        query->queryContentCells(sheet::CellFlags::FORMULA)->getRangeAddresses();
+    // Texts with several paragraphs, fields or formatting of their own: written back,
+    // they would keep only their plain text.
+    const uno::Sequence<table::CellRangeAddress> richAreas =
+        query->queryContentCells(sheet::CellFlags::FORMATTED)->getRangeAddresses();
+    const uno::Sequence<table::CellRangeAddress> notedAreas =
+        query->queryContentCells(sheet::CellFlags::ANNOTATION)->getRangeAddresses();
 
     band.m_cells.reserve(size_t(rows) * columns);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const int row = area.top + r;
-            const int column = area.left + c;
-            if (!shownComplete) {
-                band.m_cells.push_back(ReadCell(document, sheet, row, column));
-                continue;
-            }
-            band.m_cells.push_back(makeEntry(document, data[r][c], toQString(shown[c * rows + r]),
-                                             formats.keyAt(row, column)));
+            CellEntry entry = makeEntry(document, data[r][c], QString(), formats.keyAt(area.top + r, area.left + c));
+            entry.rewritable = entry.value.type != CellValue::Type::Empty && entry.value.type != CellValue::Type::Error;
+            band.m_cells.push_back(std::move(entry));
         }
     }
-    for (const table::CellRangeAddress& a : formulaAreas)
-        for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
-            for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
-                band.at(int(row) + 1, int(column) + 1).isFormula = true;
+    const auto mark = [&](const uno::Sequence<table::CellRangeAddress>& areas, const auto& change) {
+        for (const table::CellRangeAddress& a : areas)
+            for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
+                for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
+                    change(band.at(int(row) + 1, int(column) + 1));
+    };
+    mark(formulaAreas, [](CellEntry& entry) {
+        entry.isFormula = true;
+        entry.rewritable = false;
+    });
+    mark(richAreas, [](CellEntry& entry) { entry.rewritable = false; });
+    mark(notedAreas, [](CellEntry& entry) {
+        entry.hasNote = true;
+        entry.rewritable = false;
+    });
+    band.readDisplays(document, sheet, sheetName);
     return band;
+}
+
+// A text shows as it is where its format has no text section, and an empty cell shows
+// nothing; every other display is Calc's to render. The chart data provider renders
+// many cells through their number formats in one call, as XText does one cell at a
+// time. Rendering costs about as much per cell as reading the band, so where few
+// columns hold the cells it must render (the numbers of a list of texts), it is asked
+// for each such column's stretch of them; else for the whole band at once.
+void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet,
+                             const QString& sheetName)
+{
+    const int rows = m_area.rowCount();
+    const int columns = m_area.columnCount();
+    std::vector<char> unknown(m_cells.size(), 0);
+    qint64 unknownCount = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        CellEntry& entry = m_cells[i];
+        if (!entry.isFormula && entry.value.type == CellValue::Type::Empty)
+            continue;
+        if (!entry.isFormula && entry.value.type == CellValue::Type::Text
+            && document.formatInfo(entry.formatKey).showsTextAsIs) {
+            entry.display = entry.value.text;
+            continue;
+        }
+        unknown[i] = 1;
+        ++unknownCount;
+    }
+    // One column's or the whole band's rows from `top` to `bottom`.
+    const auto render = [&](int top, int bottom, int left, int right) {
+        const QString address = QStringLiteral("$%1.$%2$%3:$%4$%5")
+                                    .arg(QuotedSheetName(sheetName), columnLetter(left))
+                                    .arg(top)
+                                    .arg(columnLetter(right))
+                                    .arg(bottom);
+        const Reference<chart2::data::XDataSequence> sequence =
+            document.dataProvider()->createDataSequenceByRangeRepresentation(toOUString(address));
+        Reference<beans::XPropertySet>(sequence, uno::UNO_QUERY_THROW)->setPropertyValue("IncludeHiddenCells", uno::Any(true));
+        const uno::Sequence<rtl::OUString> shown =
+            Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)->getTextualData();
+        const int height = bottom - top + 1;
+        const bool complete = shown.getLength() == height * (right - left + 1);
+        // The sequence runs column by column.
+        for (int column = left; column <= right; ++column) {
+            for (int row = top; row <= bottom; ++row) {
+                const size_t index = size_t(row - m_area.top) * columns + (column - m_area.left);
+                if (!unknown[index])
+                    continue;
+                m_cells[index].display = complete
+                                             ? toQString(shown[(column - left) * height + (row - top)])
+                                             : toQString(Reference<text::XText>(sheet->getCellByPosition(column - 1, row - 1),
+                                                                                uno::UNO_QUERY_THROW)
+                                                             ->getString());
+            }
+        }
+    };
+    if (unknownCount == 0)
+        return;
+    constexpr int MaxStretches = 16;
+    struct Stretch {
+        int column, top, bottom;
+    };
+    QList<Stretch> stretches;
+    for (int c = 0; c < columns && stretches.size() <= MaxStretches; ++c) {
+        int first = -1;
+        int last = -1;
+        for (int r = 0; r < rows; ++r) {
+            if (unknown[size_t(r) * columns + c]) {
+                if (first < 0)
+                    first = r;
+                last = r;
+            }
+        }
+        if (first >= 0)
+            stretches.append({m_area.left + c, m_area.top + first, m_area.top + last});
+    }
+    if (stretches.size() > MaxStretches || 2 * unknownCount >= qint64(rows) * columns) {
+        render(m_area.top, m_area.bottom, m_area.left, m_area.right);
+        return;
+    }
+    for (const Stretch& stretch : std::as_const(stretches))
+        render(stretch.top, stretch.bottom, stretch.column, stretch.column);
 }
 
 CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row, int column)
@@ -190,6 +270,25 @@ CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>&
     CellEntry entry = makeEntry(document, data[0][0], display, key);
     entry.isFormula = cell->getType() == table::CellContentType_FORMULA;
     return entry;
+}
+
+CellEntry ReadFormulaResult(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row,
+                            int column, sal_Int32 key)
+{
+    const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
+    const uno::Sequence<uno::Sequence<uno::Any>> data =
+        Reference<sheet::XCellRangeData>(cell, uno::UNO_QUERY_THROW)->getDataArray();
+    const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+    CellEntry entry = makeEntry(document, data[0][0], display, key);
+    entry.isFormula = true;
+    return entry;
+}
+
+uno::Any RewrittenContent(const CellEntry& entry)
+{
+    if (entry.value.type == CellValue::Type::Text)
+        return uno::Any(toOUString(entry.value.text));
+    return uno::Any(entry.value.number);
 }
 
 QString PlainNumberText(double value)

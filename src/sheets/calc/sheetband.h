@@ -23,7 +23,19 @@ struct CellEntry {
     sal_Int32 formatKey = 0;
     // A formula may belong to an array, whose parts Calc refuses to overwrite one by one.
     bool isFormula = false;
+    // The document's writesInCalc() when this was read: a formula's result is current
+    // while it equals writesMade().
+    int writesSeen = 0;
+    // Written back as a data array, it stays exactly what it is: a number, or a text of
+    // one plain paragraph, not a formula, without a note.
+    bool rewritable = false;
+    // Calc drops a note with the content a data array overwrites; such a cell is
+    // written on its own, as typing into it would.
+    bool hasNote = false;
 };
+
+// The content that writes a rewritable entry back as it is.
+com::sun::star::uno::Any RewrittenContent(const CellEntry& entry);
 
 // The number format of every cell of a sheet, as ranges sharing one format.
 struct FormatMap {
@@ -64,6 +76,10 @@ public:
     }
 
 private:
+    void readDisplays(CalcDocument& document,
+                      const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                      const QString& sheetName);
+
     CellArea m_area{1, 1, 0, 0};
     std::vector<CellEntry> m_cells;
 };
@@ -72,6 +88,12 @@ private:
 CellEntry ReadCell(CalcDocument& document,
                    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
                    int row, int column);
+
+// A formula cell's result read anew, once cells it may depend on were written; its
+// number format is `key`, known already.
+CellEntry ReadFormulaResult(CalcDocument& document,
+                            const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                            int row, int column, sal_Int32 key);
 
 // The plain conversion of a number to text: up to 15 significant digits, no format.
 QString PlainNumberText(double value);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +21,17 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/sheet/XArrayFormulaRange.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
+#include <com/sun/star/sheet/XSheetAnnotations.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <csignal>
@@ -105,14 +114,21 @@ private slots:
     void writesCells();
     void numberShownInTextFormat_data();
     void numberShownInTextFormat();
+    void textShownThroughItsFormat_data();
+    void textShownThroughItsFormat();
     void changeRunMatchesBuiltin_data();
     void changeRunMatchesBuiltin();
     void textFormatKeepsLeadingZeros();
     void shownRowsFitWhatWasWritten();
     void refusedWriteStopsTheWalkThere();
+    void arrayPartRefusedInPlainWords_data();
+    void arrayPartRefusedInPlainWords();
     void storedCellsComeInWalkOrder();
     void heldBackRowsReachCalc_data();
     void heldBackRowsReachCalc();
+    void writtenCellKeepsItsNote();
+    void skippedCellsAmongWritesStayAsTheyWere_data();
+    void skippedCellsAmongWritesStayAsTheyWere();
     void blockPromptAnsweredInCalc();
     void lockFileOfAnotherOffice_data();
     void lockFileOfAnotherOffice();
@@ -322,6 +338,52 @@ void TestCalcBackend::numberShownInTextFormat()
     QCOMPARE(sheet->text(10, 1), calc::toQString(shown));
 }
 
+void TestCalcBackend::textShownThroughItsFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("text, standard format") << "General" << false << "abc";
+    QTest::newRow("text, format of numbers only") << "0.00" << false << "abc";
+    QTest::newRow("text, text section") << "@\" kg\"" << false << "abc kg";
+    QTest::newRow("text, fourth section") << "0;-0;0;\"<\"@\">\"" << false << "<abc>";
+    QTest::newRow("number, format of numbers") << "0\" kg\"" << true << "5 kg";
+}
+
+// The walk reads a text's display from its own content where its format shows texts as
+// they are, and asks Calc for every other display: both must be what Calc shows. The
+// cell sits among texts of the standard format, as in a list.
+void TestCalcBackend::textShownThroughItsFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, number);
+    QFETCH(QString, text);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    for (int row = 10; row <= 12; ++row)
+        for (int column = 1; column <= 3; ++column)
+            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->setString("0012");
+    const Reference<table::XCell> target = first->getCellByPosition(1, 10);
+    if (number)
+        target->setValue(5);
+    else
+        Reference<text::XText>(target, uno::UNO_QUERY_THROW)->setString("abc");
+    const Reference<util::XNumberFormats> formats =
+        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)->getNumberFormats();
+    sal_Int32 key = formats->queryKey(calc::toOUString(format), lang::Locale(), false);
+    if (key < 0)
+        key = formats->addNew(calc::toOUString(format), lang::Locale());
+    Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    QCOMPARE(calc::toQString(Reference<text::XText>(target, uno::UNO_QUERY_THROW)->getString()), text);
+
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
+    QCOMPARE(sheet->text(10, 1), QStringLiteral("0012"));
+    QCOMPARE(sheet->text(11, 2), text);
+    QCOMPARE(sheet->text(12, 3), QStringLiteral("0012"));
+}
+
 void TestCalcBackend::changeRunMatchesBuiltin_data()
 {
     QTest::addColumn<ZeroOperation>("operation");
@@ -358,11 +420,6 @@ void TestCalcBackend::changeRunMatchesBuiltin()
 
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY(calc.instances.at(i)->isVisible());
-        // Known difference: the built-in engine now recalculates formulas before the walk
-        // reads them, while the Calc back-end still holds its writes back, so a formula that
-        // reads a cell written earlier in the walk is read stale there.
-        if (i == 0)
-            QEXPECT_FAIL("add ending, workbook", "Calc reads formulas before its held-back writes are sent", Continue);
         QCOMPARE(dump(*calc.instances.at(i)->workbook(1)).join(u'\n'), dump(*builtin.instances.at(i)->workbook(1)).join(u'\n'));
     }
 }
@@ -393,25 +450,37 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QCOMPARE(runMessages(dialogs), QStringList({RunText::Done, RunText::Done}));
 }
 
-// Rows are not fitted to each write while the document is hidden; showing it must
-// leave them as tall as their new texts need, as typing them in Calc would.
+// Written rows are as tall as their new texts need once the document is shown, as
+// typing them in Calc would leave them; a row whose height the user set keeps it,
+// although its cell went to Calc in one call with the others.
 void TestCalcBackend::shownRowsFitWhatWasWritten()
 {
     const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
-    const std::shared_ptr<Worksheet> sheet = sheetNamed(*calc->workbook(1), "First");
-    QCOMPARE(sheet->text(5, 1), QString());
-    sheet->setLiteralText(5, 1, QStringLiteral("one\ntwo\nthree"));
-    calc->setVisible(true);
-
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<table::XColumnRowRange> first(workbook.worksheetNamed("First")->sheet(), uno::UNO_QUERY_THROW);
     const Reference<container::XIndexAccess> rows(first->getRows(), uno::UNO_QUERY_THROW);
-    const auto height = [&](int row) {
+    const auto row = [&](int number) { return Reference<beans::XPropertySet>(rows->getByIndex(number - 1), uno::UNO_QUERY_THROW); };
+    const auto height = [&](int number) {
         sal_Int32 value = 0;
-        Reference<beans::XPropertySet>(rows->getByIndex(row - 1), uno::UNO_QUERY_THROW)->getPropertyValue("Height") >>= value;
+        row(number)->getPropertyValue("Height") >>= value;
         return value;
     };
-    QVERIFY2(height(5) > 2 * height(6), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(6))));
+    constexpr sal_Int32 UserHeight = 300;
+    row(7)->setPropertyValue("Height", uno::Any(UserHeight));
+
+    const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
+    QCOMPARE(sheet->text(5, 1), QString());
+    sheet->setLiteralText(5, 1, QStringLiteral("one\ntwo\nthree"));
+    sheet->setLiteralText(6, 1, QStringLiteral("one"));
+    sheet->setLiteralText(7, 1, QStringLiteral("one\ntwo\nthree"));
+    calc->setVisible(true);
+
+    QVERIFY2(height(5) > 2 * height(8), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(8))));
+    QVERIFY2(2 * height(6) < height(5), qPrintable(QStringLiteral("%1 vs %2").arg(height(6)).arg(height(5))));
+    QCOMPARE(height(7), UserHeight);
+    bool optimal = true;
+    row(7)->getPropertyValue("OptimalHeight") >>= optimal;
+    QVERIFY(!optimal);
 }
 
 // Calc refuses to overwrite one cell of an array formula. The walk stops at that
@@ -440,6 +509,42 @@ void TestCalcBackend::refusedWriteStopsTheWalkThere()
     QCOMPARE(sheet->text(10, 2), QStringLiteral("34"));
     QCOMPARE(Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(), rtl::OUString("003"));
     QCOMPARE(sheet->text(10, 5), QStringLiteral("0078"));
+    QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
+}
+
+void TestCalcBackend::arrayPartRefusedInPlainWords_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<ZeroOperation>("operation");
+    QTest::addColumn<int>("count");
+
+    // Texts are written as data; a number such as 0.750 is typed, as a user would.
+    QTest::newRow("written") << "\"00\"&COLUMN(C12:D12)" << ZeroOperation::RemoveLeading << 2;
+    QTest::newRow("typed") << "COLUMN(C12:D12)/4" << ZeroOperation::AddEnding << 1;
+}
+
+// A write into one cell of an array formula is refused with a message a user can
+// read, naming the cell, whichever way the value would go in; the office stays up.
+void TestCalcBackend::arrayPartRefusedInPlainWords()
+{
+    QFETCH(QString, formula);
+    QFETCH(ZeroOperation, operation);
+    QFETCH(int, count);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Workbook> workbook = calc->workbook(1);
+    const Reference<sheet::XSpreadsheet> first =
+        dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
+    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 11, 3, 11), uno::UNO_QUERY_THROW)
+        ->setArrayFormula(calc::toOUString(formula));
+    try {
+        ChangeWorkbookCells(*workbook, operation,
+                            operation == ZeroOperation::AddEnding ? ZeroCount::adding(QString(count, u'0')) : ZeroCount::removing(count));
+        QFAIL("the write into the array was not refused");
+    } catch (const Error& e) {
+        QCOMPARE(e.cell(), QStringLiteral("First!C12"));
+        QCOMPARE(e.reason(), QStringLiteral("LibreOffice Calc cannot change one cell of an array formula: the array "
+                                            "changes only as a whole."));
+    }
     QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
 }
 
@@ -543,6 +648,145 @@ void TestCalcBackend::heldBackRowsReachCalc()
         // The sheet answers what Calc holds, also for the writes that never reached it.
         QCOMPARE(sheet->text(row, column), cellText(row, column));
     }
+}
+
+// A write changes a cell's content, not the note the user left on it, also where the
+// cell sits among others written together.
+void TestCalcBackend::writtenCellKeepsItsNote()
+{
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    for (int column = 1; column <= 3; ++column)
+        Reference<text::XText>(first->getCellByPosition(column - 1, 9), uno::UNO_QUERY_THROW)->setString("0012");
+    first->getCellByPosition(3, 9)->setValue(12);
+    Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)
+        ->getAnnotations()
+        ->insertNew(table::CellAddress(0, 1, 9), "kept note");
+    Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)
+        ->getAnnotations()
+        ->insertNew(table::CellAddress(0, 3, 9), "kept too");
+    ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding(QStringLiteral("0")));
+    calc->setVisible(true);
+    const auto state = [&](int column) {
+        const Reference<table::XCell> cell = first->getCellByPosition(column - 1, 9);
+        const Reference<text::XSimpleText> note(
+            Reference<sheet::XSheetAnnotationAnchor>(cell, uno::UNO_QUERY_THROW)->getAnnotation(), uno::UNO_QUERY_THROW);
+        return calc::toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString()) + u'|'
+               + calc::toQString(note->getString());
+    };
+    QCOMPARE(state(1), QStringLiteral("00120|"));
+    QCOMPARE(state(2), QStringLiteral("00120|kept note"));
+    QCOMPARE(state(3), QStringLiteral("00120|"));
+    QCOMPARE(state(4), QStringLiteral("120|kept too"));
+}
+
+void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"number", "date", "percentage", "formula", "number with a note", "text with a note",
+                             "text with a bold letter", "text of two lines"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// Writes near each other go to Calc together, and a cell the rule leaves alone between
+// them may go with them. Such a cell, in the middle of a row, at the end of one and at
+// the start of the next, must stay exactly as it was: content, type, format, note and
+// the formatting inside its text.
+void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
+{
+    QFETCH(QString, kind);
+    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
+    const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
+    const Reference<util::XNumberFormats> formats =
+        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)->getNumberFormats();
+    const auto formatKey = [&](const char* code) {
+        const sal_Int32 key = formats->queryKey(rtl::OUString::createFromAscii(code), lang::Locale(), false);
+        return key >= 0 ? key : formats->addNew(rtl::OUString::createFromAscii(code), lang::Locale());
+    };
+    const Reference<sheet::XSheetAnnotations> notes =
+        Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)->getAnnotations();
+    const auto cell = [&](int row, int column) { return first->getCellByPosition(column - 1, row - 1); };
+    const auto setFormat = [&](int row, int column, sal_Int32 key) {
+        Reference<beans::XPropertySet>(cell(row, column), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    };
+    // 0011 X 0012 / 0013 0014 X / X 0015 0016 from A10
+    const QList<QPoint> skipped = {{2, 10}, {3, 11}, {1, 12}};
+    int written = 11;
+    for (int row = 10; row <= 12; ++row) {
+        for (int column = 1; column <= 3; ++column) {
+            if (skipped.contains(QPoint(column, row)))
+                continue;
+            Reference<text::XText>(cell(row, column), uno::UNO_QUERY_THROW)
+                ->setString(calc::toOUString(QStringLiteral("00%1").arg(written++)));
+        }
+    }
+    for (const QPoint& at : skipped) {
+        const Reference<table::XCell> target = cell(at.y(), at.x());
+        const Reference<text::XText> text(target, uno::UNO_QUERY_THROW);
+        if (kind == "number" || kind == "number with a note") {
+            target->setValue(1200);
+        } else if (kind == "date") {
+            target->setValue(44439);
+            setFormat(at.y(), at.x(), formatKey("YYYY-MM-DD"));
+        } else if (kind == "percentage") {
+            target->setValue(0.5);
+            setFormat(at.y(), at.x(), formatKey("0%"));
+        } else if (kind == "formula") {
+            target->setFormula("=1+1");
+        } else if (kind == "text of two lines") {
+            text->setString("ab\ncd");
+        } else {
+            text->setString("abc");
+        }
+        if (kind.endsWith(QStringLiteral("note")))
+            notes->insertNew(table::CellAddress(0, sal_Int32(at.x() - 1), sal_Int32(at.y() - 1)), "kept note");
+        if (kind == "text with a bold letter") {
+            const Reference<text::XTextCursor> letter = text->createTextCursor();
+            letter->gotoStart(false);
+            letter->goRight(1, true);
+            Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)->setPropertyValue("CharWeight", uno::Any(awt::FontWeight::BOLD));
+        }
+    }
+    const auto state = [&](const QPoint& at) {
+        const Reference<table::XCell> target = cell(at.y(), at.x());
+        const Reference<text::XText> text(target, uno::UNO_QUERY_THROW);
+        const Reference<text::XTextCursor> letter = text->createTextCursor();
+        letter->gotoStart(false);
+        letter->goRight(1, true);
+        float weight = 0;
+        Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)->getPropertyValue("CharWeight") >>= weight;
+        sal_Int32 key = 0;
+        Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+        const Reference<text::XSimpleText> note(
+            Reference<sheet::XSheetAnnotationAnchor>(target, uno::UNO_QUERY_THROW)->getAnnotation(), uno::UNO_QUERY_THROW);
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+            .arg(calc::toQString(target->getFormula()))
+            .arg(int(target->getType()))
+            .arg(target->getValue())
+            .arg(calc::toQString(text->getString()))
+            .arg(key)
+            .arg(calc::toQString(note->getString()))
+            .arg(weight);
+    };
+    QStringList before;
+    for (const QPoint& at : skipped)
+        before.append(state(at));
+
+    ChangeWorkbookCells(workbook, ZeroOperation::RemoveLeading, ZeroCount::removing(2));
+    calc->setVisible(true);
+
+    QStringList after;
+    for (const QPoint& at : skipped)
+        after.append(state(at));
+    QCOMPARE(after, before);
+    QStringList texts;
+    for (int row = 10; row <= 12; ++row)
+        for (int column = 1; column <= 3; ++column)
+            if (!skipped.contains(QPoint(column, row)))
+                texts.append(calc::toQString(Reference<text::XText>(cell(row, column), uno::UNO_QUERY_THROW)->getString()));
+    QCOMPARE(texts, QStringList({"11", "12", "13", "14", "15", "16"}));
 }
 
 void TestCalcBackend::blockPromptAnsweredInCalc()

@@ -1,11 +1,12 @@
-// calc_bench [cells...]: removes two leading zeros from every cell of a generated sheet,
+// calc_bench [ROWSxCOLUMNS | cells]...: removes two leading zeros from every cell of a
+// generated sheet of that shape (a plain count of cells: 100 columns),
 // once through the automation surface (ChangeWorkbookCells, cell by cell as the walk
 // does, then showing the document) and once with Calc's bulk calls, each in a fresh office, and prints cells per
 // second for both. Then the surface again on the same sheet with one more cell at
 // XFD1048576, so that its used range is the whole sheet, and the time that costs
 // against the sheet without it. Needs LibreOffice and an X display; under Xvfb pass -noreset, since
 // an office starting while Xvfb resets after its last client left cannot connect:
-//   xvfb-run -a -s "-noreset -screen 0 1280x800x24" ./calc_bench 10000 100000
+//   xvfb-run -a -s "-noreset -screen 0 1280x800x24" ./calc_bench 5000x10 50000x10 500x100
 
 #include "benchsheet.h"
 #include "calcserver.h"
@@ -31,15 +32,40 @@
 #include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
 namespace {
 
-constexpr int Columns = 100;
+constexpr int DefaultColumns = 100;
+
+struct Shape {
+    int rows = 0;
+    int columns = 0;
+};
+
+// "5000x10" is 5,000 rows of 10 columns; "50000" is 50,000 cells in rows of 100.
+std::optional<Shape> parseShape(const QString& argument)
+{
+    bool ok = false;
+    const QStringList parts = argument.toLower().split(u'x');
+    if (parts.size() == 2) {
+        bool columnsOk = false;
+        const Shape shape{parts.at(0).toInt(&ok), parts.at(1).toInt(&columnsOk)};
+        if (!ok || !columnsOk || shape.rows < 1 || shape.columns < 1)
+            return std::nullopt;
+        return shape;
+    }
+    const int cells = argument.toInt(&ok);
+    if (!ok || cells < 1)
+        return std::nullopt;
+    return Shape{std::max(1, cells / DefaultColumns), DefaultColumns};
+}
 
 double perCell(const QString& path, padwell::calc::CalcServer& server)
 {
@@ -58,6 +84,20 @@ double perCell(const QString& path, padwell::calc::CalcServer& server)
     std::printf("  surface sample: A1=%s B1=%s J1=%s\n", qPrintable(sheet->text(1, 1)),
                 qPrintable(sheet->text(1, 2)), qPrintable(sheet->text(1, 10)));
     return seconds;
+}
+
+// The first office on a new profile fills the profile's caches when it first shows a
+// document, which a user's profile has done long before: done once, untimed, so the
+// first shape measured does not carry it.
+void warmUp(const QString& path, padwell::calc::CalcServer& server)
+{
+    padwell::calc::bench::WriteBenchSheet(path, 10, 10);
+    const std::shared_ptr<padwell::Application> calc = server.createInstance();
+    calc->openWorkbook(path);
+    padwell::ChangeWorkbookCells(*calc->workbook(1), padwell::ZeroOperation::RemoveLeading,
+                                 padwell::ZeroCount::removing(2));
+    calc->setVisible(true);
+    server.closeAllInstances();
 }
 
 // What single calls cost here, 1000 of each on one held cursor, for reading the figures.
@@ -110,7 +150,7 @@ void printCallCosts(const Reference<sheet::XSpreadsheetDocument>& document, cons
 }
 
 // The same job as one read, one format call and one write for the whole sheet.
-double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& options,
+double bulk(const QString& path, const Shape& shape, const padwell::calc::OfficeOptions& options,
             const std::shared_ptr<padwell::calc::OfficeRegistry>& registry)
 {
     const std::shared_ptr<padwell::calc::OfficeProcess> office = padwell::calc::OfficeProcess::start(options, registry);
@@ -126,7 +166,7 @@ double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& o
     printCallCosts(document, sheet);
     QElapsedTimer timer;
     timer.start();
-    padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, rows, Columns);
+    padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, shape.rows, shape.columns);
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -135,34 +175,41 @@ double bulk(const QString& path, int rows, const padwell::calc::OfficeOptions& o
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
-    if (sizes.isEmpty())
-        sizes = {10000, 100000};
+    QList<Shape> shapes;
+    for (int i = 1; i < argc; ++i) {
+        const std::optional<Shape> shape = parseShape(QString::fromLocal8Bit(argv[i]));
+        if (!shape) {
+            std::fprintf(stderr, "usage: calc_bench [ROWSxCOLUMNS | cells]...\n");
+            return 2;
+        }
+        shapes.append(*shape);
+    }
+    if (shapes.isEmpty())
+        shapes = {{100, DefaultColumns}, {1000, DefaultColumns}};
     QTemporaryDir dir;
     const QString profiles = dir.filePath(QStringLiteral("profiles"));
     padwell::calc::CalcServer server({QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000});
     const auto registry = std::make_shared<padwell::calc::OfficeRegistry>();
     const padwell::calc::OfficeOptions options{QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000};
     try {
-    for (const int cells : sizes) {
-        const int rows = std::max(1, cells / Columns);
-        const QString path = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
-        padwell::calc::bench::WriteBenchSheet(path, rows, Columns);
+    warmUp(dir.filePath(QStringLiteral("warm-up.fods")), server);
+    for (const Shape& shape : shapes) {
+        const QString name = QStringLiteral("bench-%1x%2").arg(shape.rows).arg(shape.columns);
+        const QString path = dir.filePath(name + QStringLiteral(".fods"));
+        padwell::calc::bench::WriteBenchSheet(path, shape.rows, shape.columns);
         const double surface = perCell(path, server);
         // The shown document holds its file; the bulk run opens it in an office of its own.
         server.closeAllInstances();
-        const double direct = bulk(path, rows, options, registry);
-        const double n = double(rows) * Columns;
-        std::printf("%d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n", int(n),
-                    surface, n / surface, direct, n / direct, surface / direct);
+        const double direct = bulk(path, shape, options, registry);
+        const double n = double(shape.rows) * shape.columns;
+        std::printf("%d x %d = %d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n",
+                    shape.rows, shape.columns, int(n), surface, n / surface, direct, n / direct, surface / direct);
         std::fflush(stdout);
         server.closeAllInstances();
         registry->endAll();
 
-        const QString strayPath = dir.filePath(QStringLiteral("bench-%1-stray.fods").arg(cells));
-        padwell::calc::bench::WriteBenchSheet(strayPath, rows, Columns, true);
+        const QString strayPath = dir.filePath(name + QStringLiteral("-stray.fods"));
+        padwell::calc::bench::WriteBenchSheet(strayPath, shape.rows, shape.columns, true);
         const double withStray = perCell(strayPath, server);
         std::printf("%d cells and one at XFD1048576: surface %.2f s, %.2f times the sheet without it\n", int(n),
                     withStray, withStray / surface);
