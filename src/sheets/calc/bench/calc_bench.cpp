@@ -20,10 +20,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -149,9 +153,14 @@ void printCallCosts(const Reference<sheet::XSpreadsheetDocument>& document, cons
     Reference<document::XActionLockable>(document, uno::UNO_QUERY_THROW)->removeActionLock();
 }
 
+struct BulkTimes {
+    double change = 0;  // the read, the format call and the write
+    double show = 0;    // then showing the document, as the surface's job ends
+};
+
 // The same job as one read, one format call and one write for the whole sheet.
-double bulk(const QString& path, const Shape& shape, const padwell::calc::OfficeOptions& options,
-            const std::shared_ptr<padwell::calc::OfficeRegistry>& registry)
+BulkTimes bulk(const QString& path, const Shape& shape, const padwell::calc::OfficeOptions& options,
+               const std::shared_ptr<padwell::calc::OfficeRegistry>& registry)
 {
     const std::shared_ptr<padwell::calc::OfficeProcess> office = padwell::calc::OfficeProcess::start(options, registry);
     uno::Sequence<beans::PropertyValue> arguments(1);
@@ -167,7 +176,12 @@ double bulk(const QString& path, const Shape& shape, const padwell::calc::Office
     QElapsedTimer timer;
     timer.start();
     padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, shape.rows, shape.columns);
-    return timer.nsecsElapsed() / 1e9;
+    BulkTimes times;
+    times.change = timer.nsecsElapsed() / 1e9;
+    const Reference<frame::XModel> model(document, uno::UNO_QUERY_THROW);
+    model->getCurrentController()->getFrame()->getContainerWindow()->setVisible(true);
+    times.show = timer.nsecsElapsed() / 1e9 - times.change;
+    return times;
 }
 
 } // namespace
@@ -192,31 +206,35 @@ int main(int argc, char** argv)
     const auto registry = std::make_shared<padwell::calc::OfficeRegistry>();
     const padwell::calc::OfficeOptions options{QStringLiteral("/usr/lib/libreoffice/program/soffice"), profiles, 30000};
     try {
-    warmUp(dir.filePath(QStringLiteral("warm-up.fods")), server);
-    for (const Shape& shape : shapes) {
-        const QString name = QStringLiteral("bench-%1x%2").arg(shape.rows).arg(shape.columns);
-        const QString path = dir.filePath(name + QStringLiteral(".fods"));
-        padwell::calc::bench::WriteBenchSheet(path, shape.rows, shape.columns);
-        const double surface = perCell(path, server);
-        // The shown document holds its file; the bulk run opens it in an office of its own.
-        server.closeAllInstances();
-        const double direct = bulk(path, shape, options, registry);
-        const double n = double(shape.rows) * shape.columns;
-        std::printf("%d x %d = %d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n",
-                    shape.rows, shape.columns, int(n), surface, n / surface, direct, n / direct, surface / direct);
-        std::fflush(stdout);
-        server.closeAllInstances();
-        registry->endAll();
+        warmUp(dir.filePath(QStringLiteral("warm-up.fods")), server);
+        for (const Shape& shape : shapes) {
+            const QString name = QStringLiteral("bench-%1x%2").arg(shape.rows).arg(shape.columns);
+            const QString path = dir.filePath(name + QStringLiteral(".fods"));
+            padwell::calc::bench::WriteBenchSheet(path, shape.rows, shape.columns);
+            const double surface = perCell(path, server);
+            // The shown document holds its file; the bulk run opens it in an office of its own.
+            server.closeAllInstances();
+            const BulkTimes direct = bulk(path, shape, options, registry);
+            const double n = double(shape.rows) * shape.columns;
+            std::printf("%d x %d = %d cells: surface %.2f s (%.0f cells/s), bulk %.3f s (%.0f cells/s), ratio %.1f\n",
+                        shape.rows, shape.columns, int(n), surface, n / surface, direct.change, n / direct.change,
+                        surface / direct.change);
+            // The surface's time ends with the document on screen: so does this one.
+            std::printf("  bulk then shown: %.3f s, ratio %.1f\n", direct.change + direct.show,
+                        surface / (direct.change + direct.show));
+            std::fflush(stdout);
+            server.closeAllInstances();
+            registry->endAll();
 
-        const QString strayPath = dir.filePath(name + QStringLiteral("-stray.fods"));
-        padwell::calc::bench::WriteBenchSheet(strayPath, shape.rows, shape.columns, true);
-        const double withStray = perCell(strayPath, server);
-        std::printf("%d cells and one at XFD1048576: surface %.2f s, %.2f times the sheet without it\n", int(n),
-                    withStray, withStray / surface);
-        std::fflush(stdout);
-        server.closeAllInstances();
-        registry->endAll();
-    }
+            const QString strayPath = dir.filePath(name + QStringLiteral("-stray.fods"));
+            padwell::calc::bench::WriteBenchSheet(strayPath, shape.rows, shape.columns, true);
+            const double withStray = perCell(strayPath, server);
+            std::printf("%d cells and one at XFD1048576: surface %.2f s, %.2f times the sheet without it\n", int(n),
+                        withStray, withStray / surface);
+            std::fflush(stdout);
+            server.closeAllInstances();
+            registry->endAll();
+        }
     } catch (const padwell::Error& e) {
         std::fprintf(stderr, "%s %s\n", qPrintable(e.description()), qPrintable(e.detail()));
         server.closeAllInstances();
