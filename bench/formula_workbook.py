@@ -10,12 +10,11 @@ first FORMULAS rows holds formulas with their cached results, cycling through
 VLOOKUPs (the first ones) look in Lookup!$A:$B instead of Lookup!$A$1:$B$<last>.
 """
 
-import random
 import sys
 import zipfile
 
-from generate_workbook import (COLUMNS, CONTENT_TYPES, PACKAGE_RELS, STYLES, WORKBOOK, WORKBOOK_RELS, cell,
-                               shared_strings)
+from generate_workbook import (COLUMNS, CONTENT_TYPES, PACKAGE_RELS, STYLES, WORKBOOK, WORKBOOK_RELS, data_rows,
+                               shared_strings, worksheet_start)
 
 LOOKUP_ROWS = 200
 
@@ -73,46 +72,26 @@ def build_lookup(keys):
 
 
 def build(cells, formulas=0, whole_columns=0):
-    rng = random.Random(cells)
-    rows = (cells + len(COLUMNS) - 1) // len(COLUMNS)
     strings = []
-    sheet = [
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-        '<dimension ref="A1:%s%d"/><sheetData>' % ("K" if formulas else COLUMNS[-1], rows)]
-    written = 0
-    data_rows = []
-    for r in range(1, rows + 1):
-        parts = ['<row r="%d">' % r]
-        values = []
-        for c in COLUMNS:
-            if written == cells:
-                break
-            xml, value = cell(rng, "%s%d" % (c, r), written, strings)
-            parts.append(xml)
-            values.append(value)
-            written += 1
-        data_rows.append((parts, values))
+    rows = data_rows(cells, strings)
     lookup_sheet = None
     if formulas:
         # The keys: the whole numbers of column A in the first rows, so some lookups find one.
         keys = []
-        for parts, values in data_rows:
+        for elements, values in rows:
             if values and isinstance(values[0], int) and values[0] not in keys:
                 keys.append(values[0])
             if len(keys) == LOOKUP_ROWS:
                 break
         lookup_sheet, lookup = build_lookup(keys)
         lookups = 0
-        for r, (parts, values) in enumerate(data_rows[:formulas], start=1):
+        for r, (elements, values) in enumerate(rows[:formulas], start=1):
             kind = (r - 1) % 4
             whole = kind == 3 and lookups < whole_columns
             lookups += kind == 3
-            parts.append(formula_cell(r, kind, values, lookup, whole))
-    for parts, values in data_rows:
-        parts.append('</row>')
-        sheet.append("".join(parts))
+            elements.append(formula_cell(r, kind, values, lookup, whole))
+    sheet = [worksheet_start("%s%d" % ("K" if formulas else COLUMNS[-1], len(rows)))]
+    sheet.extend('<row r="%d">%s</row>' % (r, "".join(elements)) for r, (elements, _) in enumerate(rows, start=1))
     sheet.append('</sheetData></worksheet>')
     return "".join(sheet), shared_strings(strings), lookup_sheet
 

@@ -87,14 +87,18 @@ def cell(rng, ref, written, strings):
     return '<c r="%s" s="1"><v>%.2f</v></c>' % (ref, value), value
 
 
+def worksheet_start(last_cell):
+    """The worksheet's start up to its <sheetData>, for a used range from A1 to last_cell."""
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+            '<dimension ref="A1:%s"/><sheetData>' % last_cell)
+
+
 def build_spread(cells):
     rng = random.Random(cells)
     strings = []
-    sheet = [
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-        '<dimension ref="A1:XFD1048576"/><sheetData>']
+    sheet = [worksheet_start("XFD1048576")]
     last = max(cells - 1, 1)
     for i in range(cells):
         row = 1 + i * (1048576 - 1) // last
@@ -114,25 +118,29 @@ def shared_strings(strings):
     return "".join(shared)
 
 
-def build(cells):
+def data_rows(cells, strings):
+    """The rows of about `cells` data cells, ten to a row: for each row, its <c> elements and their values."""
     rng = random.Random(cells)
-    rows = (cells + len(COLUMNS) - 1) // len(COLUMNS)
-    strings = []
-    sheet = [
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-        '<dimension ref="A1:%s%d"/><sheetData>' % (COLUMNS[-1], rows)]
+    rows = []
     written = 0
-    for r in range(1, rows + 1):
-        parts = ['<row r="%d">' % r]
+    for _ in range((cells + len(COLUMNS) - 1) // len(COLUMNS)):
+        elements, values = [], []
         for c in COLUMNS:
             if written == cells:
                 break
-            parts.append(cell(rng, "%s%d" % (c, r), written, strings)[0])
+            xml, value = cell(rng, "%s%d" % (c, len(rows) + 1), written, strings)
+            elements.append(xml)
+            values.append(value)
             written += 1
-        parts.append('</row>')
-        sheet.append("".join(parts))
+        rows.append((elements, values))
+    return rows
+
+
+def build(cells):
+    strings = []
+    rows = data_rows(cells, strings)
+    sheet = [worksheet_start("%s%d" % (COLUMNS[-1], len(rows)))]
+    sheet.extend('<row r="%d">%s</row>' % (r, "".join(elements)) for r, (elements, _) in enumerate(rows, start=1))
     sheet.append('</sheetData></worksheet>')
     return "".join(sheet), shared_strings(strings)
 
