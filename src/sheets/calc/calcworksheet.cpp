@@ -300,13 +300,7 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
     m_document->sendWrites();
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);
-    try {
-        cursorAt(row, column).data->setDataArray(cells);
-    } catch (const lang::DisposedException&) {
-        throw;
-    } catch (const uno::RuntimeException& e) {
-        throw ArrayPartRefused(UnoDetail(e));
-    }
+    RefusedAsArrayPart([&] { cursorAt(row, column).data->setDataArray(cells); });
 }
 
 // A cell's own setString and setValue store what a data array would, and leave its
@@ -316,16 +310,12 @@ void CalcWorksheet::writeKeepingNote(int row, int column, const uno::Any& conten
     const Reference<table::XCell> cell = m_sheet->getCellByPosition(column - 1, row - 1);
     rtl::OUString text;
     double number = 0;
-    try {
+    RefusedAsArrayPart([&] {
         if (content >>= text)
             Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->setString(text);
         else if (content >>= number)
             cell->setValue(number);
-    } catch (const lang::DisposedException&) {
-        throw;
-    } catch (const uno::RuntimeException& e) {
-        throw ArrayPartRefused(UnoDetail(e));
-    }
+    });
 }
 
 // Typed into one cell of an array formula, Calc's input would open a message box in

@@ -254,20 +254,21 @@ void PendingWrites::sendOneByOne(int from) const
             setContents(range, uno::Sequence<uno::Sequence<uno::Any>>(&row, 1));
         };
         try {
-            if (cell.content && cell.contentFirst)
-                writeContent();
-            if (cell.format)
-                setFormat(range, *cell.format);
-            if (cell.content && !cell.contentFirst)
-                writeContent();
-        } catch (const lang::DisposedException&) {
-            throw;
-        } catch (const uno::Exception& e) {
+            RefusedAsArrayPart([&] {
+                if (cell.content && cell.contentFirst)
+                    writeContent();
+                if (cell.format)
+                    setFormat(range, *cell.format);
+                if (cell.content && !cell.contentFirst)
+                    writeContent();
+            });
+        } catch (Error& failure) {
             // The failure reaches the engine at a later call, on another cell: the
             // refused one is named here.
             const QString sheetName = toQString(Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
             const CellArea at{rowOf(i), columnOf(i), rowOf(i), columnOf(i)};
-            throw ArrayPartRefused(UnoDetail(e)).atCell(BlockAddress{sheetName, {at}}.toString());
+            failure.atCell(BlockAddress{sheetName, {at}}.toString());
+            throw;
         }
     }
 }

@@ -50,6 +50,21 @@ inline Error ArrayPartRefused(const QString& detail = {})
                  detail);
 }
 
+// Runs a write to one cell. Calc refuses a write only into part of an array formula
+// (a locked cell is refused before any call reaches Calc), so that is the cause a
+// refused write gives; a broken connection stays what it is.
+template <typename Call>
+void RefusedAsArrayPart(Call&& call)
+{
+    try {
+        call();
+    } catch (const com::sun::star::lang::DisposedException&) {
+        throw;
+    } catch (const com::sun::star::uno::Exception& e) {
+        throw ArrayPartRefused(UnoDetail(e));
+    }
+}
+
 template <typename Call>
 auto Guarded(Call&& call) -> decltype(call())
 {
