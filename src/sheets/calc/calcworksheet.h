@@ -7,10 +7,10 @@
 
 #include "automation.h"
 #include "calcdocument.h"
+#include "cellkeymap.h"
 #include "sheetband.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -73,7 +73,7 @@ private:
     // The content cells of the area walked last (CellKey, in walk order): bands are
     // cut to them, so a stray cell far out costs no read of the emptiness between.
     std::vector<qint64> m_stored;
-    QSet<qint64> m_written;
+    CellKeySet m_written;
     QHash<qint64, CellEntry> m_reread;
     CellEntry m_empty;
     WriteCursor m_cursor;

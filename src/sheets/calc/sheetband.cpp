@@ -120,8 +120,7 @@ FormatMap FormatMap::read(const Reference<sheet::XSpreadsheet>& sheet)
 
 sal_Int32 FormatMap::keyAt(int row, int column) const
 {
-    const auto known = changed.constFind(CellKey(row, column));
-    if (known != changed.cend())
+    if (const sal_Int32* known = changed.find(CellKey(row, column)))
         return *known;
     for (const Part& part : parts)
         for (const CellArea& area : part.areas)

@@ -6,8 +6,8 @@
 
 #include "automation.h"
 #include "calcdocument.h"
+#include "cellkeymap.h"
 
-#include <QHash>
 #include <QList>
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -45,7 +45,7 @@ struct FormatMap {
     };
     QList<Part> parts;
     // Formats set through the back-end since the map was read, by CellKey.
-    QHash<qint64, sal_Int32> changed;
+    CellKeyMap<sal_Int32> changed;
 
     static FormatMap read(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet);
     sal_Int32 keyAt(int row, int column) const;
