@@ -205,10 +205,11 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         // Calc ignores a format it cannot apply instead of failing, so the format can
         // always wait for the cell's other writes.
         PendingWrites& pending = m_document->pendingWrites();
-        if (!pending.addFormat(m_sheet, row, column, key)
-            && !(holdGapTo(row, column) && pending.addFormat(m_sheet, row, column, key))) {
+        const sal_Int32 previous = current.formatKey;
+        if (!pending.addFormat(m_sheet, row, column, key, previous)
+            && !(holdGapTo(row, column) && pending.addFormat(m_sheet, row, column, key, previous))) {
             m_document->sendWrites();
-            pending.addFormat(m_sheet, row, column, key);
+            pending.addFormat(m_sheet, row, column, key, previous);
         }
         if (m_formats)
             m_formats->changed.insert(CellKey(row, column), key);

@@ -64,12 +64,14 @@ PendingWrites::Cell* PendingWrites::cellFor(const Reference<sheet::XSpreadsheet>
     return &m_cells.last();
 }
 
-bool PendingWrites::addFormat(const Reference<sheet::XSpreadsheet>& sheet, int row, int column, sal_Int32 key)
+bool PendingWrites::addFormat(const Reference<sheet::XSpreadsheet>& sheet, int row, int column, sal_Int32 key,
+                              sal_Int32 previous)
 {
     Cell* cell = cellFor(sheet, row, column);
     if (!cell || cell->format)
         return false;
     cell->format = key;
+    cell->previousFormat = previous;
     cell->contentFirst = cell->content.has_value();
     return true;
 }
@@ -133,8 +135,11 @@ void PendingWrites::send()
     // Whatever happens below, these writes have been made or refused.
     const PendingWrites run = std::exchange(*this, PendingWrites());
     const int count = int(run.m_cells.size());
-    // A cell's stored content does not depend on its format, so the contents go first,
-    // piece after piece in the order of the writes, and the formats follow.
+    // A cell's stored content does not depend on its format, so the formats may go
+    // first, and they do: Calc stores a text into a cell of the text format with a
+    // third less work than into one of the standard format. The contents follow,
+    // piece after piece in the order of the writes.
+    run.sendFormats(0, count, Formats::New);
     for (int from = 0; from < count;) {
         if (!run.m_cells.at(from).content) {
             ++from;
@@ -144,13 +149,12 @@ void PendingWrites::send()
         try {
             run.sendContents(from, to);
         } catch (const uno::Exception&) {
-            run.sendFormats(from);
+            run.sendFormats(from, count, Formats::Previous);
             run.sendOneByOne(from);
             return;
         }
         from = to + 1;
     }
-    run.sendFormats(count);
 }
 
 // The last cell of the piece starting at `from`: whole rows that have contents in
@@ -198,10 +202,17 @@ void PendingWrites::sendContents(int from, int to) const
     setContents(cellRange(m_sheet, top, left, bottom, right), rows);
 }
 
-// Sends the formats of the first `count` cells: each row's runs of one format, joined
-// with the same run in the rows below into one area, one call per area.
-void PendingWrites::sendFormats(int count) const
+// Sends the new or the previous formats of the cells from..to-1 that are given one:
+// each row's runs of one format, joined with the same run in the rows below into one
+// area, one call per area.
+void PendingWrites::sendFormats(int from, int to, Formats which) const
 {
+    const auto keyOf = [&](int index) -> std::optional<sal_Int32> {
+        const Cell& cell = m_cells.at(index);
+        if (!cell.format)
+            return std::nullopt;
+        return which == Formats::New ? *cell.format : cell.previousFormat;
+    };
     struct Area {
         sal_Int32 key;
         int top, left, bottom, right;
@@ -210,15 +221,15 @@ void PendingWrites::sendFormats(int count) const
     QList<int> above;  // the areas reaching the previous row, left to right
     QList<int> reaching;
     int nextAbove = 0;
-    for (int first = 0; first < count;) {
+    for (int first = from; first < to;) {
         const int row = rowOf(first);
-        if (first == 0 || rowOf(first - 1) != row) {
+        if (first == from || rowOf(first - 1) != row) {
             above = std::exchange(reaching, {});
             nextAbove = 0;
         }
-        const std::optional<sal_Int32> key = m_cells.at(first).format;
+        const std::optional<sal_Int32> key = keyOf(first);
         int last = first;
-        while (last + 1 < count && rowOf(last + 1) == row && m_cells.at(last + 1).format == key)
+        while (last + 1 < to && rowOf(last + 1) == row && keyOf(last + 1) == key)
             ++last;
         if (key) {
             const int left = columnOf(first);

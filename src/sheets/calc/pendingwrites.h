@@ -26,8 +26,9 @@ public:
 
     // Each returns false, holding nothing back, when the write does not extend the
     // run: the caller sends the run first and asks again.
+    // `previous` is the format the cell has now, put back if the run is refused.
     bool addFormat(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
-                   int column, sal_Int32 key);
+                   int column, sal_Int32 key, sal_Int32 previous);
     bool addContent(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
                     int column, const com::sun::star::uno::Any& content);
 
@@ -46,7 +47,8 @@ public:
 
     // Sends the run and forgets it. Calc refuses a data array as a whole before it
     // changes anything, so a refused part is written again cell by cell in the order
-    // of the writes: the first refused write throws, and nothing after it is written.
+    // of the writes: the first refused write throws, and nothing after it is written
+    // (the formats sent ahead of the contents are put back first).
     void send();
 
 private:
@@ -58,6 +60,7 @@ private:
 
     struct Cell {
         std::optional<sal_Int32> format;
+        sal_Int32 previousFormat = 0;
         std::optional<com::sun::star::uno::Any> content;
         bool contentFirst = false;
         bool kept = false;
@@ -73,7 +76,8 @@ private:
                   int column);
     int contentPieceEnd(int from) const;
     void sendContents(int from, int to) const;
-    void sendFormats(int count) const;
+    enum class Formats { New, Previous };
+    void sendFormats(int from, int to, Formats which) const;
     void sendOneByOne(int from) const;
 
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> m_sheet;
