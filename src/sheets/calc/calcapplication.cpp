@@ -12,6 +12,7 @@
 
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -103,8 +104,13 @@ void CalcApplication::setVisible(bool visible)
             if (!frame.is())
                 continue;
             const Reference<awt::XWindow> window = frame->getContainerWindow();
+            // A window that appears comes up in front by itself; one already on screen
+            // (shown for picking a block) is brought forward. Calc answers that request
+            // only once it has repainted the window, 0.1 s and more.
+            const Reference<awt::XWindow2> shown{window, uno::UNO_QUERY};
+            const bool wasShown = shown.is() && shown->isVisible();
             window->setVisible(visible);
-            if (const Reference<awt::XTopWindow> top{window, uno::UNO_QUERY}; visible && top.is())
+            if (const Reference<awt::XTopWindow> top{window, uno::UNO_QUERY}; visible && wasShown && top.is())
                 top->toFront();
         }
     });
