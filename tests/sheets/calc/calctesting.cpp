@@ -38,18 +38,31 @@ QString xdotool(const QStringList& arguments)
 
 void SelectionBoxDriver::poll()
 {
-    if (m_answered >= m_answers.size()) {
-        m_timer.stop();
-        return;
-    }
     const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--name"), m_title})
                                .section(u'\n', 0, 0);
-    if (window.isEmpty())
+    if (window.isEmpty()) {
+        if (m_answered >= m_answers.size())
+            m_timer.stop();
         return;
+    }
+    if (window == m_window) {
+        // Each box is a window of its own, so the keys did not reach this one.
+        if (m_sent.elapsed() > 2000)
+            send(window, m_answers.at(m_answered - 1));
+        return;
+    }
+    if (m_answered >= m_answers.size())
+        return;
+    m_window = window;
+    send(window, m_answers.at(m_answered++));
+}
+
+void SelectionBoxDriver::send(const QString& window, const QString& answer)
+{
+    m_sent.start();
     // Without a window manager the box must be given the focus by hand.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    const QString answer = m_answers.at(m_answered++);
     if (answer.isEmpty()) {
         xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Escape")});
         return;

@@ -5,6 +5,7 @@
 
 #include "automation.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,7 +34,9 @@ private:
 
 // Waits for Calc's selection box titled `title` and answers it as a user would: types
 // each answer into its field and presses Enter, or presses Escape for an empty answer.
-// Runs from timers, so it works while the back-end waits in its own event loop.
+// A box may be on screen before it takes keys: one still open a while after its
+// answer gets the answer again. Runs from timers, so it works while the back-end
+// waits in its own event loop.
 class SelectionBoxDriver : public QObject {
     Q_OBJECT
 public:
@@ -44,9 +47,13 @@ public:
 private:
     void poll();
 
+    void send(const QString& window, const QString& answer);
+
     QString m_title;
     QStringList m_answers;
     int m_answered = 0;
+    QString m_window;  // the box answered last
+    QElapsedTimer m_sent;
     QTimer m_timer;
 };
 
