@@ -74,7 +74,7 @@ CalcDocument::CalcDocument(Reference<uno::XComponentContext> context,
 CalcDocument::~CalcDocument()
 {
     try {
-        m_pending.send();
+        m_pending.send(Reference<lang::XMultiServiceFactory>(m_document, uno::UNO_QUERY_THROW));
     } catch (...) {
     }
 }
@@ -138,7 +138,7 @@ sal_Int32 CalcDocument::formatKey(const QString& code)
 void CalcDocument::sendWrites()
 {
     try {
-        m_pending.send();
+        m_pending.send(Reference<lang::XMultiServiceFactory>(m_document, uno::UNO_QUERY_THROW));
     } catch (...) {
         ++m_writesRefused;
         throw;

@@ -5,8 +5,12 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 
+#include <map>
 #include <utility>
 
 namespace padwell::calc {
@@ -128,7 +132,7 @@ void PendingWrites::addKept(int row, int column, const uno::Any& content)
     cell->kept = true;
 }
 
-void PendingWrites::send()
+void PendingWrites::send(const Reference<lang::XMultiServiceFactory>& document)
 {
     if (m_cells.isEmpty())
         return;
@@ -139,7 +143,7 @@ void PendingWrites::send()
     // first, and they do: Calc stores a text into a cell of the text format with a
     // third less work than into one of the standard format. The contents follow,
     // piece after piece in the order of the writes.
-    run.sendFormats(0, count, Formats::New);
+    run.sendFormats(document, 0, count, Formats::New);
     for (int from = 0; from < count;) {
         if (!run.m_cells.at(from).content) {
             ++from;
@@ -149,7 +153,7 @@ void PendingWrites::send()
         try {
             run.sendContents(from, to);
         } catch (const uno::Exception&) {
-            run.sendFormats(from, count, Formats::Previous);
+            run.sendFormats(document, from, count, Formats::Previous);
             run.sendOneByOne(from);
             return;
         }
@@ -205,7 +209,8 @@ void PendingWrites::sendContents(int from, int to) const
 // Sends the new or the previous formats of the cells from..to-1 that are given one:
 // each row's runs of one format, joined with the same run in the rows below into one
 // area, one call per area.
-void PendingWrites::sendFormats(int from, int to, Formats which) const
+void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& document, int from, int to,
+                                Formats which) const
 {
     const auto keyOf = [&](int index) -> std::optional<sal_Int32> {
         const Cell& cell = m_cells.at(index);
@@ -248,8 +253,30 @@ void PendingWrites::sendFormats(int from, int to, Formats which) const
         }
         first = last + 1;
     }
+    // Calc takes many areas in one call about as quickly as one area, so the areas
+    // of one format go out together.
+    std::map<sal_Int32, QList<const Area*>> byKey;
     for (const Area& area : std::as_const(areas))
-        setFormat(cellRange(m_sheet, area.top, area.left, area.bottom, area.right), area.key);
+        byKey[area.key].append(&area);
+    std::optional<sal_Int16> sheetIndex;
+    for (const auto& [key, parts] : byKey) {
+        if (parts.size() == 1) {
+            const Area& area = *parts.first();
+            setFormat(cellRange(m_sheet, area.top, area.left, area.bottom, area.right), key);
+            continue;
+        }
+        if (!sheetIndex)
+            sheetIndex = Reference<sheet::XCellRangeAddressable>(m_sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+        uno::Sequence<table::CellRangeAddress> addresses(parts.size());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const Area& area = *parts.at(i);
+            addresses.getArray()[i] = {*sheetIndex, area.left - 1, area.top - 1, area.right - 1, area.bottom - 1};
+        }
+        const Reference<sheet::XSheetCellRangeContainer> ranges(
+            document->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
+        ranges->addRangeAddresses(addresses, false);
+        Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    }
 }
 
 void PendingWrites::sendOneByOne(int from) const

@@ -13,6 +13,7 @@
 
 #include <QList>
 
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/uno/Any.hxx>
 
@@ -45,11 +46,12 @@ public:
     // but is no write of the walk's, so a refused run does not replay it.
     void addKept(int row, int column, const com::sun::star::uno::Any& content);
 
-    // Sends the run and forgets it. Calc refuses a data array as a whole before it
-    // changes anything, so a refused part is written again cell by cell in the order
-    // of the writes: the first refused write throws, and nothing after it is written
-    // (the formats sent ahead of the contents are put back first).
-    void send();
+    // Sends the run and forgets it; `document` makes the lists of cell ranges that
+    // carry the formats. Calc refuses a data array as a whole before it changes
+    // anything, so a refused part is written again cell by cell in the order of the
+    // writes: the first refused write throws, and nothing after it is written (the
+    // formats sent ahead of the contents are put back first).
+    void send(const com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory>& document);
 
 private:
     // At most this many cells are held (about 12 MB and their texts), so memory stays
@@ -77,7 +79,8 @@ private:
     int contentPieceEnd(int from) const;
     void sendContents(int from, int to) const;
     enum class Formats { New, Previous };
-    void sendFormats(int from, int to, Formats which) const;
+    void sendFormats(const com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory>& document,
+                     int from, int to, Formats which) const;
     void sendOneByOne(int from) const;
 
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> m_sheet;
