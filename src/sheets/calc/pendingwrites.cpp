@@ -208,7 +208,7 @@ void PendingWrites::sendContents(int from, int to) const
 
 // Sends the new or the previous formats of the cells from..to-1 that are given one:
 // each row's runs of one format, joined with the same run in the rows below into one
-// area, one call per area.
+// area, and the areas of one format in one call.
 void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& document, int from, int to,
                                 Formats which) const
 {
@@ -253,8 +253,7 @@ void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& doc
         }
         first = last + 1;
     }
-    // Calc takes many areas in one call about as quickly as one area, so the areas
-    // of one format go out together.
+    // Calc takes many areas in one call about as quickly as one area.
     std::map<sal_Int32, QList<const Area*>> byKey;
     for (const Area& area : std::as_const(areas))
         byKey[area.key].append(&area);
