@@ -18,6 +18,7 @@
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/text/XText.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace padwell::calc {
@@ -129,6 +130,29 @@ sal_Int32 FormatMap::keyAt(int row, int column) const
     return 0;
 }
 
+std::vector<sal_Int32> FormatMap::keysIn(const CellArea& area) const
+{
+    const int columns = area.columnCount();
+    std::vector<sal_Int32> keys(size_t(area.rowCount()) * columns, 0);
+    // Backwards, so that where areas overlap the first one wins, as in keyAt.
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        for (auto a = part->areas.crbegin(); a != part->areas.crend(); ++a) {
+            const int top = std::max(a->top, area.top);
+            const int bottom = std::min(a->bottom, area.bottom);
+            const int left = std::max(a->left, area.left);
+            const int right = std::min(a->right, area.right);
+            for (int row = top; left <= right && row <= bottom; ++row)
+                std::fill_n(keys.begin() + qsizetype(row - area.top) * columns + (left - area.left), right - left + 1,
+                            part->key);
+        }
+    }
+    for (int row = area.top; row <= area.bottom; ++row)
+        for (int column = area.left; column <= area.right; ++column)
+            if (const sal_Int32* known = changed.find(CellKey(row, column)))
+                keys[size_t(row - area.top) * columns + (column - area.left)] = *known;
+    return keys;
+}
+
 SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet,
                           const QString& sheetName, const FormatMap& formats, const CellArea& area)
 {
@@ -150,10 +174,11 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
     const uno::Sequence<table::CellRangeAddress> notedAreas =
         query->queryContentCells(sheet::CellFlags::ANNOTATION)->getRangeAddresses();
 
+    const std::vector<sal_Int32> keys = formats.keysIn(area);
     band.m_cells.reserve(size_t(rows) * columns);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            CellEntry entry = makeEntry(document, data[r][c], QString(), formats.keyAt(area.top + r, area.left + c));
+            CellEntry entry = makeEntry(document, data[r][c], QString(), keys[size_t(r) * columns + c]);
             entry.rewritable = entry.value.type != CellValue::Type::Empty && entry.value.type != CellValue::Type::Error;
             band.m_cells.push_back(std::move(entry));
         }

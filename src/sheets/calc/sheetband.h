@@ -49,6 +49,9 @@ struct FormatMap {
 
     static FormatMap read(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet);
     sal_Int32 keyAt(int row, int column) const;
+    // The keys of every cell of `area`, row by row: for a band, in one pass over the
+    // map's areas instead of one per cell.
+    std::vector<sal_Int32> keysIn(const CellArea& area) const;
 };
 
 inline qint64 CellKey(int row, int column)
