@@ -1,6 +1,6 @@
 #include "runreport.h"
 
-#include "blockaddress.h"
+#include "a1reference.h"
 #include "clitext.h"
 
 #include <QJsonDocument>
@@ -61,7 +61,7 @@ QByteArray RunReport::cellLine(const QString& workbook, const WrittenCell& cell)
         {QStringLiteral("kind"), QStringLiteral("cell")},
         {QStringLiteral("workbook"), workbook},
         {QStringLiteral("sheet"), cell.sheet},
-        {QStringLiteral("cell"), BlockAddress{{}, {CellArea{cell.row, cell.column, cell.row, cell.column}}}.toString()},
+        {QStringLiteral("cell"), A1::cellName(cell.row, cell.column)},
         {QStringLiteral("old_text"), cell.oldText},
         {QStringLiteral("new_text"), cell.newText},
         {QStringLiteral("old_type"), typeName(cell.oldType)},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 #include <QtGlobal>
 
 #include <type_traits>
@@ -54,6 +55,21 @@ bool parse(View text, int& row, int& column)
     row = int(r);
     column = col;
     return true;
+}
+
+// The letters of a column: 1 is A, 27 is AA, 16384 is XFD.
+inline QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+// "B12" for row 12, column 2: what parse() reads.
+inline QString cellName(int row, int column)
+{
+    return columnLetters(column) + QString::number(row);
 }
 
 } // namespace padwell::A1

@@ -14,26 +14,11 @@ bool readCell(QStringView text, int& row, int& column)
     return A1::parse(text.trimmed(), row, column);
 }
 
-QString columnName(int column)
-{
-    QString letters;
-    while (column > 0) {
-        letters.prepend(QChar(u'A' + (column - 1) % 26));
-        column = (column - 1) / 26;
-    }
-    return letters;
-}
-
-QString cellName(int row, int column)
-{
-    return columnName(column) + QString::number(row);
-}
-
 QString areaText(const CellArea& area)
 {
     if (area.top == area.bottom && area.left == area.right)
-        return cellName(area.top, area.left);
-    return cellName(area.top, area.left) + u':' + cellName(area.bottom, area.right);
+        return A1::cellName(area.top, area.left);
+    return A1::cellName(area.top, area.left) + u':' + A1::cellName(area.bottom, area.right);
 }
 
 // Splits at the commas that stand outside quoted sheet names; nothing when a quote

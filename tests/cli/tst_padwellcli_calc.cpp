@@ -3,6 +3,7 @@
 // shows, and compared cell for cell with the run's report. Skips where LibreOffice is
 // not installed.
 
+#include "a1reference.h"
 #include "clirun.h"
 
 #include <QCoreApplication>
@@ -84,14 +85,6 @@ QList<QStringList> parseCsv(const QString& text)
     return rows;
 }
 
-QString cellName(int row, int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters + QString::number(row);
-}
-
 // What every non-empty cell of every sheet shows, as "Sheet!A1" -> text, read by
 // LibreOffice (one CSV per sheet, each cell as shown).
 QMap<QString, QString> shownCells(const QString& profile, const QString& workbook, const QString& folder)
@@ -111,7 +104,7 @@ QMap<QString, QString> shownCells(const QString& profile, const QString& workboo
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows.at(r).size(); ++c)
                 if (!rows.at(r).at(c).isEmpty())
-                    cells.insert(sheet + u'!' + cellName(r + 1, c + 1), rows.at(r).at(c));
+                    cells.insert(sheet + u'!' + padwell::A1::cellName(r + 1, c + 1), rows.at(r).at(c));
     }
     return cells;
 }

@@ -1,5 +1,6 @@
 #include "calcdocument.h"
 
+#include "a1reference.h"
 #include "unostrings.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -17,7 +18,6 @@
 
 #include <QRegularExpression>
 
-
 namespace padwell::calc {
 
 using namespace com::sun::star;
@@ -31,14 +31,6 @@ uno::Sequence<beans::PropertyValue> oneArgument(const char* name, const QString&
     arguments.getArray()[0].Name = rtl::OUString::createFromAscii(name);
     arguments.getArray()[0].Value <<= toOUString(value);
     return arguments;
-}
-
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
 }
 
 // A text section (one holding "@" outside quotes, or a fourth section) decorates texts.
@@ -218,7 +210,7 @@ QString QuotedSheetName(const QString& name)
 
 QString CellAddressText(const QString& sheetName, int row, int column)
 {
-    return QStringLiteral("$%1.$%2$%3").arg(QuotedSheetName(sheetName), columnLetters(column)).arg(row);
+    return QStringLiteral("$%1.$%2$%3").arg(QuotedSheetName(sheetName), A1::columnLetters(column)).arg(row);
 }
 
 } // namespace padwell::calc

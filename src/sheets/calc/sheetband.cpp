@@ -1,5 +1,6 @@
 #include "sheetband.h"
 
+#include "a1reference.h"
 #include "unostrings.h"
 
 #include <QDate>
@@ -27,14 +28,6 @@ using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
 namespace {
-
-QString columnLetter(int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
 
 // Calc counts days from 30 December 1899, as the 1900 system does from March 1900 on.
 QString dateText(double serial)
@@ -230,9 +223,9 @@ void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpr
     // One column's or the whole band's rows from `top` to `bottom`.
     const auto render = [&](int top, int bottom, int left, int right) {
         const QString address = QStringLiteral("$%1.$%2$%3:$%4$%5")
-                                    .arg(QuotedSheetName(sheetName), columnLetter(left))
+                                    .arg(QuotedSheetName(sheetName), A1::columnLetters(left))
                                     .arg(top)
-                                    .arg(columnLetter(right))
+                                    .arg(A1::columnLetters(right))
                                     .arg(bottom);
         const Reference<chart2::data::XDataSequence> sequence =
             document.dataProvider()->createDataSequenceByRangeRepresentation(toOUString(address));

@@ -1,6 +1,7 @@
 // The workbook model: reading cells, writing them as the application takes typed
 // input, and saving only what changed.
 
+#include "a1reference.h"
 #include "cellreference.h"
 #include "engineerrors.h"
 #include "sheetpart.h"
@@ -195,12 +196,15 @@ private slots:
         QFETCH(QStringList, written);
         QFETCH(QStringList, expected);
         WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
-        auto name = [](int row, int column) { return QString(QChar(u'A' + column - 1)) + QString::number(row); };
-        for (const QString& cell : written)
-            document.setLiteralText(0, cell.mid(1).toInt(), cell.at(0).unicode() - u'A' + 1, QStringLiteral("w"));
+        for (const QString& cell : written) {
+            int row = 0;
+            int column = 0;
+            QVERIFY(A1::parse(QStringView(cell), row, column));
+            document.setLiteralText(0, row, column, QStringLiteral("w"));
+        }
         QStringList visited;
         document.forEachStoredCell(0, area, [&](int row, int column) {
-            visited.append(name(row, column));
+            visited.append(A1::cellName(row, column));
             // A cell written during the walk is not visited by it.
             if (column < area.right)
                 document.setLiteralText(0, row, column + 1, QStringLiteral("during"));
