@@ -57,6 +57,7 @@ bool hasTextSection(const QString& code)
 CalcDocument::CalcDocument(Reference<uno::XComponentContext> context,
                            Reference<sheet::XSpreadsheetDocument> document)
     : m_context(std::move(context)), m_document(std::move(document)),
+      m_factory(m_document, uno::UNO_QUERY_THROW),
       m_formats(Reference<util::XNumberFormatsSupplier>(m_document, uno::UNO_QUERY_THROW)->getNumberFormats())
 {
 }
@@ -66,7 +67,7 @@ CalcDocument::CalcDocument(Reference<uno::XComponentContext> context,
 CalcDocument::~CalcDocument()
 {
     try {
-        m_pending.send(Reference<lang::XMultiServiceFactory>(m_document, uno::UNO_QUERY_THROW));
+        m_pending.send(m_factory);
     } catch (...) {
     }
 }
@@ -85,9 +86,7 @@ Reference<frame::XFrame> CalcDocument::frame() const
 const Reference<chart2::data::XDataProvider>& CalcDocument::dataProvider()
 {
     if (!m_dataProvider.is())
-        m_dataProvider.set(Reference<lang::XMultiServiceFactory>(m_document, uno::UNO_QUERY_THROW)
-                               ->createInstance("com.sun.star.chart2.data.DataProvider"),
-                           uno::UNO_QUERY_THROW);
+        m_dataProvider.set(m_factory->createInstance("com.sun.star.chart2.data.DataProvider"), uno::UNO_QUERY_THROW);
     return m_dataProvider;
 }
 
@@ -130,7 +129,7 @@ sal_Int32 CalcDocument::formatKey(const QString& code)
 void CalcDocument::sendWrites()
 {
     try {
-        m_pending.send(Reference<lang::XMultiServiceFactory>(m_document, uno::UNO_QUERY_THROW));
+        m_pending.send(m_factory);
     } catch (...) {
         ++m_writesRefused;
         throw;

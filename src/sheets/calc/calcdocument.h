@@ -13,6 +13,7 @@
 #include <com/sun/star/frame/XDispatchHelper.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -92,6 +93,8 @@ public:
 private:
     com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> m_context;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> m_document;
+    // Asked for once, not at every sendWrites(): a query may be a call into the office.
+    com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory> m_factory;
     com::sun::star::uno::Reference<com::sun::star::util::XNumberFormats> m_formats;
     com::sun::star::uno::Reference<com::sun::star::frame::XDispatchHelper> m_dispatcher;
     com::sun::star::uno::Reference<com::sun::star::chart2::data::XDataProvider> m_dataProvider;
