@@ -193,6 +193,18 @@ bool CalcWorksheet::holdsText(int row, int column)
     return entry(row, column).holdsText;
 }
 
+// Holds a write to (row, column) back with `add`: in the run held already, in that run
+// grown over the cells between, or else in a new run once the old one is sent.
+template <typename Add>
+bool CalcWorksheet::holdBack(int row, int column, Add add)
+{
+    PendingWrites& pending = m_document->pendingWrites();
+    if (add(pending) || (holdGapTo(row, column) && add(pending)))
+        return true;
+    m_document->sendWrites();
+    return add(pending);
+}
+
 void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
 {
     Guarded([&] {
@@ -204,13 +216,10 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         m_document->beforeWrite();
         // Calc ignores a format it cannot apply instead of failing, so the format can
         // always wait for the cell's other writes.
-        PendingWrites& pending = m_document->pendingWrites();
         const sal_Int32 previous = current.formatKey;
-        if (!pending.addFormat(m_sheet, row, column, key, previous)
-            && !(holdGapTo(row, column) && pending.addFormat(m_sheet, row, column, key, previous))) {
-            m_document->sendWrites();
-            pending.addFormat(m_sheet, row, column, key, previous);
-        }
+        holdBack(row, column, [&](PendingWrites& pending) {
+            return pending.addFormat(m_sheet, row, column, key, previous);
+        });
         if (m_formats)
             m_formats->changed.insert(CellKey(row, column), key);
         // Calc shows a number in the text format as the standard format does, except
@@ -282,22 +291,15 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
 {
     // Only a part of an array formula refuses a plain write (locked cells are refused
     // before), so every other cell's write can wait and go out with its neighbours.
-    PendingWrites& pending = m_document->pendingWrites();
     const CellEntry& current = entry(row, column);
     if (current.hasNote) {
         m_document->sendWrites();
         writeKeepingNote(row, column, content);
         return;
     }
-    if (!current.isFormula) {
-        if (pending.addContent(m_sheet, row, column, content))
-            return;
-        if (holdGapTo(row, column) && pending.addContent(m_sheet, row, column, content))
-            return;
-        m_document->sendWrites();
-        if (pending.addContent(m_sheet, row, column, content))
-            return;
-    }
+    if (!current.isFormula
+        && holdBack(row, column, [&](PendingWrites& pending) { return pending.addContent(m_sheet, row, column, content); }))
+        return;
     m_document->sendWrites();
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
     cells.getArray()[0] = uno::Sequence<uno::Any>(&content, 1);

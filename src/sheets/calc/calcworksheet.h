@@ -55,6 +55,8 @@ private:
     CellArea bandFrom(int row, int column, const CellArea& used) const;
     WriteCursor& cursorAt(int row, int column);
     void writeData(int row, int column, const com::sun::star::uno::Any& content);
+    template <typename Add>
+    bool holdBack(int row, int column, Add add);
     bool holdGapTo(int row, int column);
     void writeKeepingNote(int row, int column, const com::sun::star::uno::Any& content);
     QString displayedText(int row, int column);
