@@ -276,15 +276,25 @@ void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpr
         render(stretch.top, stretch.bottom, stretch.column, stretch.column);
 }
 
-CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row, int column)
+namespace {
+
+// One cell's content and display, read on their own; its number format is `key`.
+CellEntry readOne(CalcDocument& document, const Reference<table::XCell>& cell, sal_Int32 key)
 {
-    const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
     const uno::Sequence<uno::Sequence<uno::Any>> data =
         Reference<sheet::XCellRangeData>(cell, uno::UNO_QUERY_THROW)->getDataArray();
     const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+    return makeEntry(document, data[0][0], display, key);
+}
+
+} // namespace
+
+CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row, int column)
+{
+    const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
     sal_Int32 key = 0;
     Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
-    CellEntry entry = makeEntry(document, data[0][0], display, key);
+    CellEntry entry = readOne(document, cell, key);
     entry.isFormula = cell->getType() == table::CellContentType_FORMULA;
     return entry;
 }
@@ -292,11 +302,7 @@ CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>&
 CellEntry ReadFormulaResult(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row,
                             int column, sal_Int32 key)
 {
-    const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
-    const uno::Sequence<uno::Sequence<uno::Any>> data =
-        Reference<sheet::XCellRangeData>(cell, uno::UNO_QUERY_THROW)->getDataArray();
-    const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
-    CellEntry entry = makeEntry(document, data[0][0], display, key);
+    CellEntry entry = readOne(document, sheet->getCellByPosition(column - 1, row - 1), key);
     entry.isFormula = true;
     return entry;
 }
