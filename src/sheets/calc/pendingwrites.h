@@ -5,11 +5,11 @@
 // cost for one data-array call grows with the rows of the columns it touches (it splits
 // and joins each column's cell blocks around the range). So neighbouring cells are
 // held as a rectangle of rows sharing one column span, the last row possibly partial,
-// and go out as one data-array call per rectangle and one format call per area of one
-// format. The outcome is the one the writes one by one would leave, failures
-// included. A cell the walk leaves alone between two writes would split the run; the
-// caller may instead hold it with its own content (see gapTo and addKept), when
-// writing that back leaves it exactly as it was. Internal to the Calc back-end.
+// and go out as one format call per format and one data-array call per rectangle. The
+// outcome is the one the writes one by one would leave, failures included. A cell the
+// walk leaves alone between two writes would split the run; the caller may instead
+// hold it with its own content (see gapTo and addKept), when writing that back leaves
+// it exactly as it was. Internal to the Calc back-end.
 
 #include <QList>
 

@@ -40,8 +40,7 @@ inline Error UnoFailure(const com::sun::star::uno::Exception& e)
                  plain ? message : QStringLiteral("LibreOffice Calc refused the request."), UnoDetail(e));
 }
 
-// Calc refuses to overwrite one cell of an array formula; a locked cell is refused
-// before any call reaches Calc, so that is the cause of a refused write.
+// A write into one cell of an array formula, which Calc refuses.
 inline Error ArrayPartRefused(const QString& detail = {})
 {
     return Error(ErrorNumber::ApplicationDefined,
