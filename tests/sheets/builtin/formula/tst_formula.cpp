@@ -67,8 +67,6 @@ private slots:
     void evaluates();
     void notCalculable_data();
     void notCalculable();
-    void notCalculableReferences_data();
-    void notCalculableReferences();
     void references_data();
     void references();
     void volatility_data();
@@ -527,56 +525,40 @@ void TstFormula::notCalculable()
     QCOMPARE(f.evaluate(book), Value::fromError(ErrorCode::Name));
 }
 
-// A formula the engine cannot calculate goes stale with the cells it reads; where what
-// it reads cannot be told, it has no references and goes stale at any change.
-void TstFormula::notCalculableReferences_data()
-{
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("references");  // sheet:top,left-bottom,right
-
-    QTest::newRow("unknown function") << "FOO(A1,Data!B2:B3)+C1" << "0:1,1-1,1 1:2,2-3,2 0:1,3-1,3";
-    QTest::newRow("unknown function inside a known one") << "SUM(FOO(A1),B1)" << "0:1,1-1,1 0:1,2-1,2";
-    QTest::newRow("unknown function without arguments") << "FOO()" << "";
-    QTest::newRow("unknown name in its arguments") << "FOO(A1,Missing)" << "";
-    QTest::newRow("external reference") << "A1+[1]Sheet1!A1" << "";
-    QTest::newRow("syntax") << "FOO(A1" << "";
-}
-
-void TstFormula::notCalculableReferences()
-{
-    QFETCH(QString, formula);
-    QFETCH(QString, references);
-
-    MemoryWorkbook book;
-    const Formula f = Formula::parse(formula, 0, 1, 1, book);
-    QVERIFY(!f.isCalculable());
-    QCOMPARE(describeReferences(f.references()), references);
-}
-
 void TstFormula::references_data()
 {
     QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("calculable");
     QTest::addColumn<QString>("references");  // sheet:top,left-bottom,right
 
-    QTest::newRow("cell") << "A1*2" << "0:1,1-1,1";
-    QTest::newRow("range") << "SUM(B2:C3)" << "0:2,2-3,3";
-    QTest::newRow("reversed corners") << "SUM(C3:B2)" << "0:2,2-3,3";
-    QTest::newRow("whole column") << "SUM(A:A)" << "0:1,1-1048576,1";
-    QTest::newRow("whole rows") << "SUM(2:3)" << "0:2,1-3,16384";
-    QTest::newRow("other sheet") << "VLOOKUP(A1,Data!$A:$B,2,FALSE)" << "0:1,1-1,1 1:1,1-1048576,2";
-    QTest::newRow("defined name") << "SUM(Rates)" << "1:1,1-3,1";
-    QTest::newRow("constant INDIRECT") << "INDIRECT(\"Data!B2\")+1" << "1:2,2-2,2";
-    QTest::newRow("strings are not references") << "\"A1\"&B1" << "0:1,2-1,2";
+    QTest::newRow("cell") << "A1*2" << true << "0:1,1-1,1";
+    QTest::newRow("range") << "SUM(B2:C3)" << true << "0:2,2-3,3";
+    QTest::newRow("reversed corners") << "SUM(C3:B2)" << true << "0:2,2-3,3";
+    QTest::newRow("whole column") << "SUM(A:A)" << true << "0:1,1-1048576,1";
+    QTest::newRow("whole rows") << "SUM(2:3)" << true << "0:2,1-3,16384";
+    QTest::newRow("other sheet") << "VLOOKUP(A1,Data!$A:$B,2,FALSE)" << true << "0:1,1-1,1 1:1,1-1048576,2";
+    QTest::newRow("defined name") << "SUM(Rates)" << true << "1:1,1-3,1";
+    QTest::newRow("constant INDIRECT") << "INDIRECT(\"Data!B2\")+1" << true << "1:2,2-2,2";
+    QTest::newRow("strings are not references") << "\"A1\"&B1" << true << "0:1,2-1,2";
+    // A formula the engine cannot calculate goes stale with the cells it reads; where
+    // what it reads cannot be told, it has no references and goes stale at any change.
+    QTest::newRow("unknown function") << "FOO(A1,Data!B2:B3)+C1" << false << "0:1,1-1,1 1:2,2-3,2 0:1,3-1,3";
+    QTest::newRow("unknown function inside a known one") << "SUM(FOO(A1),B1)" << false << "0:1,1-1,1 0:1,2-1,2";
+    QTest::newRow("unknown function without arguments") << "FOO()" << false << "";
+    QTest::newRow("unknown name in its arguments") << "FOO(A1,Missing)" << false << "";
+    QTest::newRow("external reference") << "A1+[1]Sheet1!A1" << false << "";
+    QTest::newRow("syntax") << "FOO(A1" << false << "";
 }
 
 void TstFormula::references()
 {
     QFETCH(QString, formula);
+    QFETCH(bool, calculable);
     QFETCH(QString, references);
 
     MemoryWorkbook book;
     const Formula f = Formula::parse(formula, 0, 1, 1, book);
-    QVERIFY2(f.isCalculable(), qPrintable(f.notCalculableReason()));
+    QVERIFY2(f.isCalculable() == calculable, qPrintable(f.notCalculableReason()));
     QCOMPARE(describeReferences(f.references()), references);
 }
 
