@@ -30,8 +30,6 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
-#include <com/sun/star/lang/Locale.hpp>
-#include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <csignal>
@@ -370,12 +368,8 @@ void TestCalcBackend::textShownThroughItsFormat()
         target->setValue(5);
     else
         Reference<text::XText>(target, uno::UNO_QUERY_THROW)->setString("abc");
-    const Reference<util::XNumberFormats> formats =
-        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)->getNumberFormats();
-    sal_Int32 key = formats->queryKey(calc::toOUString(format), lang::Locale(), false);
-    if (key < 0)
-        key = formats->addNew(calc::toOUString(format), lang::Locale());
-    Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)
+        ->setPropertyValue("NumberFormat", uno::Any(workbook.document().formatKey(format)));
     QCOMPARE(calc::toQString(Reference<text::XText>(target, uno::UNO_QUERY_THROW)->getString()), text);
 
     const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
@@ -699,12 +693,6 @@ void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
     const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
-    const Reference<util::XNumberFormats> formats =
-        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)->getNumberFormats();
-    const auto formatKey = [&](const char* code) {
-        const sal_Int32 key = formats->queryKey(rtl::OUString::createFromAscii(code), lang::Locale(), false);
-        return key >= 0 ? key : formats->addNew(rtl::OUString::createFromAscii(code), lang::Locale());
-    };
     const Reference<sheet::XSheetAnnotations> notes =
         Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)->getAnnotations();
     const auto cell = [&](int row, int column) { return first->getCellByPosition(column - 1, row - 1); };
@@ -729,10 +717,10 @@ void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
             target->setValue(1200);
         } else if (kind == "date") {
             target->setValue(44439);
-            setFormat(at.y(), at.x(), formatKey("YYYY-MM-DD"));
+            setFormat(at.y(), at.x(), workbook.document().formatKey(QStringLiteral("YYYY-MM-DD")));
         } else if (kind == "percentage") {
             target->setValue(0.5);
-            setFormat(at.y(), at.x(), formatKey("0%"));
+            setFormat(at.y(), at.x(), workbook.document().formatKey(QStringLiteral("0%")));
         } else if (kind == "formula") {
             target->setFormula("=1+1");
         } else if (kind == "text of two lines") {
