@@ -5,7 +5,7 @@
 // The second run of the lookups has the source report no revision, so nothing is kept
 // between evaluations: the cost of a lookup that reads its column every time.
 
-#include "formula.h"
+#include "formula/formula.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-using namespace padwell::builtin::formula;
+using namespace padwell::formula;
 
 namespace {
 

@@ -8,10 +8,10 @@
 // share of those equal to the cached result (numbers within 1e-12 relative), and
 // why the others were not calculated. --mismatches lists every difference.
 
-#include "error.h"
-#include "formulacheck.h"
-#include "sheetpart.h"
-#include "workbookdocument.h"
+#include "ground/error.h"
+#include "sheets/builtin/calculation/formulacheck.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/workbookdocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

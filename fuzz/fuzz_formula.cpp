@@ -6,15 +6,15 @@
 // Any answer is acceptable (an error value, "not calculable"); a crash, a sanitizer report,
 // an exception, a timeout or running out of memory is a finding.
 
-#include "formula.h"
-#include "memoryworkbook.h"
+#include "formula/formula.h"
+#include "support/memoryworkbook.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 
-using namespace padwell::builtin::formula;
+using namespace padwell::formula;
 
 namespace {
 

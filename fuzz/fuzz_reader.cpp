@@ -8,8 +8,8 @@
 // A failure the engine reports (padwell::Error) is the expected answer to bad input;
 // anything else (a crash, a sanitizer report, another exception) is a finding.
 
-#include "sheetpart.h"
-#include "workbookdocument.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/workbookdocument.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

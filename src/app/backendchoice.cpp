@@ -1,15 +1,15 @@
-#include "backendchoice.h"
+#include "app/backendchoice.h"
 
-#include "backendrouter.h"
-#include "nullautomation.h"
-#include "settings.h"
+#include "engine/backendrouter.h"
+#include "engine/nullautomation.h"
+#include "ground/settings.h"
 
 #if defined(PADWELL_HAVE_BUILTIN)
-#include "builtinserver.h"
-#include "workbookwindowfactory.h"
+#include "sheets/builtin/builtinserver.h"
+#include "workbookwindow/workbookwindowfactory.h"
 #endif
 #if defined(PADWELL_HAVE_CALC)
-#include "calcserver.h"
+#include "sheets/calc/calcserver.h"
 #endif
 
 namespace padwell {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation.h"
-#include "backendkind.h"
+#include "engine/automation.h"
+#include "engine/backendkind.h"
 
 #include <memory>
 

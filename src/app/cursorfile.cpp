@@ -1,6 +1,6 @@
-#include "cursorfile.h"
+#include "app/cursorfile.h"
 
-#include "error.h"
+#include "ground/error.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "filelistview.h"
+#include "app/filelistview.h"
 
-#include "cursorfile.h"
-#include "dragdrop.h"
-#include "errorreport.h"
+#include "app/cursorfile.h"
+#include "filelist/dragdrop.h"
+#include "ground/errorreport.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
-#include "filelist.h"
-#include "mousepointer.h"
+#include "ground/dialogs.h"
+#include "filelist/filelist.h"
+#include "ground/mousepointer.h"
 
 #include <QString>
 #include <QTreeView>

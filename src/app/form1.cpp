@@ -1,12 +1,12 @@
-#include "form1.h"
+#include "app/form1.h"
 
-#include "addfiles.h"
-#include "changerun.h"
-#include "errorreport.h"
-#include "filelistview.h"
-#include "folderscan.h"
-#include "form1layout.h"
-#include "samplefiles.h"
+#include "filelist/addfiles.h"
+#include "engine/changerun.h"
+#include "ground/errorreport.h"
+#include "app/filelistview.h"
+#include "filelist/folderscan.h"
+#include "app/form1layout.h"
+#include "app/samples/samplefiles.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

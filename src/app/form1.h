@@ -1,11 +1,11 @@
 #pragma once
 
-#include "automation.h"
-#include "dialogs.h"
-#include "filelist.h"
-#include "mousepointer.h"
-#include "settings.h"
-#include "zerotransforms.h"
+#include "engine/automation.h"
+#include "ground/dialogs.h"
+#include "filelist/filelist.h"
+#include "ground/mousepointer.h"
+#include "ground/settings.h"
+#include "engine/zerotransforms.h"
 
 #include <QCursor>
 #include <QString>

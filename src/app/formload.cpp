@@ -1,15 +1,15 @@
 // Start-up of the main window: everything that happens before it is first shown.
 
-#include "form1.h"
+#include "app/form1.h"
 
-#include "applicationtitle.h"
-#include "cursorfile.h"
-#include "errorreport.h"
-#include "filelistview.h"
-#include "form1layout.h"
-#include "instance.h"
-#include "programfolder.h"
-#include "samplefiles.h"
+#include "ground/applicationtitle.h"
+#include "app/cursorfile.h"
+#include "ground/errorreport.h"
+#include "app/filelistview.h"
+#include "app/form1layout.h"
+#include "engine/instance.h"
+#include "app/programfolder.h"
+#include "app/samples/samplefiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "backendchoice.h"
-#include "form1.h"
-#include "programfolder.h"
-#include "qtdialogs.h"
-#include "settings.h"
+#include "app/backendchoice.h"
+#include "app/form1.h"
+#include "app/programfolder.h"
+#include "app/qtdialogs.h"
+#include "ground/settings.h"
 
 #include <QApplication>
 

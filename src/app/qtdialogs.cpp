@@ -1,6 +1,6 @@
-#include "qtdialogs.h"
+#include "app/qtdialogs.h"
 
-#include "applicationtitle.h"
+#include "ground/applicationtitle.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "batchrun.h"
+#include "cli/batchrun.h"
 
-#include "builtinapplication.h"
-#include "builtinworkbook.h"
-#include "calcjob.h"
-#include "memorybudget.h"
-#include "resolveblock.h"
-#include "workbookdocument.h"
+#include "sheets/builtin/builtinapplication.h"
+#include "sheets/builtin/builtinworkbook.h"
+#include "cli/calcjob.h"
+#include "cli/memorybudget.h"
+#include "cli/resolveblock.h"
+#include "sheets/builtin/workbookdocument.h"
 
 #include <QDir>
 #include <QElapsedTimer>

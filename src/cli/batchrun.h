@@ -1,10 +1,10 @@
 #pragma once
 
-#include "backendkind.h"
-#include "commandline.h"
-#include "runreport.h"
-#include "workbookjobs.h"
-#include "zerotransforms.h"
+#include "engine/backendkind.h"
+#include "cli/commandline.h"
+#include "cli/runreport.h"
+#include "cli/workbookjobs.h"
+#include "engine/zerotransforms.h"
 
 #include <QByteArray>
 #include <QString>

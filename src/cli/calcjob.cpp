@@ -1,13 +1,13 @@
-#include "calcjob.h"
+#include "cli/calcjob.h"
 
-#include "clitext.h"
+#include "cli/clitext.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #if defined(PADWELL_HAVE_CALC)
-#include "calcsave.h"
-#include "calcserver.h"
+#include "sheets/calc/calcsave.h"
+#include "sheets/calc/calcserver.h"
 #endif
 
 namespace padwell::cli {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "commandline.h"
-#include "workbookjobs.h"
-#include "zerotransforms.h"
+#include "cli/commandline.h"
+#include "cli/workbookjobs.h"
+#include "engine/zerotransforms.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "clitext.h"
+#include "cli/clitext.h"
 
 namespace padwell::cli::CliText {
 

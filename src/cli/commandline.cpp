@@ -1,8 +1,8 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "changerun.h"
-#include "clitext.h"
-#include "countanswer.h"
+#include "engine/changerun.h"
+#include "cli/clitext.h"
+#include "engine/countanswer.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backendkind.h"
-#include "blockaddress.h"
-#include "zerotransforms.h"
+#include "engine/backendkind.h"
+#include "engine/blockaddress.h"
+#include "engine/zerotransforms.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
 // padwell-cli: the window's zero changes for scripts and large batches.
 
-#include "batchrun.h"
-#include "clitext.h"
-#include "commandline.h"
-#include "memorybudget.h"
-#include "pathlist.h"
-#include "progressdisplay.h"
-#include "runreport.h"
-#include "workbookjobs.h"
+#include "cli/batchrun.h"
+#include "cli/clitext.h"
+#include "cli/commandline.h"
+#include "cli/memorybudget.h"
+#include "cli/pathlist.h"
+#include "cli/progressdisplay.h"
+#include "cli/runreport.h"
+#include "cli/workbookjobs.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "pathlist.h"
+#include "cli/pathlist.h"
 
-#include "clitext.h"
+#include "cli/clitext.h"
 
 #include <QFile>
 

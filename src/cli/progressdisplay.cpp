@@ -1,6 +1,6 @@
-#include "progressdisplay.h"
+#include "cli/progressdisplay.h"
 
-#include "clitext.h"
+#include "cli/clitext.h"
 
 #include <QLocale>
 

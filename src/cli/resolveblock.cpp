@@ -1,6 +1,6 @@
-#include "resolveblock.h"
+#include "cli/resolveblock.h"
 
-#include "clitext.h"
+#include "cli/clitext.h"
 
 namespace padwell::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation.h"
-#include "blockaddress.h"
+#include "engine/automation.h"
+#include "engine/blockaddress.h"
 
 namespace padwell::cli {
 

@@ -1,7 +1,7 @@
-#include "runreport.h"
+#include "cli/runreport.h"
 
-#include "a1reference.h"
-#include "clitext.h"
+#include "ground/a1reference.h"
+#include "cli/clitext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

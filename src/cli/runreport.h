@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backendkind.h"
-#include "zerotransforms.h"
+#include "engine/backendkind.h"
+#include "engine/zerotransforms.h"
 
 #include <QByteArray>
 #include <QFile>

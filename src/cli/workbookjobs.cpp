@@ -1,6 +1,6 @@
-#include "workbookjobs.h"
+#include "cli/workbookjobs.h"
 
-#include "clitext.h"
+#include "cli/clitext.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -6,7 +6,8 @@
 // Every member may fail by throwing padwell::Error, whose description is what the
 // error report shows. Row and column numbers are absolute sheet coordinates from 1.
 
-#include "error.h"
+#include "ground/cellarea.h"
+#include "ground/error.h"
 
 #include <QList>
 #include <QString>
@@ -17,19 +18,6 @@
 #include <optional>
 
 namespace padwell {
-
-// One rectangle of cells, inclusive on all sides.
-struct CellArea {
-    int top = 1;
-    int left = 1;
-    int bottom = 1;
-    int right = 1;
-
-    int rowCount() const { return bottom - top + 1; }
-    int columnCount() const { return right - left + 1; }
-    qint64 cellCount() const { return qint64(rowCount()) * columnCount(); }
-    bool operator==(const CellArea&) const = default;
-};
 
 // A cell's content as the application gives it.
 struct CellValue {

@@ -1,4 +1,4 @@
-#include "backendkind.h"
+#include "engine/backendkind.h"
 
 #include <QFileInfo>
 

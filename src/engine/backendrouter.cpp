@@ -1,4 +1,4 @@
-#include "backendrouter.h"
+#include "engine/backendrouter.h"
 
 namespace padwell {
 

@@ -3,8 +3,8 @@
 // Several back-ends behind one server: each workbook is opened by the back-end its
 // format needs (BackendForFile), so one run can change a mixed list.
 
-#include "automation.h"
-#include "backendkind.h"
+#include "engine/automation.h"
+#include "engine/backendkind.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "blockaddress.h"
+#include "engine/blockaddress.h"
 
-#include "a1reference.h"
+#include "ground/a1reference.h"
 
 #include <QStringList>
 

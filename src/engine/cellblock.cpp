@@ -1,4 +1,4 @@
-#include "cellblock.h"
+#include "engine/cellblock.h"
 
 namespace padwell {
 

@@ -1,10 +1,10 @@
-#include "changerun.h"
+#include "engine/changerun.h"
 
-#include "applicationtitle.h"
-#include "cellblock.h"
-#include "countanswer.h"
-#include "errorreport.h"
-#include "instance.h"
+#include "ground/applicationtitle.h"
+#include "engine/cellblock.h"
+#include "engine/countanswer.h"
+#include "ground/errorreport.h"
+#include "engine/instance.h"
 
 #include <QFileInfo>
 

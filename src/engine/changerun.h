@@ -3,10 +3,11 @@
 // What "Start Changing" does: every listed workbook is opened in a new instance,
 // changed in the chosen scope, and left open, changed and unsaved, for the user.
 
-#include "automation.h"
-#include "dialogs.h"
-#include "mousepointer.h"
-#include "zerotransforms.h"
+#include "engine/automation.h"
+#include "ground/dialogs.h"
+#include "ground/mousepointer.h"
+#include "engine/zerotransforms.h"
+#include "ground/limits.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,7 @@ QString CountPrompt(ZeroOperation operation);
 } // namespace RunText
 
 // The most zeros the add operations take: a cell holds at most this many characters.
-inline constexpr int MaxZerosToAdd = 32767;
+inline constexpr int MaxZerosToAdd = MaxCellTextLength;
 
 // Runs the change over `rows` (workbook paths, first to last) with the selected
 // operation and scope. Every failing step shows the error report naming its step and

@@ -1,6 +1,6 @@
-#include "countanswer.h"
+#include "engine/countanswer.h"
 
-#include "error.h"
+#include "ground/error.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "instance.h"
+#include "engine/instance.h"
 
-#include "applicationtitle.h"
+#include "ground/applicationtitle.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 // How the program meets the spreadsheet application: the start-up probe, the check
 // for an instance the user already runs, and a fresh instance per workbook.
 
-#include "automation.h"
-#include "dialogs.h"
+#include "engine/automation.h"
+#include "ground/dialogs.h"
 
 #include <QString>
 #include <QStringList>

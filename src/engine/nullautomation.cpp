@@ -1,4 +1,4 @@
-#include "nullautomation.h"
+#include "engine/nullautomation.h"
 
 namespace padwell {
 

@@ -1,6 +1,6 @@
-#include "zerotransforms.h"
+#include "engine/zerotransforms.h"
 
-#include "blockaddress.h"
+#include "engine/blockaddress.h"
 
 #include <charconv>
 #include <optional>

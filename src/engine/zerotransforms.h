@@ -3,7 +3,8 @@
 // The zero rules and the three walks that apply one rule to every non-empty cell of
 // a scope. Every cell is reached through the automation surface.
 
-#include "automation.h"
+#include "engine/automation.h"
+#include "ground/limits.h"
 
 #include <QString>
 
@@ -27,8 +28,8 @@ struct ZeroCount {
     static ZeroCount removing(qint32 n) { return {QString(), n}; }
 };
 
-// The longest text the remove rules take; a longer one fails with Overflow.
-inline constexpr qsizetype MaxRuleTextLength = 32767;
+// The longest text the remove rules take (a cell's most); a longer one fails with Overflow.
+inline constexpr qsizetype MaxRuleTextLength = MaxCellTextLength;
 
 // Drops up to n zeros from the run of "0" that starts the text. Any other character
 // (a sign, a space, a letter) ends the run. n of 0 or less leaves the text alone.

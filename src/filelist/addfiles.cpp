@@ -1,7 +1,7 @@
-#include "addfiles.h"
+#include "filelist/addfiles.h"
 
-#include "dialogs.h"
-#include "errorreport.h"
+#include "ground/dialogs.h"
+#include "ground/errorreport.h"
 
 namespace padwell {
 

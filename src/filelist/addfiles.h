@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist.h"
+#include "filelist/filelist.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "dragdrop.h"
+#include "filelist/dragdrop.h"
 
-#include "folderscan.h"
+#include "filelist/folderscan.h"
 
 #include <QMimeData>
 #include <QUrl>

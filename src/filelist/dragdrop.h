@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filelist.h"
-#include "filesystem.h"
+#include "filelist/filelist.h"
+#include "filelist/filesystem.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "filelist.h"
+#include "filelist/filelist.h"
 
 namespace padwell {
 

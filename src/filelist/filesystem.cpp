@@ -1,6 +1,6 @@
-#include "filesystem.h"
+#include "filelist/filesystem.h"
 
-#include "error.h"
+#include "ground/error.h"
 
 #include <QDir>
 #include <QFile>

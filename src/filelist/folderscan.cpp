@@ -1,9 +1,9 @@
-#include "folderscan.h"
+#include "filelist/folderscan.h"
 
-#include "dialogs.h"
-#include "errorreport.h"
-#include "mousepointer.h"
-#include "settings.h"
+#include "ground/dialogs.h"
+#include "ground/errorreport.h"
+#include "ground/mousepointer.h"
+#include "ground/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "applicationtitle.h"
+#include "ground/applicationtitle.h"
 
 namespace padwell {
 

@@ -1,4 +1,4 @@
-#include "errorreport.h"
+#include "ground/errorreport.h"
 
 #include <QStringList>
 

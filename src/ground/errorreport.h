@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs.h"
-#include "error.h"
+#include "ground/dialogs.h"
+#include "ground/error.h"
 
 #include <QString>
 #include <exception>

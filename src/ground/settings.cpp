@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "ground/settings.h"
 
-#include "error.h"
+#include "ground/error.h"
 
 #include <QSettings>
 #include <QtNumeric>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "form1.h"
-#include "memorybackend.h"
-#include "scripteddialogs.h"
-#include "settings.h"
+#include "app/form1.h"
+#include "support/memorybackend.h"
+#include "support/scripteddialogs.h"
+#include "ground/settings.h"
 
 #include <QDir>
 #include <QTemporaryDir>

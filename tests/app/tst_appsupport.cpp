@@ -1,11 +1,11 @@
-#include "applicationtitle.h"
-#include "backendchoice.h"
-#include "cursorfile.h"
-#include "error.h"
-#include "errorreport.h"
-#include "filelist.h"
-#include "qtdialogs.h"
-#include "settings.h"
+#include "ground/applicationtitle.h"
+#include "app/backendchoice.h"
+#include "app/cursorfile.h"
+#include "ground/error.h"
+#include "ground/errorreport.h"
+#include "filelist/filelist.h"
+#include "app/qtdialogs.h"
+#include "ground/settings.h"
 
 #include <QFile>
 #include <QInputDialog>

@@ -1,6 +1,6 @@
 #include "formfixture.h"
 
-#include "filelistview.h"
+#include "app/filelistview.h"
 
 #include <QApplication>
 #include <QMimeData>

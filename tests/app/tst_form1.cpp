@@ -1,8 +1,8 @@
 #include "formfixture.h"
 
-#include "changerun.h"
-#include "filelistview.h"
-#include "samplefiles.h"
+#include "engine/changerun.h"
+#include "app/filelistview.h"
+#include "app/samples/samplefiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>

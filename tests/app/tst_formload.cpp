@@ -1,9 +1,9 @@
 #include "formfixture.h"
 
-#include "applicationtitle.h"
-#include "filelistview.h"
-#include "instance.h"
-#include "nullautomation.h"
+#include "ground/applicationtitle.h"
+#include "app/filelistview.h"
+#include "engine/instance.h"
+#include "engine/nullautomation.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The memory budget of padwell-cli's jobs: workbooks run side by side only while
 // the sum of their limits fits.
 
-#include "memorybudget.h"
+#include "cli/memorybudget.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // results read back with the engine.
 
 #include "clirun.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 
 #include <QDir>
 #include <QFile>

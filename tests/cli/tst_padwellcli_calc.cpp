@@ -3,7 +3,7 @@
 // shows, and compared cell for cell with the run's report. Skips where LibreOffice is
 // not installed.
 
-#include "a1reference.h"
+#include "ground/a1reference.h"
 #include "clirun.h"
 
 #include <QCoreApplication>

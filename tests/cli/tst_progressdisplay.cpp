@@ -1,6 +1,6 @@
 // padwell-cli's progress bar, as a terminal shows it.
 
-#include "progressdisplay.h"
+#include "cli/progressdisplay.h"
 
 #include <QTest>
 

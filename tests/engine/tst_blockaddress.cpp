@@ -1,4 +1,4 @@
-#include "blockaddress.h"
+#include "engine/blockaddress.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "applicationtitle.h"
-#include "changerun.h"
-#include "countanswer.h"
-#include "instance.h"
-#include "memorybackend.h"
-#include "recordingpointer.h"
-#include "scripteddialogs.h"
+#include "ground/applicationtitle.h"
+#include "engine/changerun.h"
+#include "engine/countanswer.h"
+#include "engine/instance.h"
+#include "support/memorybackend.h"
+#include "support/recordingpointer.h"
+#include "support/scripteddialogs.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "applicationtitle.h"
-#include "cellblock.h"
-#include "instance.h"
-#include "memorybackend.h"
-#include "nullautomation.h"
-#include "scripteddialogs.h"
+#include "ground/applicationtitle.h"
+#include "engine/cellblock.h"
+#include "engine/instance.h"
+#include "support/memorybackend.h"
+#include "engine/nullautomation.h"
+#include "support/scripteddialogs.h"
 
 #include <QTest>
 

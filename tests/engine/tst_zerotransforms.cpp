@@ -1,6 +1,6 @@
-#include "a1reference.h"
-#include "memorybackend.h"
-#include "zerotransforms.h"
+#include "ground/a1reference.h"
+#include "support/memorybackend.h"
+#include "engine/zerotransforms.h"
 
 #include <QTest>
 
@@ -435,7 +435,7 @@ private slots:
         for (auto [row, column] : {std::pair{1, 1}, {1, 2}, {70000, 3}, {1048576, 16384}})
             data.set(row, column, MemoryCell::text("7"));
         auto sheet = std::make_shared<MemorySheet>(data);
-        const Range block(sheet, {CellArea{1, 2, A1::MaxRows, A1::MaxColumns}, CellArea{1, 1, 1, 1}});
+        const Range block(sheet, {CellArea{1, 2, MaxRows, MaxColumns}, CellArea{1, 1, 1, 1}});
 
         ChangeBlockCells(block, ZeroOperation::AddEnding, ZeroCount::adding("0"));
 

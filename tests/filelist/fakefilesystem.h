@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error.h"
-#include "filesystem.h"
+#include "ground/error.h"
+#include "filelist/filesystem.h"
 
 #include <QDir>
 #include <QHash>

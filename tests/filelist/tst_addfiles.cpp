@@ -1,5 +1,5 @@
-#include "addfiles.h"
-#include "scripteddialogs.h"
+#include "filelist/addfiles.h"
+#include "support/scripteddialogs.h"
 
 #include <QTest>
 

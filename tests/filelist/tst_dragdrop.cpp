@@ -1,6 +1,6 @@
-#include "dragdrop.h"
+#include "filelist/dragdrop.h"
 #include "fakefilesystem.h"
-#include "scripteddialogs.h"
+#include "support/scripteddialogs.h"
 #include "treebuilder.h"
 
 #include <QMimeData>

@@ -1,11 +1,11 @@
-#include "recordingpointer.h"
+#include "support/recordingpointer.h"
 #include "fakefilesystem.h"
-#include "folderscan.h"
-#include "scripteddialogs.h"
-#include "settings.h"
+#include "filelist/folderscan.h"
+#include "support/scripteddialogs.h"
+#include "ground/settings.h"
 #include "treebuilder.h"
 
-#include "errorreport.h"
+#include "ground/errorreport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "errorreport.h"
-#include "scripteddialogs.h"
+#include "ground/errorreport.h"
+#include "support/scripteddialogs.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "filelist.h"
-#include "samplefiles.h"
-#include "scripteddialogs.h"
-#include "settings.h"
+#include "filelist/filelist.h"
+#include "app/samples/samplefiles.h"
+#include "support/scripteddialogs.h"
+#include "ground/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "memorybackend.h"
+#include "support/memorybackend.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

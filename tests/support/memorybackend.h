@@ -4,7 +4,7 @@
 // workbook content); every instance it creates opens its own copy, so tests can see
 // what each instance changed. Failures are switched on per server, per path, per cell.
 
-#include "automation.h"
+#include "engine/automation.h"
 
 #include <QList>
 #include <QMap>

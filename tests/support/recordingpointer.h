@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mousepointer.h"
+#include "ground/mousepointer.h"
 
 #include <QList>
 

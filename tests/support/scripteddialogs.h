@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs.h"
+#include "ground/dialogs.h"
 
 #include <QList>
 #include <QQueue>

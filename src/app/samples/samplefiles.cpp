@@ -1,9 +1,9 @@
-#include "samplefiles.h"
+#include "app/samples/samplefiles.h"
 
-#include "dialogs.h"
-#include "filelist.h"
-#include "folderscan.h"
-#include "settings.h"
+#include "ground/dialogs.h"
+#include "filelist/filelist.h"
+#include "filelist/folderscan.h"
+#include "ground/settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

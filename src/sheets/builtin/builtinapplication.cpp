@@ -1,8 +1,8 @@
-#include "builtinapplication.h"
+#include "sheets/builtin/builtinapplication.h"
 
-#include "builtinworkbook.h"
-#include "engineerrors.h"
-#include "workbookdocument.h"
+#include "sheets/builtin/builtinworkbook.h"
+#include "sheets/builtin/package/engineerrors.h"
+#include "sheets/builtin/workbookdocument.h"
 
 namespace padwell::builtin {
 

@@ -1,7 +1,7 @@
-#include "builtinserver.h"
+#include "sheets/builtin/builtinserver.h"
 
-#include "builtinapplication.h"
-#include "engineerrors.h"
+#include "sheets/builtin/builtinapplication.h"
+#include "sheets/builtin/package/engineerrors.h"
 
 namespace padwell::builtin {
 

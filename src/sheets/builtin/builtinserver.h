@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation.h"
-#include "instanceview.h"
+#include "engine/automation.h"
+#include "sheets/builtin/instanceview.h"
 
 namespace padwell::builtin {
 

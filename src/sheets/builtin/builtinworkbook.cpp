@@ -1,8 +1,8 @@
-#include "builtinworkbook.h"
+#include "sheets/builtin/builtinworkbook.h"
 
-#include "builtinworksheet.h"
-#include "engineerrors.h"
-#include "workbookdocument.h"
+#include "sheets/builtin/builtinworksheet.h"
+#include "sheets/builtin/package/engineerrors.h"
+#include "sheets/builtin/workbookdocument.h"
 
 namespace padwell::builtin {
 

@@ -1,6 +1,6 @@
-#include "builtinworksheet.h"
+#include "sheets/builtin/builtinworksheet.h"
 
-#include "workbookdocument.h"
+#include "sheets/builtin/workbookdocument.h"
 
 namespace padwell::builtin {
 

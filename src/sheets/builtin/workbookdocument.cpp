@@ -1,18 +1,19 @@
-#include "workbookdocument.h"
+#include "sheets/builtin/workbookdocument.h"
 
-#include "blockaddress.h"
-#include "cellreference.h"
-#include "contenttypes.h"
-#include "definednames.h"
-#include "engineerrors.h"
-#include "package.h"
-#include "relationships.h"
-#include "replacingfile.h"
-#include "sharedstrings.h"
-#include "sheetpart.h"
-#include "typedinput.h"
-#include "workbookcalculation.h"
-#include "xmldom.h"
+#include "engine/blockaddress.h"
+#include "ground/a1reference.h"
+#include "sheets/builtin/package/contenttypes.h"
+#include "sheets/builtin/calculation/definednames.h"
+#include "sheets/builtin/package/engineerrors.h"
+#include "sheets/builtin/package/package.h"
+#include "sheets/builtin/package/relationships.h"
+#include "sheets/builtin/package/replacingfile.h"
+#include "sheets/builtin/sheet/sharedstrings.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "numberformat/typedinput.h"
+#include "sheets/builtin/calculation/workbookcalculation.h"
+#include "sheets/builtin/xml/xmldom.h"
+#include "ground/limits.h"
 
 #include <QFileInfo>
 
@@ -24,7 +25,6 @@ namespace padwell::builtin {
 
 namespace {
 
-constexpr int kMaxTextLength = 32767;
 
 // The relationship id of a <sheet>: the attribute "id" in the relationships
 // namespace, whatever prefix the producer bound to it.
@@ -83,9 +83,9 @@ QString whatTheMainPartIs(const QString& contentType)
 // 3:45:00 PM for a time of day alone.
 QString dateText(double serial, bool date1904)
 {
-    static const NumberFormat dateOnly = NumberFormat::parse(QStringLiteral("m/d/yyyy"));
-    static const NumberFormat dateTime = NumberFormat::parse(QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
-    static const NumberFormat timeOnly = NumberFormat::parse(QStringLiteral("h:mm:ss AM/PM"));
+    static const numberformat::NumberFormat dateOnly = numberformat::NumberFormat::parse(QStringLiteral("m/d/yyyy"));
+    static const numberformat::NumberFormat dateTime = numberformat::NumberFormat::parse(QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
+    static const numberformat::NumberFormat timeOnly = numberformat::NumberFormat::parse(QStringLiteral("h:mm:ss AM/PM"));
     const double days = std::floor(serial);
     const bool hasTime = std::abs(serial - days) * 86400.0 >= 0.5;
     if (days == 0 && hasTime)
@@ -392,7 +392,7 @@ SheetPart& WorkbookDocument::worksheet(int sheet)
 
 void WorkbookDocument::checkPosition(int row, int column)
 {
-    if (row < 1 || row > CellReference::kMaxRows || column < 1 || column > CellReference::kMaxColumns)
+    if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns)
         throw EngineErrors::noSuchCell(row, column);
 }
 
@@ -424,7 +424,7 @@ void WorkbookDocument::forEachStoredCell(int sheet, const CellArea& area,
 
 QString WorkbookDocument::displayText(const CellData& data) const
 {
-    const NumberFormat& format = d->styles.numberFormat(data.style);
+    const numberformat::NumberFormat& format = d->styles.numberFormat(data.style);
     switch (data.kind) {
     case CellData::Kind::Empty:
         return {};
@@ -462,7 +462,7 @@ CellValue WorkbookDocument::value(int sheet, int row, int column) const
             value.text = dateText(data->number, d->date1904);
         } else {
             value.type = CellValue::Type::Number;
-            value.text = plainNumberText(data->number);
+            value.text = numberformat::plainNumberText(data->number);
         }
         break;
     case CellData::Kind::Text:
@@ -548,30 +548,30 @@ void WorkbookDocument::setNumberFormat(int sheet, int row, int column, const QSt
 void WorkbookDocument::setValue(int sheet, int row, int column, const QString& typed)
 {
     const auto current = cell(sheet, row, column);
-    if (typed.size() > kMaxTextLength)
+    if (typed.size() > MaxCellTextLength)
         throw placed(EngineErrors::textTooLong(int(typed.size())), sheet, row, column);
     CellData data;
     data.style = current ? current->style : 0;
-    const NumberFormat& format = d->styles.numberFormat(data.style);
+    const numberformat::NumberFormat& format = d->styles.numberFormat(data.style);
     if (typed.isEmpty()) {
         data.kind = CellData::Kind::Empty;
     } else if (format.isText() || typed.startsWith(u'=')) {
         data.kind = CellData::Kind::Text;
         data.text = typed;
     } else {
-        const TypedInput input = parseTypedInput(typed, d->date1904, format.isFraction());
+        const numberformat::TypedInput input = numberformat::parseTypedInput(typed, d->date1904, format.isFraction());
         switch (input.kind) {
-        case TypedInput::Kind::Number:
+        case numberformat::TypedInput::Kind::Number:
             data.kind = CellData::Kind::Number;
             data.number = input.number;
             if (format.isGeneral() && !input.impliedFormat.isEmpty())
                 data.style = d->styles.withNumberFormat(data.style, input.impliedFormat);
             break;
-        case TypedInput::Kind::Boolean:
+        case numberformat::TypedInput::Kind::Boolean:
             data.kind = CellData::Kind::Boolean;
             data.number = input.number != 0 ? 1 : 0;
             break;
-        case TypedInput::Kind::Text:
+        case numberformat::TypedInput::Kind::Text:
             // A leading apostrophe marks typed text and is not part of it.
             data.kind = input.text.isEmpty() ? CellData::Kind::Empty : CellData::Kind::Text;
             data.text = input.text;
@@ -584,7 +584,7 @@ void WorkbookDocument::setValue(int sheet, int row, int column, const QString& t
 void WorkbookDocument::setLiteralText(int sheet, int row, int column, const QString& text)
 {
     const auto current = cell(sheet, row, column);
-    if (text.size() > kMaxTextLength)
+    if (text.size() > MaxCellTextLength)
         throw placed(EngineErrors::textTooLong(int(text.size())), sheet, row, column);
     CellData data;
     data.style = current ? current->style : 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "automation.h"
-#include "celldata.h"
-#include "formulacheck.h"
-#include "styles.h"
+#include "engine/automation.h"
+#include "sheets/builtin/sheet/celldata.h"
+#include "sheets/builtin/calculation/formulacheck.h"
+#include "sheets/builtin/sheet/styles.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "calcapplication.h"
+#include "sheets/calc/calcapplication.h"
 
-#include "officelock.h"
-#include "rangeaddress.h"
-#include "rangeselection.h"
-#include "unoerror.h"
+#include "sheets/calc/officelock.h"
+#include "sheets/calc/rangeaddress.h"
+#include "sheets/calc/rangeselection.h"
+#include "sheets/calc/unoerror.h"
 
 #include <QDir>
 #include <QFile>

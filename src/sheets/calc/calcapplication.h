@@ -2,9 +2,9 @@
 
 // One Calc office process of Padwell's own. Internal to the Calc back-end.
 
-#include "automation.h"
-#include "calcworkbook.h"
-#include "officeprocess.h"
+#include "engine/automation.h"
+#include "sheets/calc/calcworkbook.h"
+#include "sheets/calc/officeprocess.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "calcdocument.h"
+#include "sheets/calc/calcdocument.h"
 
-#include "a1reference.h"
-#include "unostrings.h"
+#include "ground/a1reference.h"
+#include "sheets/calc/unostrings.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>

@@ -3,7 +3,7 @@
 // One loaded spreadsheet document and what its sheets share: the number formats, the
 // frame for typed input, and the view's active sheet. Internal to the Calc back-end.
 
-#include "pendingwrites.h"
+#include "sheets/calc/pendingwrites.h"
 
 #include <QHash>
 #include <QList>

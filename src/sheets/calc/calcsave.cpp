@@ -1,6 +1,6 @@
-#include "calcsave.h"
+#include "sheets/calc/calcsave.h"
 
-#include "calcworkbook.h"
+#include "sheets/calc/calcworkbook.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -3,7 +3,7 @@
 // Saving a workbook the Calc back-end changed: what padwell-cli needs and the window
 // never does (it leaves saving to the user in Calc). UNO stays inside the back-end.
 
-#include "automation.h"
+#include "engine/automation.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "calcserver.h"
+#include "sheets/calc/calcserver.h"
 
-#include "calcapplication.h"
-#include "officeprocess.h"
-#include "runningoffices.h"
-#include "sofficelocation.h"
+#include "sheets/calc/calcapplication.h"
+#include "sheets/calc/officeprocess.h"
+#include "sheets/calc/runningoffices.h"
+#include "sheets/calc/sofficelocation.h"
 
 #include <QDir>
 #include <QFileInfo>

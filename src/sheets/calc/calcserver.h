@@ -4,7 +4,7 @@
 // process of its own, started invisible with a private profile; a shown instance
 // belongs to the user and outlives Padwell. This header is all the program includes.
 
-#include "automation.h"
+#include "engine/automation.h"
 
 #include <QString>
 

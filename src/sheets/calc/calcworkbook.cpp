@@ -1,7 +1,7 @@
-#include "calcworkbook.h"
+#include "sheets/calc/calcworkbook.h"
 
-#include "calcsave.h"
-#include "unoerror.h"
+#include "sheets/calc/calcsave.h"
+#include "sheets/calc/unoerror.h"
 
 #include <QDir>
 #include <QFileInfo>

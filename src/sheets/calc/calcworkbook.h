@@ -2,9 +2,9 @@
 
 // A workbook loaded in a Calc office. Internal to the Calc back-end.
 
-#include "automation.h"
-#include "calcdocument.h"
-#include "calcworksheet.h"
+#include "engine/automation.h"
+#include "sheets/calc/calcdocument.h"
+#include "sheets/calc/calcworksheet.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "calcworksheet.h"
+#include "sheets/calc/calcworksheet.h"
 
-#include "unoerror.h"
+#include "sheets/calc/unoerror.h"
 
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>

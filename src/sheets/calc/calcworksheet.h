@@ -5,10 +5,10 @@
 // next read from Calc, and make Calc the authority for the cell written. Internal to
 // the Calc back-end.
 
-#include "automation.h"
-#include "calcdocument.h"
-#include "cellkeymap.h"
-#include "sheetband.h"
+#include "engine/automation.h"
+#include "sheets/calc/calcdocument.h"
+#include "sheets/calc/cellkeymap.h"
+#include "sheets/calc/sheetband.h"
 
 #include <QHash>
 

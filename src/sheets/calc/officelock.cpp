@@ -1,4 +1,4 @@
-#include "officelock.h"
+#include "sheets/calc/officelock.h"
 
 #include <QDir>
 #include <QFile>

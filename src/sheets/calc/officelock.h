@@ -3,7 +3,7 @@
 // The lock file an office writes beside a document it opened, ".~lock.NAME#", and
 // whether the office that wrote it still runs. Internal to the Calc back-end.
 
-#include "runningoffices.h"
+#include "sheets/calc/runningoffices.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "officeprocess.h"
+#include "sheets/calc/officeprocess.h"
 
-#include "error.h"
-#include "runningoffices.h"
-#include "unostrings.h"
+#include "ground/error.h"
+#include "sheets/calc/runningoffices.h"
+#include "sheets/calc/unostrings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "pendingwrites.h"
+#include "sheets/calc/pendingwrites.h"
 
-#include "blockaddress.h"
-#include "unoerror.h"
+#include "engine/blockaddress.h"
+#include "sheets/calc/unoerror.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNamed.hpp>

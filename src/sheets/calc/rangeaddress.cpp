@@ -1,6 +1,6 @@
-#include "rangeaddress.h"
+#include "sheets/calc/rangeaddress.h"
 
-#include "a1reference.h"
+#include "ground/a1reference.h"
 
 namespace padwell::calc {
 

@@ -2,7 +2,7 @@
 
 // Calc's address text of a selection, such as "$Sheet1.$A$1:$A$3;$Sheet1.$C$5:$D$6".
 
-#include "automation.h"
+#include "engine/automation.h"
 
 #include <QList>
 #include <QString>

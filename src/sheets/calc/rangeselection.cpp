@@ -1,6 +1,6 @@
-#include "rangeselection.h"
+#include "sheets/calc/rangeselection.h"
 
-#include "unostrings.h"
+#include "sheets/calc/unostrings.h"
 
 #include <QEventLoop>
 #include <QMutex>

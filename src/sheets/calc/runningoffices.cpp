@@ -1,4 +1,4 @@
-#include "runningoffices.h"
+#include "sheets/calc/runningoffices.h"
 
 #include <QDir>
 #include <QFile>

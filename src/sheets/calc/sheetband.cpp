@@ -1,7 +1,7 @@
-#include "sheetband.h"
+#include "sheets/calc/sheetband.h"
 
-#include "a1reference.h"
-#include "unostrings.h"
+#include "ground/a1reference.h"
+#include "sheets/calc/unostrings.h"
 
 #include <QDate>
 #include <QLocale>

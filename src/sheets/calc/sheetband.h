@@ -4,9 +4,9 @@
 // crosses a process boundary, so a band of whole rows is read in a few bulk calls and
 // then answered from memory. Internal to the Calc back-end.
 
-#include "automation.h"
-#include "calcdocument.h"
-#include "cellkeymap.h"
+#include "engine/automation.h"
+#include "sheets/calc/calcdocument.h"
+#include "sheets/calc/cellkeymap.h"
 
 #include <QList>
 

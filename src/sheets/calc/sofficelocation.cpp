@@ -1,6 +1,6 @@
-#include "sofficelocation.h"
+#include "sheets/calc/sofficelocation.h"
 
-#include "error.h"
+#include "ground/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 // user nothing: the description then says the cause plainly, and LibreOffice's text
 // stays in the detail for developers.
 
-#include "error.h"
-#include "unostrings.h"
+#include "ground/error.h"
+#include "sheets/calc/unostrings.h"
 
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/Exception.hpp>

@@ -1,8 +1,8 @@
 // Saves a changed workbook and stops just before the new file replaces it, to be
 // sent a signal there: savechild PATH named|unnamed. Says "replacing" when stopped.
 
-#include "replacingfile.h"
-#include "workbookdocument.h"
+#include "sheets/builtin/package/replacingfile.h"
+#include "sheets/builtin/workbookdocument.h"
 
 #include <QCoreApplication>
 

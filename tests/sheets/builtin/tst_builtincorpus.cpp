@@ -1,10 +1,10 @@
 // Every workbook of the shared corpus: real ones open, survive an unchanged save
 // byte for byte and read the same after it; bad ones fail with one clear message.
 
-#include "error.h"
-#include "sheetpart.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
+#include "ground/error.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "deflatedpart.h"
+#include "sheets/builtin/package/deflatedpart.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,12 +1,12 @@
 // The built-in engine through the automation surface: server, instance, workbooks,
 // worksheets, and the view hook a window plugs in.
 
-#include "builtinapplication.h"
-#include "builtinserver.h"
-#include "builtinworkbook.h"
-#include "builtinworksheet.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
+#include "sheets/builtin/builtinapplication.h"
+#include "sheets/builtin/builtinserver.h"
+#include "sheets/builtin/builtinworkbook.h"
+#include "sheets/builtin/builtinworksheet.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,11 +3,11 @@
 // written. The built-in engine's display is what the user sees, so the rules' source
 // texts come from its number-format renderer here, not from a fake.
 
-#include "builtinapplication.h"
-#include "builtinworkbook.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
-#include "zerotransforms.h"
+#include "sheets/builtin/builtinapplication.h"
+#include "sheets/builtin/builtinworkbook.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
+#include "engine/zerotransforms.h"
 
 #include <QTemporaryDir>
 #include <QTest>

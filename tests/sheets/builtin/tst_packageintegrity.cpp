@@ -1,10 +1,10 @@
 // Damaged, hostile or incomplete packages: refused with one clear message before
 // anything is written, or completed so that every index the engine writes resolves.
 
-#include "error.h"
-#include "sheetpart.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
+#include "ground/error.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -2,10 +2,10 @@
 // read-only files, permissions, failures that name their cause, and interrupted
 // saves that leave nothing behind.
 
-#include "error.h"
-#include "replacingfile.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
+#include "ground/error.h"
+#include "sheets/builtin/package/replacingfile.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 
 #include <QDir>
 #include <QFile>

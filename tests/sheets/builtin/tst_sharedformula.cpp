@@ -1,9 +1,9 @@
 // Moving a shared formula to the cell that takes over its group, and the small
 // text pieces the sheet writer relies on.
 
-#include "changestore.h"
-#include "sharedformula.h"
-#include "xmltext.h"
+#include "sheets/builtin/sheet/changestore.h"
+#include "sheets/builtin/sheet/sharedformula.h"
+#include "sheets/builtin/xml/xmltext.h"
 
 #include <QTest>
 

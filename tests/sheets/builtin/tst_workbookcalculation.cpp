@@ -2,10 +2,10 @@
 // writes: reads show current results, and a save writes them as cached results,
 // clearing only those the engine could not calculate.
 
-#include "builtinworkbook.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
-#include "zerotransforms.h"
+#include "sheets/builtin/builtinworkbook.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
+#include "engine/zerotransforms.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,12 +1,11 @@
 // The workbook model: reading cells, writing them as the application takes typed
 // input, and saving only what changed.
 
-#include "a1reference.h"
-#include "cellreference.h"
-#include "engineerrors.h"
-#include "sheetpart.h"
-#include "workbookdocument.h"
-#include "workbookfixture.h"
+#include "ground/a1reference.h"
+#include "sheets/builtin/package/engineerrors.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -176,7 +175,7 @@ private slots:
             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>1</v></c><c r=\"F1\"><v>1</v></c></row>"
             "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"D2\" s=\"1\"/></row>"
             "<row r=\"4\"><c r=\"A4\"><v>1</v></c><c r=\"E4\"><v>1</v></c></row>";
-        QTest::newRow("whole sheet") << grid << CellArea{1, 1, CellReference::kMaxRows, CellReference::kMaxColumns}
+        QTest::newRow("whole sheet") << grid << CellArea{1, 1, MaxRows, MaxColumns}
                                      << QStringList() << QStringList{"A1", "C1", "F1", "B2", "D2", "A4", "E4"};
         QTest::newRow("columns and rows left out")
             << grid << CellArea{1, 2, 3, 4} << QStringList() << QStringList{"C1", "B2", "D2"};

@@ -3,7 +3,7 @@
 // Helpers for the Calc back-end's tests: a server that keeps every instance it made,
 // and a driver that answers Calc's range selection box through the X server.
 
-#include "automation.h"
+#include "engine/automation.h"
 
 #include <QElapsedTimer>
 #include <QList>

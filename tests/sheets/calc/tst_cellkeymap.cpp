@@ -1,4 +1,4 @@
-#include "cellkeymap.h"
+#include "sheets/calc/cellkeymap.h"
 
 #include <QHash>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "sheetband.h"
+#include "sheets/calc/sheetband.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "rangeaddress.h"
+#include "sheets/calc/rangeaddress.h"
 
 #include <QTest>
 

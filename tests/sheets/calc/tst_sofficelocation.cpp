@@ -1,5 +1,5 @@
-#include "error.h"
-#include "sofficelocation.h"
+#include "ground/error.h"
+#include "sheets/calc/sofficelocation.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,0 +1,103 @@
+#include "formula/call.h"
+
+#include "formula/coercion.h"
+
+namespace padwell::formula {
+
+bool Call::isMissing(int i) const
+{
+    return i >= count() || m_evaluator.program().node(node(i)).type == Program::NodeType::Missing;
+}
+
+Operand Call::operand(int i)
+{
+    if (i >= count())
+        return Value();
+    return m_evaluator.evaluate(node(i), true);
+}
+
+Operand Call::result(int i)
+{
+    if (i >= count())
+        return Value();
+    return m_evaluator.evaluate(node(i), m_arrayMode);
+}
+
+Value Call::value(int i)
+{
+    if (i >= count())
+        return Value();
+    return m_evaluator.value(node(i));
+}
+
+Value Call::number(int i)
+{
+    return Coercion::toNumber(value(i), m_evaluator.date1904());
+}
+
+Value Call::text(int i)
+{
+    return Coercion::toText(value(i));
+}
+
+Value Call::boolean(int i)
+{
+    return Coercion::toBoolean(value(i));
+}
+
+bool Call::forEachValue(int i, const std::function<bool(const Value&, bool)>& visit)
+{
+    const Operand o = operand(i);
+    switch (o.kind) {
+    case Operand::Kind::Value:
+        return visit(o.value, true);
+    case Operand::Kind::Array:
+        for (const Value& v : o.array->values) {
+            if (!visit(v, false))
+                return false;
+        }
+        return true;
+    case Operand::Kind::Reference:
+        break;
+    }
+    bool going = true;
+    for (const Reference& r : o.references) {
+        const padwell::CellArea area = m_evaluator.boundedArea(r);
+        m_evaluator.source().forEachValue(r.sheet, area, [&](int, int, const Value& v) {
+            if (going && !v.isEmpty())
+                going = visit(v, false);
+        });
+        if (!going)
+            return false;
+    }
+    return true;
+}
+
+Value Call::forEachNumber(int first, int last, const std::function<void(double)>& visit)
+{
+    Value error;
+    for (int i = first; i <= last && i < count(); ++i) {
+        forEachValue(i, [&](const Value& v, bool direct) {
+            if (v.isError()) {
+                error = v;
+                return false;
+            }
+            if (v.isNumber()) {
+                visit(v.number);
+            } else if (direct) {
+                const Value n = Coercion::toNumber(v, m_evaluator.date1904());
+                if (n.isError()) {
+                    error = n;
+                    return false;
+                }
+                visit(n.number);
+            }
+            return true;
+        });
+        if (error.isError())
+            return error;
+    }
+    return Value();
+}
+
+} // namespace padwell::formula

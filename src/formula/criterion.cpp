@@ -1,0 +1,110 @@
+#include "formula/criterion.h"
+
+#include "formula/coercion.h"
+
+namespace padwell::formula {
+
+Criterion::Criterion(const Value& criterion, bool date1904)
+{
+    switch (criterion.kind) {
+    case Value::Kind::Number:
+    case Value::Kind::Empty:  // an empty criterion cell counts as 0
+        m_target = Target::Number;
+        m_number = criterion.number;
+        return;
+    case Value::Kind::Boolean:
+        m_target = Target::Boolean;
+        m_number = criterion.number;
+        return;
+    case Value::Kind::Error:
+        m_target = Target::Error;
+        m_error = criterion.error;
+        return;
+    case Value::Kind::Text:
+        break;
+    }
+    QStringView rest(criterion.text);
+    static const struct {
+        const char* symbol;
+        Op op;
+    } kOperators[] = {{"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<>", Op::NotEqual},
+                      {"<", Op::Less}, {">", Op::Greater}, {"=", Op::Equal}};
+    for (const auto& o : kOperators) {
+        if (rest.startsWith(QLatin1String(o.symbol))) {
+            m_op = o.op;
+            rest = rest.mid(qsizetype(qstrlen(o.symbol)));
+            break;
+        }
+    }
+    const QString operand = rest.toString();
+    if (operand.isEmpty()) {
+        m_target = Target::Empty;
+        m_matchesEmpty = m_op == Op::Equal;
+        return;
+    }
+    if (const auto number = Coercion::numberFromText(operand, date1904)) {
+        m_target = Target::Number;
+        m_number = *number;
+    } else if (operand.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+               || operand.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        m_target = Target::Boolean;
+        m_number = operand.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    } else if (const auto error = errorFromText(operand)) {
+        m_target = Target::Error;
+        m_error = *error;
+    } else {
+        m_target = Target::Text;
+        m_text = operand;
+        if (m_op == Op::Equal || m_op == Op::NotEqual)
+            m_pattern.emplace(operand);
+    }
+    m_matchesEmpty = m_op == Op::NotEqual;
+}
+
+bool Criterion::compareResult(int c) const
+{
+    switch (m_op) {
+    case Op::Equal: return c == 0;
+    case Op::NotEqual: return c != 0;
+    case Op::Less: return c < 0;
+    case Op::LessEqual: return c <= 0;
+    case Op::Greater: return c > 0;
+    case Op::GreaterEqual: return c >= 0;
+    }
+    return false;
+}
+
+bool Criterion::matches(const Value& cell) const
+{
+    switch (m_target) {
+    case Target::Empty:
+        if (m_op == Op::Equal)
+            return cell.isEmpty() || (cell.isText() && cell.text.isEmpty());
+        if (m_op == Op::NotEqual)
+            return !cell.isEmpty();
+        return false;
+    case Target::Number:
+        if (!cell.isNumber())
+            return m_op == Op::NotEqual;
+        return compareResult(Coercion::compare(cell, Value::fromNumber(m_number)));
+    case Target::Boolean:
+        if (!cell.isBoolean())
+            return m_op == Op::NotEqual;
+        return compareResult(Coercion::compare(cell, Value::fromBoolean(m_number != 0)));
+    case Target::Error:
+        if (!cell.isError())
+            return m_op == Op::NotEqual;
+        return (cell.error == m_error) == (m_op == Op::Equal);
+    case Target::Text:
+        break;
+    }
+    if (m_pattern) {
+        const bool equal = cell.isText() && m_pattern->matches(cell.text);
+        return m_op == Op::Equal ? equal : !equal;
+    }
+    if (!cell.isText())
+        return false;
+    return compareResult(cell.text.compare(m_text, Qt::CaseInsensitive));
+}
+
+} // namespace padwell::formula

@@ -1,0 +1,432 @@
+// Typed input as the application takes it in a cell that is not text-formatted (en-US).
+//
+// Accepted forms, after leading and trailing spaces are dropped:
+//   Numbers     42  -42  +42  007 (= 7)  .5  5.  1.5E+3  1e-3  (42) (= -42)
+//               thousands separators only in groups of three: 1,234  12,345,678.5
+//               beyond 15 significant digits the digits become zeros:
+//               12345678901234567 is 12345678901234500
+//   Percent     12%  12.5%  -3%            -> 0.12 ...; format "0%", or "0.00%" with decimals
+//   Currency    $1,234.50  -$5  $-5  ($5)  -> format "$#,##0" or "$#,##0.00"
+//   Thousands   1,234  1,234.5            -> format "#,##0" or "#,##0.00"
+//   Scientific  1.5E+3                     -> format "0.00E+00"
+//   Fractions   1 1/2  -2 3/16             -> format "# ?/?" or "# ??/??"
+//               1/4  5/4  in a cell formatted as a fraction (elsewhere a date)
+//   Booleans    TRUE  false  True          -> Boolean, no format
+//   Dates       1/5/2024  1-5-24  2024-01-05  2024/1/5     -> "m/d/yyyy"
+//               1/5  (this year)  5-Jan  5 January  Jan 5  -> "d-mmm"
+//               5-Jan-2024  5 Jan 24  Jan 5, 2024           -> "d-mmm-yy"
+//               Jan-2024  January 1932  5/2024  2/30 (= Feb 1930) -> "mmm-yy"
+//               two-digit years 00-29 are 2000-2029, 30-99 are 1930-1999; a day that
+//               does not exist in the month makes the second number a year ("Jan-32").
+//   Times       13:45  1:45 PM  1:45:30  1:45:30 pm  3 PM  25:30  1:30.5
+//               -> "h:mm", "h:mm AM/PM", "h:mm:ss", "h:mm:ss AM/PM", "h AM/PM",
+//                  "[h]:mm:ss" (hours past 23), "mm:ss.0" (minutes:seconds.fraction)
+//   Date+time   1/5/2024 13:45  2024-01-05 1:45 PM          -> "m/d/yyyy h:mm"
+// Everything else is text, including dates before the first day of the date system
+// and every string that starts with "=": cell data never turns into a formula.
+// A leading apostrophe makes the rest text ("'007" stores the text 007), as it does
+// when typed.
+
+#include "numberformat/typedinput.h"
+
+#include "numberformat/numberformat.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace padwell::numberformat {
+namespace {
+
+TypedInput textInput(const QString& typed)
+{
+    TypedInput input;
+    input.kind = TypedInput::Kind::Text;
+    input.text = typed;
+    return input;
+}
+
+TypedInput numberInput(double value, const QString& impliedFormat)
+{
+    TypedInput input;
+    input.kind = TypedInput::Kind::Number;
+    input.number = value;
+    input.impliedFormat = impliedFormat;
+    return input;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+struct ScannedNumber {
+    double value = 0;
+    bool percent = false;
+    bool currency = false;
+    bool thousands = false;
+    bool exponent = false;
+    bool decimals = false;
+};
+
+// [sign] [$] [sign] digits-and-groups [. digits] [E [sign] digits] [%], or the same in
+// parentheses for a negative number.
+bool scanNumber(QStringView s, ScannedNumber& n)
+{
+    bool negative = false;
+    if (s.size() >= 2 && s.front() == QLatin1Char('(') && s.back() == QLatin1Char(')')) {
+        s = s.mid(1, s.size() - 2);
+        negative = true;
+    }
+    qsizetype i = 0;
+    bool signSeen = false;
+    auto takeSign = [&] {
+        if (!signSeen && i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
+            if (s[i] == QLatin1Char('-')) {
+                if (negative)
+                    return false;
+                negative = true;
+            }
+            signSeen = true;
+            ++i;
+        }
+        return true;
+    };
+    if (!takeSign())
+        return false;
+    if (i < s.size() && s[i] == QLatin1Char('$')) {
+        n.currency = true;
+        ++i;
+        if (!takeSign())
+            return false;
+    }
+
+    // The digits go into a plain buffer for strtod, past the 15th significant digit as zeros.
+    char buffer[400];
+    int length = 0;
+    int significant = 0;
+    auto put = [&](QChar c, bool integerPart) {
+        if (length >= int(sizeof buffer) - 8)
+            return false;
+        char digit = char(c.unicode());
+        if (digit != '0' || significant > 0) {
+            if (++significant > 15) {
+                if (!integerPart)
+                    return true;
+                digit = '0';
+            }
+        }
+        buffer[length++] = digit;
+        return true;
+    };
+
+    int integerDigits = 0;
+    int group = -1;  // digits since the last separator; -1 before any separator
+    while (i < s.size()) {
+        const QChar c = s[i];
+        if (isDigit(c)) {
+            if (!put(c, true))
+                return false;
+            ++integerDigits;
+            if (group >= 0)
+                ++group;
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            if (integerDigits == 0 || (group >= 0 && group != 3) || (group < 0 && integerDigits > 3))
+                return false;
+            group = 0;
+            n.thousands = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (group >= 0 && group != 3)
+        return false;
+    int decimalDigits = 0;
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        buffer[length++] = '.';
+        ++i;
+        while (i < s.size() && isDigit(s[i])) {
+            if (!put(s[i], false))
+                return false;
+            ++decimalDigits;
+            ++i;
+        }
+    }
+    if (integerDigits + decimalDigits == 0)
+        return false;
+    n.decimals = decimalDigits > 0;
+    if (i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        buffer[length++] = 'e';
+        if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+            buffer[length++] = char(s[i++].unicode());
+        int exponentDigits = 0;
+        while (i < s.size() && isDigit(s[i]) && exponentDigits < 5) {
+            buffer[length++] = char(s[i++].unicode());
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+        n.exponent = true;
+    }
+    if (i < s.size() && s[i] == QLatin1Char('%')) {
+        n.percent = true;
+        ++i;
+    }
+    if (i != s.size() || (n.percent && (n.currency || n.exponent)))
+        return false;
+    buffer[length] = '\0';
+    double value = std::strtod(buffer, nullptr);
+    if (!std::isfinite(value))
+        return false;
+    if (n.percent)
+        value /= 100;
+    n.value = negative ? -value : value;
+    return true;
+}
+
+QString impliedNumberFormat(const ScannedNumber& n)
+{
+    if (n.percent)
+        return n.decimals ? QStringLiteral("0.00%") : QStringLiteral("0%");
+    if (n.currency)
+        return n.decimals ? QStringLiteral("$#,##0.00") : QStringLiteral("$#,##0");
+    if (n.exponent)
+        return QStringLiteral("0.00E+00");
+    if (n.thousands)
+        return n.decimals ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+    return QString();
+}
+
+// 1..12 for a month name or its first three (or more) letters, 0 otherwise.
+int monthFromName(QStringView word)
+{
+    static const char* const names[12] = {"january", "february", "march",     "april",   "may",      "june",
+                                          "july",    "august",   "september", "october", "november", "december"};
+    if (word.size() < 3)
+        return 0;
+    const QString lower = word.toString().toLower();
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1String name(names[m]);
+        if (lower.size() <= name.size() && name.startsWith(lower))
+            return m + 1;
+    }
+    return 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
+        return 29;
+    return days[month - 1];
+}
+
+// A typed year: two digits or fewer take the century window, four are taken as they are.
+int fullYear(QStringView digits)
+{
+    const int y = digits.toInt();
+    if (digits.size() <= 2)
+        return y < 30 ? 2000 + y : 1900 + y;
+    return digits.size() == 4 ? y : -1;
+}
+
+struct DateResult {
+    double serial = 0;
+    QString format;
+};
+
+bool makeDate(int year, int month, int day, bool date1904, const QString& format, DateResult& r)
+{
+    if (year < (date1904 ? 1904 : 1900) || year > 9999 || month < 1 || month > 12 || day < 1
+        || day > daysInMonth(year, month))
+        return false;
+    r.serial = dateToSerial(year, month, day, date1904);
+    r.format = format;
+    return true;
+}
+
+bool parseDate(const QString& s, bool date1904, DateResult& r)
+{
+    static const QRegularExpression monthDayYear(QStringLiteral(R"(^(\d{1,2})([/-])(\d{1,2})\2(\d{1,4})$)"));
+    static const QRegularExpression yearMonthDay(QStringLiteral(R"(^(\d{4})([/-])(\d{1,2})\2(\d{1,2})$)"));
+    static const QRegularExpression twoNumbers(QStringLiteral(R"(^(\d{1,2})[/-](\d{1,4})$)"));
+    static const QRegularExpression dayName(QStringLiteral(R"(^(\d{1,2})[- ]([A-Za-z]{3,9})(?:[- ](\d{1,4}))?$)"));
+    static const QRegularExpression nameNumber(QStringLiteral(R"(^([A-Za-z]{3,9})[- ](\d{1,4})$)"));
+    static const QRegularExpression nameDayYear(QStringLiteral(R"(^([A-Za-z]{3,9})[- ](\d{1,2}),?[- ](\d{1,4})$)"));
+    const int thisYear = QDate::currentDate().year();
+    const QString dayMonth = QStringLiteral("d-mmm");
+    const QString dayMonthYear = QStringLiteral("d-mmm-yy");
+    const QString monthYear = QStringLiteral("mmm-yy");
+    const QString numeric = QStringLiteral("m/d/yyyy");
+
+    QRegularExpressionMatch m = monthDayYear.match(s);
+    if (m.hasMatch())
+        return makeDate(fullYear(m.capturedView(4)), m.capturedView(1).toInt(), m.capturedView(3).toInt(), date1904,
+                        numeric, r);
+    m = yearMonthDay.match(s);
+    if (m.hasMatch())
+        return makeDate(m.capturedView(1).toInt(), m.capturedView(3).toInt(), m.capturedView(4).toInt(), date1904,
+                        numeric, r);
+    m = twoNumbers.match(s);
+    if (m.hasMatch()) {
+        const int month = m.capturedView(1).toInt();
+        const QStringView second = m.capturedView(2);
+        if (second.size() <= 2 && month >= 1 && month <= 12 && second.toInt() >= 1
+            && second.toInt() <= daysInMonth(thisYear, month))
+            return makeDate(thisYear, month, second.toInt(), date1904, dayMonth, r);
+        return second.size() != 3 && makeDate(fullYear(second), month, 1, date1904, monthYear, r);
+    }
+    m = dayName.match(s);
+    if (m.hasMatch()) {
+        const int month = monthFromName(m.capturedView(2));
+        if (month == 0)
+            return false;
+        if (m.capturedView(3).isEmpty())
+            return makeDate(thisYear, month, m.capturedView(1).toInt(), date1904, dayMonth, r);
+        return makeDate(fullYear(m.capturedView(3)), month, m.capturedView(1).toInt(), date1904, dayMonthYear, r);
+    }
+    m = nameNumber.match(s);
+    if (m.hasMatch()) {
+        const int month = monthFromName(m.capturedView(1));
+        const QStringView number = m.capturedView(2);
+        if (month == 0)
+            return false;
+        if (number.size() <= 2 && number.toInt() >= 1 && number.toInt() <= daysInMonth(thisYear, month))
+            return makeDate(thisYear, month, number.toInt(), date1904, dayMonth, r);
+        return number.size() != 3 && makeDate(fullYear(number), month, 1, date1904, monthYear, r);
+    }
+    m = nameDayYear.match(s);
+    if (m.hasMatch()) {
+        const int month = monthFromName(m.capturedView(1));
+        return month != 0
+               && makeDate(fullYear(m.capturedView(3)), month, m.capturedView(2).toInt(), date1904, dayMonthYear, r);
+    }
+    return false;
+}
+
+bool parseTime(const QString& s, DateResult& r)
+{
+    static const QRegularExpression clock(
+        QStringLiteral(R"(^(\d{1,4}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?(?:\s*([AaPp])[Mm]?)?$)"));
+    static const QRegularExpression hourOnly(QStringLiteral(R"(^(\d{1,2})\s*([AaPp])[Mm]?$)"));
+    static const QRegularExpression minutesSeconds(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})\.(\d{1,3})$)"));
+
+    QRegularExpressionMatch m = minutesSeconds.match(s);
+    if (m.hasMatch()) {
+        const int minutes = m.capturedView(1).toInt();
+        const int seconds = m.capturedView(2).toInt();
+        if (seconds > 59)
+            return false;
+        const double fraction = QStringView(u"0.").toString().append(m.capturedView(3)).toDouble();
+        r.serial = (minutes * 60 + seconds + fraction) / 86400.0;
+        r.format = QStringLiteral("mm:ss.0");
+        return true;
+    }
+    int hours = 0, minutes = 0, seconds = 0;
+    double fraction = 0;
+    QChar meridiem;
+    bool withMinutes = true, withSeconds = false;
+    m = clock.match(s);
+    if (m.hasMatch()) {
+        hours = m.capturedView(1).toInt();
+        minutes = m.capturedView(2).toInt();
+        withSeconds = m.capturedLength(3) > 0;
+        seconds = m.capturedView(3).toInt();
+        if (m.capturedLength(4) > 0)
+            fraction = QStringView(u"0.").toString().append(m.capturedView(4)).toDouble();
+        if (m.capturedLength(5) > 0)
+            meridiem = m.capturedView(5).front().toUpper();
+    } else {
+        m = hourOnly.match(s);
+        if (!m.hasMatch())
+            return false;
+        hours = m.capturedView(1).toInt();
+        meridiem = m.capturedView(2).front().toUpper();
+        withMinutes = false;
+    }
+    if (minutes > 59 || seconds > 59)
+        return false;
+    if (!meridiem.isNull()) {
+        if (hours > 12)
+            return false;
+        hours = hours % 12 + (meridiem == QLatin1Char('P') ? 12 : 0);
+        r.format = !withMinutes ? QStringLiteral("h AM/PM")
+                   : withSeconds ? QStringLiteral("h:mm:ss AM/PM")
+                                 : QStringLiteral("h:mm AM/PM");
+    } else if (hours > 23) {
+        r.format = QStringLiteral("[h]:mm:ss");
+    } else {
+        r.format = withSeconds ? QStringLiteral("h:mm:ss") : QStringLiteral("h:mm");
+    }
+    r.serial = (hours * 3600 + minutes * 60 + seconds + fraction) / 86400.0;
+    return true;
+}
+
+// 1 1/2, -2 3/16 anywhere; 1/4, -3/8, 5/4 only in a cell formatted as a fraction, as
+// the application reads them there (elsewhere they are dates), and the cell keeps its
+// format then.
+bool parseFraction(const QString& s, bool fractionFormatted, TypedInput& input)
+{
+    static const QRegularExpression fraction(QStringLiteral(R"(^([+-]?)(?:(\d{1,15}) )?(\d{1,5})/(\d{1,5})$)"));
+    const QRegularExpressionMatch m = fraction.match(s);
+    const bool mixed = m.hasMatch() && m.hasCaptured(2);
+    if (!m.hasMatch() || (!mixed && !fractionFormatted))
+        return false;
+    const double numerator = m.capturedView(3).toDouble();
+    const double denominator = m.capturedView(4).toDouble();
+    if (denominator == 0 || (mixed && numerator >= denominator))
+        return false;
+    double value = (mixed ? m.capturedView(2).toDouble() : 0) + numerator / denominator;
+    if (m.capturedView(1) == QLatin1String("-"))
+        value = -value;
+    const QString format = !mixed ? QString() : denominator < 10 ? QStringLiteral("# ?/?") : QStringLiteral("# ?\?/?\?");
+    input = numberInput(value, format);
+    return true;
+}
+
+} // namespace
+
+TypedInput parseTypedInput(const QString& typed, bool date1904, bool fractionFormatted)
+{
+    if (typed.startsWith(QLatin1Char('\''))) {
+        TypedInput input = textInput(typed.mid(1));
+        input.quotePrefix = true;
+        return input;
+    }
+    const QString s = typed.trimmed();
+    if (s.isEmpty() || s.startsWith(QLatin1Char('=')))
+        return textInput(typed);
+    if (s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+        || s.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        TypedInput input;
+        input.kind = TypedInput::Kind::Boolean;
+        input.number = s.size() == 4 ? 1 : 0;
+        return input;
+    }
+    ScannedNumber n;
+    if (scanNumber(s, n))
+        return numberInput(n.value, impliedNumberFormat(n));
+    TypedInput fraction;
+    if (parseFraction(s, fractionFormatted, fraction))
+        return fraction;
+
+    DateResult date, time;
+    if (parseDate(s, date1904, date))
+        return numberInput(date.serial, date.format);
+    if (parseTime(s, time))
+        return numberInput(time.serial, time.format);
+    // a date and a time: split at the first space after which a time can be read
+    for (qsizetype space = s.indexOf(QLatin1Char(' ')); space > 0; space = s.indexOf(QLatin1Char(' '), space + 1)) {
+        if (parseDate(s.left(space), date1904, date) && parseTime(s.mid(space + 1).trimmed(), time)
+            && !time.format.startsWith(QLatin1Char('[')))
+            return numberInput(date.serial + time.serial, QStringLiteral("m/d/yyyy h:mm"));
+    }
+    return textInput(typed);
+}
+
+} // namespace padwell::numberformat

@@ -1,0 +1,676 @@
+#include "sheets/builtin/calculation/workbookcalculation.h"
+
+#include "sheets/builtin/calculation/definednames.h"
+#include "sheets/builtin/sheet/sheetpart.h"
+
+#include <algorithm>
+
+namespace padwell::builtin {
+
+namespace {
+
+quint64 key(int row, int column)
+{
+    return (quint64(row) << 16) | quint64(column);
+}
+
+int rowOf(quint64 k)
+{
+    return int(k >> 16);
+}
+
+int columnOf(quint64 k)
+{
+    return int(k & 0xFFFF);
+}
+
+// An array formula over more cells than this is calculated in its first cell only;
+// the others keep their cached results.
+constexpr qint64 kMaxArrayCells = 65536;
+
+formula::Value toValue(const CellData& data)
+{
+    switch (data.kind) {
+    case CellData::Kind::Empty:
+        break;
+    case CellData::Kind::Number:
+        return formula::Value::fromNumber(data.number);
+    case CellData::Kind::Text:
+        return formula::Value::fromText(data.text);
+    case CellData::Kind::Boolean:
+        return formula::Value::fromBoolean(data.number != 0);
+    case CellData::Kind::Error:
+        return formula::Value::fromError(formula::errorFromText(data.text).value_or(formula::ErrorCode::NA));
+    }
+    return {};
+}
+
+// A formula's result as the cell holds it: a formula that gives an empty cell shows 0.
+void putResult(const formula::Value& value, CellData& data)
+{
+    data.text.clear();
+    data.number = 0;
+    switch (value.kind) {
+    case formula::Value::Kind::Empty:
+        data.kind = CellData::Kind::Number;
+        break;
+    case formula::Value::Kind::Number:
+        data.kind = CellData::Kind::Number;
+        data.number = value.number == 0 ? 0.0 : value.number;  // no -0
+        break;
+    case formula::Value::Kind::Text:
+        data.kind = CellData::Kind::Text;
+        data.text = value.text;
+        break;
+    case formula::Value::Kind::Boolean:
+        data.kind = CellData::Kind::Boolean;
+        data.number = value.number != 0 ? 1 : 0;
+        break;
+    case formula::Value::Kind::Error:
+        data.kind = CellData::Kind::Error;
+        data.text = formula::errorText(value.error);
+        break;
+    }
+}
+
+bool sameResult(const CellData& a, const CellData& b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case CellData::Kind::Empty:
+        return true;
+    case CellData::Kind::Number:
+    case CellData::Kind::Boolean:
+        return a.number == b.number;
+    case CellData::Kind::Text:
+    case CellData::Kind::Error:
+        return a.text == b.text;
+    }
+    return false;
+}
+
+} // namespace
+
+WorkbookCalculation::WorkbookCalculation(const std::vector<std::unique_ptr<SheetPart>>& parts, const SharedStrings& strings,
+                                         const DefinedNames& names, bool date1904, bool cachedResultsStale)
+    : m_parts(parts), m_strings(strings), m_names(names), m_date1904(date1904), m_cachedResultsStale(cachedResultsStale)
+{
+}
+
+WorkbookCalculation::~WorkbookCalculation() = default;
+
+void WorkbookCalculation::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_sheets.resize(m_parts.size());
+    m_hasArrays.assign(m_parts.size(), 0);
+
+    struct Pending {
+        quint64 key;
+        int sheet;
+        int master;  // index into `pending` of the array formula's own cell; -1 for that cell
+        int rowOffset, columnOffset;
+        bool stale, replaced, array, calculable, fixed;
+        std::vector<formula::Reference> references;
+    };
+    std::vector<Pending> pending;
+    for (size_t sheet = 0; sheet < m_parts.size(); ++sheet) {
+        const SheetPart* part = m_parts[sheet].get();
+        if (!part || !part->hasFormulas())
+            continue;
+        part->forEachFormula([&](const SheetPart::StoredFormula& f) {
+            Pending p{key(f.row, f.column), int(sheet), -1, 0, 0, m_cachedResultsStale || !f.hasCachedValue,
+                      f.replaced, f.kind != SheetPart::StoredFormula::Kind::Single, false, true, {}};
+            if (f.kind != SheetPart::StoredFormula::Kind::DataTable) {
+                const formula::Formula parsed = formula::Formula::parse(f.text, int(sheet), f.row, f.column, m_names);
+                p.calculable = parsed.isCalculable() && !parsed.isVolatile();
+                // What a formula the engine cannot read reads is not known either: it
+                // may go stale with any change.
+                p.fixed = parsed.isVolatile() || (!parsed.isCalculable() && parsed.references().isEmpty());
+                p.references.assign(parsed.references().begin(), parsed.references().end());
+            }
+            const int master = int(pending.size());
+            pending.push_back(std::move(p));
+            if (f.kind != SheetPart::StoredFormula::Kind::Single && f.area.cellCount() > 1) {
+                m_sheets[sheet].arrays.append(f.area);
+                m_hasArrays[sheet] = 1;
+                if (f.area.cellCount() <= kMaxArrayCells) {
+                    for (int r = f.area.top; r <= f.area.bottom; ++r)
+                        for (int c = f.area.left; c <= f.area.right; ++c)
+                            if (r != f.row || c != f.column) {
+                                Pending element = pending[size_t(master)];
+                                element.key = key(r, c);
+                                element.master = master;
+                                element.rowOffset = r - f.row;
+                                element.columnOffset = c - f.column;
+                                element.replaced = false;
+                                pending.push_back(std::move(element));
+                            }
+                }
+            }
+        });
+    }
+    std::vector<int> order(pending.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Pending& x = pending[size_t(a)];
+        const Pending& y = pending[size_t(b)];
+        return x.sheet != y.sheet ? x.sheet < y.sheet : x.key < y.key;
+    });
+    // One formula per cell: the first met wins should a file hold two.
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](int a, int b) {
+                                return pending[size_t(a)].sheet == pending[size_t(b)].sheet
+                                    && pending[size_t(a)].key == pending[size_t(b)].key;
+                            }),
+                order.end());
+    std::vector<int> idOf(pending.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i)
+        idOf[size_t(order[i])] = int(i);
+    m_cells.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Pending& p = pending[size_t(order[i])];
+        Cell cell{};
+        cell.key = p.key;
+        cell.sheet = quint16(p.sheet);
+        cell.state = p.replaced ? State::Removed : p.stale ? State::Dirty : State::Current;
+        cell.saved = Saved::Keep;
+        cell.computed = false;
+        cell.calculable = p.calculable;
+        cell.fixed = p.fixed;
+        cell.array = p.array;
+        m_cells.push_back(cell);
+        if (p.array)
+            m_arrayCells.emplace(int(i), ArrayCell{p.master < 0 ? int(i) : idOf[size_t(p.master)], p.rowOffset, p.columnOffset});
+        for (const formula::Reference& ref : p.references)
+            m_map.add(int(i), ref.sheet, ref.area);
+        SheetIndex& index = m_sheets[size_t(p.sheet)];
+        if (index.end == 0)
+            index.begin = i;
+        index.end = i + 1;
+        index.byColumn.push_back(int(i));
+        p.references = {};
+    }
+    pending = {};
+    for (SheetIndex& index : m_sheets)
+        std::sort(index.byColumn.begin(), index.byColumn.end(), [this](int a, int b) {
+            const Cell& x = m_cells[size_t(a)];
+            const Cell& y = m_cells[size_t(b)];
+            return columnOf(x.key) != columnOf(y.key) ? columnOf(x.key) < columnOf(y.key) : x.key < y.key;
+        });
+    m_map.finish(int(m_cells.size()));
+    m_saturated.assign(size_t(m_map.nodeCount()), 0);
+    // A formula without a trusted cached result may have fed the cached results of
+    // those that read it.
+    std::vector<int> stale;
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        if (m_cells[i].state == State::Dirty)
+            stale.push_back(int(i));
+    for (int id : stale)
+        markDirtyFrom(m_cells[size_t(id)].sheet, rowOf(m_cells[size_t(id)].key), columnOf(m_cells[size_t(id)].key));
+}
+
+const formula::Formula* WorkbookCalculation::program(int id)
+{
+    const auto array = m_arrayCells.find(id);
+    const int holder = array == m_arrayCells.end() ? id : array->second.master;
+    if (const auto it = m_programs.find(holder); it != m_programs.end())
+        return &it->second;
+    const Cell& cell = m_cells[size_t(holder)];
+    const SheetPart* part = m_parts[cell.sheet].get();
+    const auto stored = part ? part->formulaAt(rowOf(cell.key), columnOf(cell.key)) : std::nullopt;
+    if (!stored || stored->kind == SheetPart::StoredFormula::Kind::DataTable)
+        return nullptr;
+    constexpr size_t kKeptPrograms = 256;
+    if (m_programOrder.size() >= kKeptPrograms) {
+        m_programs.erase(m_programOrder.front());
+        m_programOrder.erase(m_programOrder.begin());
+    }
+    m_programOrder.push_back(holder);
+    return &m_programs.emplace(holder, formula::Formula::parse(stored->text, cell.sheet, stored->row, stored->column, m_names))
+                .first->second;
+}
+
+void WorkbookCalculation::forgetValue(int id)
+{
+    m_cells[size_t(id)].computed = false;
+    m_values.erase(id);
+}
+
+int WorkbookCalculation::find(int sheet, int row, int column) const
+{
+    if (sheet < 0 || size_t(sheet) >= m_sheets.size())
+        return -1;
+    const SheetIndex& index = m_sheets[size_t(sheet)];
+    const quint64 k = key(row, column);
+    // A walk asks in order: first the cell after the one found last.
+    size_t& hint = index.hint;
+    if (hint >= index.begin && hint < index.end && m_cells[hint].key <= k) {
+        if (m_cells[hint].key == k)
+            return int(hint);
+        if (hint + 1 == index.end || m_cells[hint + 1].key > k)
+            return -1;
+        if (m_cells[hint + 1].key == k)
+            return int(++hint);
+    }
+    const auto begin = m_cells.begin() + qsizetype(index.begin);
+    const auto end = m_cells.begin() + qsizetype(index.end);
+    const auto it = std::lower_bound(begin, end, k, [](const Cell& c, quint64 k) { return c.key < k; });
+    const std::ptrdiff_t at = (it - m_cells.begin()) - (it != end && it->key == k ? 0 : 1);
+    hint = size_t(std::max(at, std::ptrdiff_t(index.begin)));
+    return it != end && it->key == k ? int(it - m_cells.begin()) : -1;
+}
+
+void WorkbookCalculation::formulasIn(int sheet, const CellArea& area, std::vector<int>& out) const
+{
+    if (sheet < 0 || size_t(sheet) >= m_sheets.size())
+        return;
+    const std::vector<int>& ids = m_sheets[size_t(sheet)].byColumn;
+    auto position = [this](int id) {
+        const quint64 k = m_cells[size_t(id)].key;
+        return std::pair(columnOf(k), rowOf(k));
+    };
+    auto it = std::lower_bound(ids.begin(), ids.end(), std::pair(area.left, area.top),
+                               [&](int id, std::pair<int, int> p) { return position(id) < p; });
+    while (it != ids.end()) {
+        const auto [column, row] = position(*it);
+        if (column > area.right)
+            break;
+        if (row < area.top) {
+            it = std::lower_bound(it, ids.end(), std::pair(column, area.top),
+                                  [&](int id, std::pair<int, int> p) { return position(id) < p; });
+        } else if (row > area.bottom) {
+            it = std::lower_bound(it, ids.end(), std::pair(column + 1, area.top),
+                                  [&](int id, std::pair<int, int> p) { return position(id) < p; });
+        } else {
+            out.push_back(*it);
+            ++it;
+        }
+    }
+}
+
+void WorkbookCalculation::markDirtyFrom(int sheet, int row, int column)
+{
+    // A walk marks from every cell it writes: the list is kept, not made each time.
+    std::vector<std::pair<int, quint64>>& work = m_work;
+    work.clear();
+    work.emplace_back(sheet, key(row, column));
+    while (!work.empty()) {
+        const auto [s, k] = work.back();
+        work.pop_back();
+        if (!m_kept.empty())
+            forgetKeptValues(s, rowOf(k), columnOf(k));
+        m_map.forEachNodeAt(s, rowOf(k), columnOf(k), [&](int node) {
+            if (m_saturated[size_t(node)])
+                return;
+            m_saturated[size_t(node)] = 1;
+            for (int f : m_map.dependents(node)) {
+                Cell& cell = m_cells[size_t(f)];
+                if (cell.state == State::Current) {
+                    cell.state = State::Dirty;
+                    work.emplace_back(cell.sheet, cell.key);
+                }
+            }
+        });
+    }
+}
+
+void WorkbookCalculation::ensureCurrent(int root)
+{
+    if (m_cells[size_t(root)].state != State::Dirty)
+        return;
+    // Depth first over the precedents that are dirty, calculating on the way back:
+    // each formula after everything it reads.
+    struct Frame {
+        int id;
+        std::vector<int> precedents;
+        size_t next = 0;
+        bool cyclic = false;
+    };
+    std::vector<Frame> frames;
+    auto push = [&](int id) {
+        m_cells[size_t(id)].state = State::Visiting;
+        Frame frame{id, {}};
+        for (int node : m_map.nodesOf(id))
+            formulasIn(m_map.nodeSheet(node), m_map.nodeArea(node), frame.precedents);
+        frames.push_back(std::move(frame));
+    };
+    push(root);
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (top.next < top.precedents.size()) {
+            const int p = top.precedents[top.next++];
+            const State state = m_cells[size_t(p)].state;
+            if (state == State::Dirty) {
+                push(p);
+            } else if (state == State::Visiting) {
+                // A circle: every formula on it, from p up to here.
+                for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+                    it->cyclic = true;
+                    if (it->id == p)
+                        break;
+                }
+            }
+            continue;
+        }
+        const Frame done = std::move(frames.back());
+        frames.pop_back();
+        finish(done.id, done.cyclic, done.precedents);
+    }
+}
+
+void WorkbookCalculation::finish(int id, bool cyclic, const std::vector<int>& precedents)
+{
+    bool calculable = !cyclic && m_cells[size_t(id)].calculable;
+    for (size_t i = 0; calculable && i < precedents.size(); ++i)
+        calculable = m_cells[size_t(precedents[i])].state != State::NotCurrent;
+    const formula::Formula* formula = calculable ? program(id) : nullptr;
+    if (!formula) {
+        m_cells[size_t(id)].state = State::NotCurrent;
+        forgetValue(id);
+        return;
+    }
+    const bool outer = m_taint;
+    m_taint = false;
+    formula::Value value;
+    if (m_cells[size_t(id)].array) {
+        const ArrayCell& element = m_arrayCells.at(id);
+        value = formula->evaluateArrayElement(*this, element.rowOffset, element.columnOffset);
+    } else {
+        value = formula->evaluate(*this);
+    }
+    const bool tainted = m_taint;
+    m_taint = outer;
+    Cell& done = m_cells[size_t(id)];
+    if (tainted) {
+        done.state = State::NotCurrent;
+        forgetValue(id);
+        return;
+    }
+    done.state = State::Current;
+    done.computed = true;
+    m_values[id] = std::move(value);
+    for (int node : m_map.nodesOf(id))
+        m_saturated[size_t(node)] = 0;
+}
+
+void WorkbookCalculation::toCurrent(int sheet, int row, int column, CellData& data)
+{
+    if (!m_built) {
+        if (!data.hasFormula || (!m_cachedResultsStale && data.kind != CellData::Kind::Empty))
+            return;
+        build();
+    }
+    const int id = find(sheet, row, column);
+    if (id < 0)
+        return;
+    if (m_cells[size_t(id)].state == State::Dirty)
+        ensureCurrent(id);
+    const Cell& cell = m_cells[size_t(id)];
+    if (cell.state == State::Current && cell.computed)
+        putResult(m_values.at(id), data);
+}
+
+void WorkbookCalculation::firstChange()
+{
+    if (m_changed)
+        return;
+    m_changed = true;
+    // Volatile formulas and data tables would be calculated again by the
+    // application after any change.
+    for (Cell& cell : m_cells) {
+        if (cell.fixed && (cell.state == State::Current || cell.state == State::Dirty)) {
+            cell.state = State::NotCurrent;
+            markDirtyFrom(cell.sheet, rowOf(cell.key), columnOf(cell.key));
+        }
+    }
+}
+
+void WorkbookCalculation::cellWritten(int sheet, int row, int column)
+{
+    build();
+    firstChange();
+    if (size_t(sheet) < m_sheets.size() && m_sheets[size_t(sheet)].used) {
+        CellArea& used = *m_sheets[size_t(sheet)].used;
+        used = CellArea{std::min(used.top, row), std::min(used.left, column), std::max(used.bottom, row),
+                        std::max(used.right, column)};
+    }
+    const int id = find(sheet, row, column);
+    if (id >= 0 && !m_cells[size_t(id)].array) {
+        m_cells[size_t(id)].state = State::Removed;
+        forgetValue(id);
+    }
+    markDirtyFrom(sheet, row, column);
+}
+
+void WorkbookCalculation::cellReverted(int sheet, int row, int column)
+{
+    if (!m_built)
+        return;
+    if (size_t(sheet) < m_sheets.size())
+        m_sheets[size_t(sheet)].used.reset();
+    const int id = find(sheet, row, column);
+    if (id >= 0 && m_cells[size_t(id)].state == State::Removed) {
+        // The formula is back with its cached result, which may be stale by now.
+        Cell& cell = m_cells[size_t(id)];
+        cell.state = cell.fixed ? State::NotCurrent : State::Dirty;
+    }
+    markDirtyFrom(sheet, row, column);
+}
+
+void WorkbookCalculation::prepareSave()
+{
+    build();
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        if (m_cells[i].state == State::Dirty)
+            ensureCurrent(int(i));
+    for (Cell& cell : m_cells) {
+        cell.saved = Saved::Keep;
+        if (cell.state == State::NotCurrent || cell.state == State::Dirty || cell.state == State::Visiting) {
+            cell.saved = Saved::Clear;
+        } else if (cell.state == State::Current && cell.computed) {
+            const SheetPart& part = *m_parts[size_t(cell.sheet)];
+            const auto cached = part.originalCell(rowOf(cell.key), columnOf(cell.key), m_strings);
+            CellData fresh;
+            putResult(m_values.at(int(&cell - m_cells.data())), fresh);
+            if (!cached || !sameResult(*cached, fresh))
+                cell.saved = Saved::Write;
+        }
+    }
+}
+
+bool WorkbookCalculation::anyNotCurrent() const
+{
+    return std::any_of(m_cells.begin(), m_cells.end(), [](const Cell& c) { return c.saved == Saved::Clear; });
+}
+
+bool WorkbookCalculation::rewrites(int sheet) const
+{
+    if (sheet < 0 || size_t(sheet) >= m_sheets.size())
+        return false;
+    const SheetIndex& index = m_sheets[size_t(sheet)];
+    for (size_t i = index.begin; i < index.end; ++i)
+        if (m_cells[i].saved != Saved::Keep)
+            return true;
+    return false;
+}
+
+FormulaResult WorkbookCalculation::result(int sheet, int row, int column) const
+{
+    FormulaResult result;
+    const int id = find(sheet, row, column);
+    if (id < 0)
+        return result;
+    switch (m_cells[size_t(id)].saved) {
+    case Saved::Keep:
+        break;
+    case Saved::Clear:
+        result.action = FormulaResult::Action::Clear;
+        break;
+    case Saved::Write:
+        result.action = FormulaResult::Action::Write;
+        putResult(m_values.at(id), result.value);
+        break;
+    }
+    return result;
+}
+
+QList<FormulaCheck> WorkbookCalculation::recalculateForCheck()
+{
+    build();
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        Cell& cell = m_cells[i];
+        if (cell.state != State::Removed)
+            cell.state = cell.calculable ? State::Dirty : State::Current;
+        forgetValue(int(i));
+    }
+    std::fill(m_saturated.begin(), m_saturated.end(), 0);
+    m_kept.clear();
+    QList<FormulaCheck> checks;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        ensureCurrent(int(i));
+        const Cell& cell = m_cells[i];
+        if (cell.state == State::Removed)
+            continue;
+        FormulaCheck check;
+        check.sheet = cell.sheet;
+        check.row = rowOf(cell.key);
+        check.column = columnOf(cell.key);
+        const SheetPart& part = *m_parts[cell.sheet];
+        check.cached = part.originalCell(check.row, check.column, m_strings).value_or(CellData());
+        if (!cell.calculable) {
+            const formula::Formula* formula = program(int(i));
+            check.reason = !formula ? QStringLiteral("data table")
+                : formula->isVolatile() ? QStringLiteral("volatile")
+                                        : formula->notCalculableReason();
+        } else if (cell.state != State::Current || !cell.computed) {
+            check.reason = QStringLiteral("reads a circular reference");
+        } else {
+            putResult(m_values.at(int(i)), check.calculated);
+        }
+        checks.append(check);
+    }
+    return checks;
+}
+
+formula::Value WorkbookCalculation::cellValue(int sheet, int row, int column)
+{
+    if (sheet < 0 || size_t(sheet) >= m_parts.size() || !m_parts[size_t(sheet)])
+        return formula::Value::fromError(formula::ErrorCode::Ref);
+    const SheetPart& part = *m_parts[size_t(sheet)];
+    const auto data = part.cell(row, column, m_strings);
+    if (!data)
+        return {};
+    if (!mayHoldResult(sheet, *data))
+        return toValue(*data);
+    const int id = find(sheet, row, column);
+    if (id < 0)
+        return toValue(*data);
+    if (m_cells[size_t(id)].state == State::Dirty)
+        ensureCurrent(id);
+    const Cell& cell = m_cells[size_t(id)];
+    switch (cell.state) {
+    case State::Visiting:
+    case State::NotCurrent:
+    case State::Dirty:
+        m_taint = true;
+        break;
+    case State::Current:
+        if (cell.computed) {
+            const formula::Value& value = m_values.at(id);
+            // A formula giving an empty cell reads as 0 in its cell.
+            return value.kind == formula::Value::Kind::Empty ? formula::Value::fromNumber(0) : value;
+        }
+        break;
+    case State::Removed:
+        break;
+    }
+    return toValue(*data);
+}
+
+CellArea WorkbookCalculation::usedArea(int sheet)
+{
+    if (sheet < 0 || size_t(sheet) >= m_parts.size() || !m_parts[size_t(sheet)])
+        return CellArea{};
+    if (size_t(sheet) >= m_sheets.size())
+        return m_parts[size_t(sheet)]->usedRange();
+    std::optional<CellArea>& used = m_sheets[size_t(sheet)].used;
+    if (!used)
+        used = m_parts[size_t(sheet)]->usedRange();
+    return *used;
+}
+
+size_t WorkbookCalculation::AreaKeyHash::operator()(const AreaKey& k) const
+{
+    quint64 h = quint64(k.sheet) * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.top, k.left, k.bottom, k.right})
+        h = (h ^ quint64(v)) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 29));
+}
+
+std::shared_ptr<const WorkbookCalculation::AreaValues> WorkbookCalculation::keptValues(int sheet, const CellArea& area)
+{
+    // Small areas cost little to read; an area is kept from its second reading on.
+    constexpr qint64 kMinCells = 16;
+    constexpr size_t kMaxAreas = 32;
+    constexpr size_t kMaxCounted = 4096;
+    if (!m_built || area.cellCount() < kMinCells)
+        return nullptr;
+    const AreaKey k{sheet, area.top, area.left, area.bottom, area.right};
+    for (const auto& kept : m_kept)
+        if (kept->area == k)
+            return kept;
+    if (m_areaReads.size() >= kMaxCounted)
+        m_areaReads.clear();
+    if (++m_areaReads[k] < 2)
+        return nullptr;
+    auto values = std::make_shared<AreaValues>();
+    values->area = k;
+    const bool outer = m_taint;
+    m_taint = false;
+    m_parts[size_t(sheet)]->forEachStoredCell(area, [&](int row, int column) {
+        formula::Value value = cellValue(sheet, row, column);
+        if (value.kind != formula::Value::Kind::Empty)
+            values->values.emplace_back(key(row, column), std::move(value));
+    });
+    values->tainted = m_taint;
+    m_taint = outer || values->tainted;
+    values->values.shrink_to_fit();
+    if (m_kept.size() >= kMaxAreas)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back(values);
+    m_areaReads.erase(k);
+    return values;
+}
+
+void WorkbookCalculation::forgetKeptValues(int sheet, int row, int column)
+{
+    std::erase_if(m_kept, [&](const std::shared_ptr<const AreaValues>& kept) {
+        const AreaKey& a = kept->area;
+        return a.sheet == sheet && row >= a.top && row <= a.bottom && column >= a.left && column <= a.right;
+    });
+}
+
+void WorkbookCalculation::forEachValue(int sheet, const CellArea& area,
+                                       const std::function<void(int row, int column, const formula::Value&)>& visit)
+{
+    if (sheet < 0 || size_t(sheet) >= m_parts.size() || !m_parts[size_t(sheet)])
+        return;
+    if (const std::shared_ptr<const AreaValues> kept = keptValues(sheet, area)) {
+        m_taint = m_taint || kept->tainted;
+        for (const auto& [k, value] : kept->values)
+            visit(rowOf(k), columnOf(k), value);
+        return;
+    }
+    m_parts[size_t(sheet)]->forEachStoredCell(area, [&](int row, int column) {
+        const formula::Value value = cellValue(sheet, row, column);
+        if (value.kind != formula::Value::Kind::Empty)
+            visit(row, column, value);
+    });
+}
+
+} // namespace padwell::builtin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ground/error.h"
+
+#include <QString>
+
+namespace padwell::builtin {
+
+// Every failure text of the built-in engine. `file` is the workbook's path; the
+// description names its file name, the detail keeps the full path and the facts.
+namespace EngineErrors {
+
+Error fileNotFound(const QString& file);
+Error cannotRead(const QString& file, const QString& reason);
+Error notAWorkbook(const QString& file);
+Error legacyExcel(const QString& file);
+Error binaryWorkbook(const QString& file);
+Error openDocument(const QString& file);
+Error textFile(const QString& file);
+Error passwordProtected(const QString& file);
+Error damagedArchive(const QString& file, const QString& reason);
+Error noWorkbookPart(const QString& file, const QString& whatItIs);
+Error missingPart(const QString& file, const QString& part);
+Error malformedPart(const QString& file, const QString& part, const QString& reason);
+Error partTooLarge(const QString& file, const QString& part, qint64 limit);
+Error doctypeRefused(const QString& file, const QString& part);
+Error invalidUtf8(const QString& file, const QString& part);
+
+Error textTooLong(int length);
+Error partOfArray();
+Error noSuchCell(int row, int column);
+Error activeSheetNotWorksheet(const QString& file, const QString& sheetName);
+
+Error changedOnDisk(const QString& file);
+// `cause` in plain words, without a final full stop ("no space left on the device").
+Error saveFailed(const QString& file, const QString& cause);
+Error readOnly(const QString& file);
+Error nothingToRevert();
+
+Error noRunningInstance();
+Error noSuchWorkbook(int n);
+
+} // namespace EngineErrors
+
+} // namespace padwell::builtin

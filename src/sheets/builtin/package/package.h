@@ -1,0 +1,84 @@
+#pragma once
+
+#include "sheets/builtin/package/deflatedpart.h"
+#include "sheets/builtin/package/replacingfile.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
+
+struct zip;
+
+namespace padwell::builtin {
+
+// The zip package of a workbook: reads parts with limits, and writes a new package
+// in which every part not replaced is copied as its original compressed bytes.
+//
+// Part names are given without a leading slash and with forward slashes
+// ("xl/workbook.xml"); they match entry names case-insensitively, and entries
+// written with backslashes are found too.
+class Package {
+public:
+    // A part never unpacks to more than this, whatever its zip header says.
+    static constexpr qint64 kMaxPartSize = qint64(1) << 30;
+    // Nor to more than this many times its compressed size, beyond kRatioFloor.
+    static constexpr qint64 kMaxRatio = 250;
+    static constexpr qint64 kRatioFloor = qint64(64) << 20;
+    // All parts read together.
+    static constexpr qint64 kMaxTotalSize = qint64(3) << 30;
+
+    // Opens the file; fails with a clear description when it is no workbook package
+    // (missing, plain text, .xls, encrypted, damaged zip...).
+    explicit Package(const QString& path);
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    const QString& path() const { return m_path; }
+    bool contains(const QString& part) const;
+    // The part's name as the package stores it (its case kept).
+    QString storedName(const QString& part) const;
+    QStringList partNames() const;
+
+    // The bytes of a part as stored, unpacked, within the limits above.
+    QByteArray read(const QString& part);
+
+    // An XML part in UTF-8 (UTF-16 parts are converted and their declaration says
+    // so); refuses a document type declaration.
+    QByteArray readXml(const QString& part);
+    // Whether readXml converted this part from UTF-16.
+    bool wasConverted(const QString& part) const { return m_converted.contains(normalized(part)); }
+
+    // Writes a new package at `target`, in the original entry order: the replaced
+    // parts as given (already deflated), the removed ones left out, every other entry
+    // copied byte for byte with its time stamp. Keys are normalized part names; a key
+    // the package does not hold is a new part, added at the end under that name. Goes through a ReplacingFile, which `expected` is
+    // handed to.
+    void write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
+               const QSet<QString>& removed, const std::optional<FileStamp>& expected = std::nullopt) const;
+
+    static QString normalized(const QString& part);
+
+    // The most that reading every part of the package at `path` unpacks: the sizes
+    // its zip headers declare, each within the limits above (a part that unpacks to
+    // more than its header declares is refused). 0 when it is no zip.
+    static qint64 declaredSize(const QString& path);
+
+private:
+    QByteArray readEntry(qint64 index, const QString& part);
+
+    QString m_path;
+    zip* m_zip = nullptr;
+    QHash<QString, qint64> m_index;  // normalized name -> entry index
+    QSet<QString> m_converted;
+    qint64 m_totalRead = 0;
+};
+
+} // namespace padwell::builtin
