@@ -15,13 +15,15 @@
 
 using namespace padwell::formula;
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 10;
 constexpr int kTableRows = 1000;
 
-class GridSource : public CellSource, public NameResolver {
+class GridSource : public CellSource, public NameResolver
+{
 public:
     GridSource() : m_cells(size_t(kRows) * kColumns), m_table(size_t(kTableRows) * 2)
     {
@@ -44,7 +46,8 @@ public:
     }
     padwell::CellArea usedArea(int sheet) override
     {
-        return sheet == 0 ? padwell::CellArea{1, 1, kRows, kColumns} : padwell::CellArea{1, 1, kTableRows, 2};
+        return sheet == 0 ? padwell::CellArea{1, 1, kRows, kColumns}
+                          : padwell::CellArea{1, 1, kTableRows, 2};
     }
     void forEachValue(int sheet, const padwell::CellArea& area,
                       const std::function<void(int, int, const Value&)>& visit) override
@@ -58,8 +61,14 @@ public:
     }
     bool date1904() const override { return false; }
     quint64 revision(int) const override { return keepLookups ? 1 : 0; }
-    int sheetIndex(QStringView name) const override { return name == u"Lookup" ? 1 : (name == u"Sheet1" ? 0 : -1); }
-    std::optional<QList<Reference>> definedName(QStringView, int) const override { return std::nullopt; }
+    int sheetIndex(QStringView name) const override
+    {
+        return name == u"Lookup" ? 1 : (name == u"Sheet1" ? 0 : -1);
+    }
+    std::optional<QList<Reference>> definedName(QStringView, int) const override
+    {
+        return std::nullopt;
+    }
 
 private:
     const Value* at(int sheet, int row, int column) const
@@ -86,10 +95,18 @@ int main()
     for (int r = 1; r <= kRows; ++r) {
         QString text;
         switch (r % 4) {
-        case 0: text = QStringLiteral("A%1*2").arg(r); break;
-        case 1: text = QStringLiteral("A%1&\"00\"").arg(r); break;
-        case 2: text = QStringLiteral("SUM(A%1:J%1)").arg(r); break;
-        default: text = QStringLiteral("VLOOKUP(A%1,Lookup!$A$1:$B$%2,2,FALSE)").arg(r).arg(kTableRows); break;
+        case 0:
+            text = QStringLiteral("A%1*2").arg(r);
+            break;
+        case 1:
+            text = QStringLiteral("A%1&\"00\"").arg(r);
+            break;
+        case 2:
+            text = QStringLiteral("SUM(A%1:J%1)").arg(r);
+            break;
+        default:
+            text = QStringLiteral("VLOOKUP(A%1,Lookup!$A$1:$B$%2,2,FALSE)").arg(r).arg(kTableRows);
+            break;
         }
         texts.push_back(text);
     }
@@ -108,8 +125,9 @@ int main()
         for (const Formula& f : formulas)
             errors += f.evaluate(source).isError() ? 1 : 0;
         std::printf("%s: parse %lld ms, evaluate %lld ms (%d formulas, %d errors)\n",
-                    round == 0 ? "lookups kept" : "lookups read anew", static_cast<long long>(parsed),
-                    static_cast<long long>(timer.elapsed()), kRows, errors);
+                    round == 0 ? "lookups kept" : "lookups read anew",
+                    static_cast<long long>(parsed), static_cast<long long>(timer.elapsed()), kRows,
+                    errors);
     }
     return 0;
 }

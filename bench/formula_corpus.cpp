@@ -26,7 +26,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 bool sameResult(const CellData& cached, const CellData& calculated)
 {
@@ -67,7 +68,8 @@ QString shown(const CellData& data)
 
 QString percent(qint64 part, qint64 whole)
 {
-    return whole > 0 ? QString::number(100.0 * double(part) / double(whole), 'f', 2) + u'%' : QStringLiteral("-");
+    return whole > 0 ? QString::number(100.0 * double(part) / double(whole), 'f', 2) + u'%'
+                     : QStringLiteral("-");
 }
 
 } // namespace
@@ -77,13 +79,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString mismatchesPath;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--mismatches")); at >= 0 && at + 1 < args.size()) {
+    if (const qsizetype at = args.indexOf(QStringLiteral("--mismatches"));
+        at >= 0 && at + 1 < args.size()) {
         mismatchesPath = args.at(at + 1);
         args.remove(at, 2);
     }
     const QString folder = args.value(0, QStringLiteral("../shared/corpus/real"));
     QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm"), QStringLiteral("*.xltx"), QStringLiteral("*.xltm")},
+    QDirIterator it(folder,
+                    {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm"), QStringLiteral("*.xltx"),
+                     QStringLiteral("*.xltm")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(it.next());
@@ -99,7 +104,8 @@ int main(int argc, char** argv)
             WorkbookDocument document(path);
             ++workbooks;
             const QList<FormulaCheck> checks = document.recalculateForCheck();
-            QHash<QString, QString> texts;  // "sheet!row,column" -> formula, for the list of differences
+            QHash<QString, QString>
+                texts; // "sheet!row,column" -> formula, for the list of differences
             for (const FormulaCheck& check : checks) {
                 ++total;
                 if (!check.reason.isEmpty()) {
@@ -108,7 +114,7 @@ int main(int argc, char** argv)
                 }
                 ++calculated;
                 if (check.cached.kind == CellData::Kind::Empty)
-                    continue;  // nothing cached to compare with
+                    continue; // nothing cached to compare with
                 ++compared;
                 if (sameResult(check.cached, check.calculated)) {
                     ++equal;
@@ -118,14 +124,22 @@ int main(int argc, char** argv)
                     continue;
                 if (texts.isEmpty()) {
                     for (int sheet : document.worksheetIndexes())
-                        document.sheetPart(sheet).forEachFormula([&](const SheetPart::StoredFormula& f) {
-                            texts.insert(QStringLiteral("%1!%2,%3").arg(sheet).arg(f.row).arg(f.column), f.text);
-                        });
+                        document.sheetPart(sheet).forEachFormula(
+                            [&](const SheetPart::StoredFormula& f) {
+                                texts.insert(
+                                    QStringLiteral("%1!%2,%3").arg(sheet).arg(f.row).arg(f.column),
+                                    f.text);
+                            });
                 }
                 mismatches += QStringLiteral("%1\t%2!R%3C%4\t=%5\tcached %6\tcalculated %7\n")
-                                  .arg(QDir(folder).relativeFilePath(path), document.sheets().at(check.sheet).name)
-                                  .arg(check.row).arg(check.column)
-                                  .arg(texts.value(QStringLiteral("%1!%2,%3").arg(check.sheet).arg(check.row).arg(check.column),
+                                  .arg(QDir(folder).relativeFilePath(path),
+                                       document.sheets().at(check.sheet).name)
+                                  .arg(check.row)
+                                  .arg(check.column)
+                                  .arg(texts.value(QStringLiteral("%1!%2,%3")
+                                                       .arg(check.sheet)
+                                                       .arg(check.row)
+                                                       .arg(check.column),
                                                    QStringLiteral("(array)")),
                                        shown(check.cached), shown(check.calculated));
             }
@@ -135,17 +149,20 @@ int main(int argc, char** argv)
         }
     }
 
-    out << "| Workbooks | Formula cells | Calculated | Share calculated | Compared (cached result present) | Equal | Share equal |\n";
+    out << "| Workbooks | Formula cells | Calculated | Share calculated | Compared (cached result "
+           "present) | Equal | Share equal |\n";
     out << "|---:|---:|---:|---:|---:|---:|---:|\n";
-    out << "| " << workbooks << " | " << total << " | " << calculated << " | " << percent(calculated, total) << " | "
-        << compared << " | " << equal << " | " << percent(equal, compared) << " |\n\n";
+    out << "| " << workbooks << " | " << total << " | " << calculated << " | "
+        << percent(calculated, total) << " | " << compared << " | " << equal << " | "
+        << percent(equal, compared) << " |\n\n";
     if (failed > 0)
         out << failed << " workbooks did not open.\n\n";
     out << "Not calculated, by reason:\n\n| Reason | Cells |\n|---|---:|\n";
     QList<QPair<qint64, QString>> sorted;
     for (auto r = reasons.cbegin(); r != reasons.cend(); ++r)
         sorted.append({r.value(), r.key()});
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [count, reason] : sorted)
         out << "| " << reason << " | " << count << " |\n";
     if (!mismatchesPath.isEmpty()) {

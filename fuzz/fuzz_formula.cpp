@@ -16,11 +16,13 @@
 
 using namespace padwell::formula;
 
-namespace {
+namespace
+{
 
 // The tests' in-memory workbook (sheets Sheet1, Data and It's) with twelve rows of cells on
 // every sheet, and defined names of its own: one area, areas on two sheets, a whole column.
-class FuzzWorkbook : public MemoryWorkbook {
+class FuzzWorkbook : public MemoryWorkbook
+{
 public:
     FuzzWorkbook()
     {

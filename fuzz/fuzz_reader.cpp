@@ -1,9 +1,9 @@
 // libFuzzer target for the built-in engine's reader. An input that starts like a zip
 // is a workbook file; any other input is the XML of the only worksheet of a small
 // fixed workbook, so mutations reach the sheet reader without having to keep a
-// zip's checksums right. Every stored cell of every worksheet is read as the walks read it (displayed text,
-// value, text test); a document that opens is then changed in one cell and saved, and
-// the saved file opened again, so the splicing writer meets the same odd input.
+// zip's checksums right. Every stored cell of every worksheet is read as the walks read it
+// (displayed text, value, text test); a document that opens is then changed in one cell and saved,
+// and the saved file opened again, so the splicing writer meets the same odd input.
 //
 // A failure the engine reports (padwell::Error) is the expected answer to bad input;
 // anything else (a crash, a sanitizer report, another exception) is a finding.
@@ -26,12 +26,14 @@
 using padwell::builtin::SheetKind;
 using padwell::builtin::WorkbookDocument;
 
-namespace {
+namespace
+{
 
 QString scratchPath(const char* name)
 {
-    return QDir::temp().filePath(
-        QStringLiteral("padwell-fuzz-%1-%2.xlsx").arg(QCoreApplication::applicationPid()).arg(name));
+    return QDir::temp().filePath(QStringLiteral("padwell-fuzz-%1-%2.xlsx")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(name));
 }
 
 // Shared strings and number formats for the sheet's cells to point at.
@@ -39,17 +41,25 @@ const char* const SkeletonParts[][2] = {
     {"[Content_Types].xml",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+     "<Default Extension=\"rels\" "
+     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-     "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-     "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-     "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-     "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+     "<Override PartName=\"/xl/workbook.xml\" "
+     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+     "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+     "<Override PartName=\"/xl/styles.xml\" "
+     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+     "<Override PartName=\"/xl/sharedStrings.xml\" "
+     "ContentType=\"application/"
+     "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
      "</Types>"},
     {"_rels/.rels",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+     "<Relationship Id=\"rId1\" "
+     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+     "Target=\"xl/workbook.xml\"/>"
      "</Relationships>"},
     {"xl/workbook.xml",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -59,9 +69,15 @@ const char* const SkeletonParts[][2] = {
     {"xl/_rels/workbook.xml.rels",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-     "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+     "<Relationship Id=\"rId1\" "
+     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+     "Target=\"worksheets/sheet1.xml\"/>"
+     "<Relationship Id=\"rId2\" "
+     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+     "Target=\"styles.xml\"/>"
+     "<Relationship Id=\"rId3\" "
+     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+     "Target=\"sharedStrings.xml\"/>"
      "</Relationships>"},
     {"xl/styles.xml",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -69,20 +85,24 @@ const char* const SkeletonParts[][2] = {
      "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"00000\"/>"
      "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm:ss;@\"/>"
      "<numFmt numFmtId=\"166\" formatCode=\"#,##0.00_);[Red]\\(#,##0.00\\)\"/></numFmts>"
-     "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
+     "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills><borders "
+     "count=\"1\"><border/></borders>"
      "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
      "<xf numFmtId=\"166\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
     {"xl/sharedStrings.xml",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2\" uniqueCount=\"2\">"
-     "<si><t>000123</t></si><si><r><t>rich </t></r><r><t xml:space=\"preserve\"> run</t></r></si></sst>"},
+     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2\" "
+     "uniqueCount=\"2\">"
+     "<si><t>000123</t></si><si><r><t>rich </t></r><r><t xml:space=\"preserve\"> "
+     "run</t></r></si></sst>"},
 };
 
 // A workbook around the given sheet XML, stored without compression.
 bool writeWorkbook(const QString& path, const uint8_t* sheet, size_t size)
 {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return false;
     auto add = [&](const char* name, const void* bytes, size_t length) {
@@ -103,8 +123,8 @@ bool writeWorkbook(const QString& path, const uint8_t* sheet, size_t size)
 bool writeFile(const QString& path, const uint8_t* data, size_t size)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
 // Reads every stored cell; answers one of them, to change, or {0, 0}.

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev libpugixml-dev
           fonts-liberation2 xvfb xauth xdotool imagemagick)
-[ "${1:-}" = "--test" ] && packages+=(zip unzip libreoffice-calc libreoffice-dev python3-openpyxl)
+[ "${1:-}" = "--test" ] && packages+=(zip unzip libreoffice-calc libreoffice-dev python3-openpyxl clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

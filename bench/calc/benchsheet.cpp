@@ -1,8 +1,8 @@
 #include "benchsheet.h"
 
+#include "engine/zerotransforms.h"
 #include "sheets/calc/sheetband.h"
 #include "sheets/calc/unostrings.h"
-#include "engine/zerotransforms.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -12,7 +12,8 @@
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
-namespace padwell::calc::bench {
+namespace padwell::calc::bench
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
@@ -33,9 +34,11 @@ void WriteBenchSheet(const QString& path, int rows, int columns, bool stray)
         for (int column = 0; column < columns; ++column) {
             const int n = row * columns + column;
             if (n % 10 == 9)
-                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << n << "\"/>";
+                out << "<table:table-cell office:value-type=\"float\" office:value=\"" << n
+                    << "\"/>";
             else
-                out << "<table:table-cell office:value-type=\"string\"><text:p>00" << n << "</text:p></table:table-cell>";
+                out << "<table:table-cell office:value-type=\"string\"><text:p>00" << n
+                    << "</text:p></table:table-cell>";
         }
         out << "</table:table-row>";
     }
@@ -44,9 +47,12 @@ void WriteBenchSheet(const QString& path, int rows, int columns, bool stray)
         constexpr int LastColumn = 16384;
         if (LastRow - rows > 1)
             out << "<table:table-row table:number-rows-repeated=\"" << LastRow - rows - 1 << "\">"
-                << "<table:table-cell table:number-columns-repeated=\"" << LastColumn << "\"/></table:table-row>";
-        out << "<table:table-row><table:table-cell table:number-columns-repeated=\"" << LastColumn - 1 << "\"/>"
-            << "<table:table-cell office:value-type=\"float\" office:value=\"1000\"/></table:table-row>";
+                << "<table:table-cell table:number-columns-repeated=\"" << LastColumn
+                << "\"/></table:table-row>";
+        out << "<table:table-row><table:table-cell table:number-columns-repeated=\""
+            << LastColumn - 1 << "\"/>"
+            << "<table:table-cell office:value-type=\"float\" "
+               "office:value=\"1000\"/></table:table-row>";
     }
     out << "</table:table></office:spreadsheet></office:body></office:document>\n";
 }
@@ -54,20 +60,25 @@ void WriteBenchSheet(const QString& path, int rows, int columns, bool stray)
 void RemoveTwoLeadingZerosInBulk(const Reference<sheet::XSpreadsheetDocument>& document,
                                  const Reference<sheet::XSpreadsheet>& sheet, int rows, int columns)
 {
-    const Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, columns - 1, rows - 1);
+    const Reference<table::XCellRange> range =
+        sheet->getCellRangeByPosition(0, 0, columns - 1, rows - 1);
     const Reference<sheet::XCellRangeData> data(range, uno::UNO_QUERY_THROW);
     uno::Sequence<uno::Sequence<uno::Any>> cells = data->getDataArray();
     for (uno::Sequence<uno::Any>& row : cells) {
         for (uno::Any& cell : row) {
             rtl::OUString text;
             double number = 0;
-            const QString shown = (cell >>= number) ? PlainNumberText(number) : toQString((cell >>= text, text));
+            const QString shown =
+                (cell >>= number) ? PlainNumberText(number) : toQString((cell >>= text, text));
             cell <<= toOUString(RemoveLeadingZeros(shown, 2));
         }
     }
-    const sal_Int32 textKey = Reference<util::XNumberFormatsSupplier>(document, uno::UNO_QUERY_THROW)
-                                  ->getNumberFormats()->queryKey("@", lang::Locale(), false);
-    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(textKey));
+    const sal_Int32 textKey =
+        Reference<util::XNumberFormatsSupplier>(document, uno::UNO_QUERY_THROW)
+            ->getNumberFormats()
+            ->queryKey("@", lang::Locale(), false);
+    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)
+        ->setPropertyValue("NumberFormat", uno::Any(textKey));
     data->setDataArray(cells);
 }
 

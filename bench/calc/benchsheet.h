@@ -8,7 +8,8 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 
-namespace padwell::calc::bench {
+namespace padwell::calc::bench
+{
 
 // A flat ODF spreadsheet of `rows` x `columns` cells: texts "00" followed by a number,
 // every tenth cell a number; with `stray`, one more number in the sheet's last cell,
@@ -17,8 +18,9 @@ void WriteBenchSheet(const QString& path, int rows, int columns, bool stray = fa
 
 // Removes two leading zeros from the first `rows` x `columns` cells of `sheet` with one
 // data-array read, the rule on every cell, one format call and one data-array write.
-void RemoveTwoLeadingZerosInBulk(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument>& document,
-                                 const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
-                                 int rows, int columns);
+void RemoveTwoLeadingZerosInBulk(
+    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument>& document,
+    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int rows,
+    int columns);
 
 } // namespace padwell::calc::bench

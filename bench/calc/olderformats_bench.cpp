@@ -10,8 +10,8 @@
 // Needs LibreOffice, no display. Prints a Markdown table.
 
 #include "benchsheet.h"
-#include "sheets/calc/calcsave.h"
 #include "ground/error.h"
+#include "sheets/calc/calcsave.h"
 #include "sheets/calc/officeprocess.h"
 #include "sheets/calc/unostrings.h"
 
@@ -34,7 +34,8 @@ using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 using padwell::calc::toOUString;
 
-namespace {
+namespace
+{
 
 // Ten columns: the tall, narrow shape of most real lists.
 constexpr int Columns = 10;
@@ -45,13 +46,15 @@ rtl::OUString urlOf(const QString& path)
     return toOUString(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
 }
 
-Reference<sheet::XSpreadsheetDocument> load(padwell::calc::OfficeProcess& office, const QString& path)
+Reference<sheet::XSpreadsheetDocument> load(padwell::calc::OfficeProcess& office,
+                                            const QString& path)
 {
     uno::Sequence<beans::PropertyValue> arguments(1);
     arguments.getArray()[0].Name = "Hidden";
     arguments.getArray()[0].Value <<= true;
-    return Reference<sheet::XSpreadsheetDocument>(office.desktop()->loadComponentFromURL(urlOf(path), "_blank", 0, arguments),
-                                                  uno::UNO_QUERY_THROW);
+    return Reference<sheet::XSpreadsheetDocument>(
+        office.desktop()->loadComponentFromURL(urlOf(path), "_blank", 0, arguments),
+        uno::UNO_QUERY_THROW);
 }
 
 // With the filter Padwell itself writes a file of this name with.
@@ -66,14 +69,14 @@ void store(const Reference<sheet::XSpreadsheetDocument>& document, const QString
 }
 
 // One office from its start to its end, around `job`; seconds.
-template <typename Job>
-double inOffice(const padwell::calc::OfficeOptions& options, Job job)
+template <typename Job> double inOffice(const padwell::calc::OfficeOptions& options, Job job)
 {
     const auto registry = std::make_shared<padwell::calc::OfficeRegistry>();
     QElapsedTimer timer;
     timer.start();
     {
-        const std::shared_ptr<padwell::calc::OfficeProcess> office = padwell::calc::OfficeProcess::start(options, registry);
+        const std::shared_ptr<padwell::calc::OfficeProcess> office =
+            padwell::calc::OfficeProcess::start(options, registry);
         job(*office);
     }
     registry->endAll();
@@ -91,9 +94,11 @@ int main(int argc, char** argv)
     if (sizes.isEmpty())
         sizes = {10000, 100000};
     QTemporaryDir dir;
-    padwell::calc::OfficeOptions options{Soffice, dir.filePath(QStringLiteral("profiles")), 60000, true};
+    padwell::calc::OfficeOptions options{Soffice, dir.filePath(QStringLiteral("profiles")), 60000,
+                                         true};
 
-    std::printf("| Cells | Format | Floor: load + store (s) | Bulk job (s) | padwell-cli (s) | padwell-cli / bulk | padwell-cli / floor |\n");
+    std::printf("| Cells | Format | Floor: load + store (s) | Bulk job (s) | padwell-cli (s) | "
+                "padwell-cli / bulk | padwell-cli / floor |\n");
     std::printf("|---:|---|---:|---:|---:|---:|---:|\n");
     try {
         // A first office makes the profile, so no job below pays for a first start.
@@ -103,7 +108,8 @@ int main(int argc, char** argv)
             const QString flat = dir.filePath(QStringLiteral("bench-%1.fods").arg(cells));
             padwell::calc::bench::WriteBenchSheet(flat, rows, Columns);
             for (const QString& format : {QStringLiteral("xls"), QStringLiteral("ods")}) {
-                const QString input = dir.filePath(QStringLiteral("bench-%1.%2").arg(cells).arg(format));
+                const QString input =
+                    dir.filePath(QStringLiteral("bench-%1.%2").arg(cells).arg(format));
                 inOffice(options, [&](padwell::calc::OfficeProcess& office) {
                     store(load(office, flat), input);
                 });
@@ -114,24 +120,30 @@ int main(int argc, char** argv)
                 const double bulk = inOffice(options, [&](padwell::calc::OfficeProcess& office) {
                     const Reference<sheet::XSpreadsheetDocument> document = load(office, input);
                     const Reference<sheet::XSpreadsheet> sheet(
-                        Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW)->getByIndex(0),
+                        Reference<container::XIndexAccess>(document->getSheets(),
+                                                           uno::UNO_QUERY_THROW)
+                            ->getByIndex(0),
                         uno::UNO_QUERY_THROW);
-                    padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, rows, Columns);
+                    padwell::calc::bench::RemoveTwoLeadingZerosInBulk(document, sheet, rows,
+                                                                      Columns);
                     store(document, copy);
                 });
                 QProcess cli;
                 QElapsedTimer timer;
                 timer.start();
-                cli.start(QStringLiteral(PADWELL_CLI), {QStringLiteral("remove-leading"), QStringLiteral("2"),
-                                                         QStringLiteral("--jobs"), QStringLiteral("1"),
-                                                         QStringLiteral("--output"), dir.filePath(QStringLiteral("out")), input});
+                cli.start(QStringLiteral(PADWELL_CLI),
+                          {QStringLiteral("remove-leading"), QStringLiteral("2"),
+                           QStringLiteral("--jobs"), QStringLiteral("1"),
+                           QStringLiteral("--output"), dir.filePath(QStringLiteral("out")), input});
                 if (!cli.waitForFinished(600000) || cli.exitCode() != 0) {
-                    std::fprintf(stderr, "padwell-cli failed: %s\n", cli.readAllStandardError().constData());
+                    std::fprintf(stderr, "padwell-cli failed: %s\n",
+                                 cli.readAllStandardError().constData());
                     return 1;
                 }
                 const double padwell = timer.nsecsElapsed() / 1e9;
-                std::printf("| %d | .%s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", rows * Columns, qPrintable(format), floor,
-                            bulk, padwell, padwell / bulk, padwell / floor);
+                std::printf("| %d | .%s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", rows * Columns,
+                            qPrintable(format), floor, bulk, padwell, padwell / bulk,
+                            padwell / floor);
                 std::fflush(stdout);
             }
         }

@@ -3,12 +3,12 @@
 // for the first paint of the grid, then scrolls the first sheet page by page to its
 // end, repainting each page. With --change every cell first gets one leading zero,
 // as a run over the entire workbook does, so the window opens with every cell marked.
+#include "engine/zerotransforms.h"
 #include "sheets/builtin/builtinworkbook.h"
+#include "sheets/builtin/workbookdocument.h"
 #include "workbookwindow/sheetview.h"
 #include "workbookwindow/windowdialogs.h"
-#include "sheets/builtin/workbookdocument.h"
 #include "workbookwindow/workbookwindow.h"
-#include "engine/zerotransforms.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,9 +24,11 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
-class NoDialogs : public WindowDialogs {
+class NoDialogs : public WindowDialogs
+{
 public:
     SaveAnswer askSaveChanges(QWidget*, const QString&) override { return SaveAnswer::Discard; }
     QString askSaveTarget(QWidget*, const QString&, const QString&) override { return {}; }
@@ -34,7 +36,8 @@ public:
 };
 
 // Notes when the grid first paints.
-class FirstPaint : public QObject {
+class FirstPaint : public QObject
+{
 public:
     bool painted = false;
     bool eventFilter(QObject*, QEvent* event) override
@@ -77,13 +80,14 @@ int main(int argc, char** argv)
     const double openMs = ms(timer);
     const int sheet = document->worksheetIndexes().value(0);
     const CellArea used = document->usedRange(sheet);
-    std::printf("workbook        %s: %lld cells in %d rows x %d columns\n", qPrintable(document->fileName()),
-                used.cellCount(), used.bottom, used.right);
+    std::printf("workbook        %s: %lld cells in %d rows x %d columns\n",
+                qPrintable(document->fileName()), used.cellCount(), used.bottom, used.right);
     std::printf("open            %.0f ms\n", openMs);
 
     if (change) {
         timer.restart();
-        ChangeWorkbookCells(*workbook, ZeroOperation::AddLeading, ZeroCount::adding(QStringLiteral("0")));
+        ChangeWorkbookCells(*workbook, ZeroOperation::AddLeading,
+                            ZeroCount::adding(QStringLiteral("0")));
         std::printf("change all      %.0f ms\n", ms(timer));
     }
 
@@ -98,7 +102,8 @@ int main(int argc, char** argv)
     while (!firstPaint.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double firstPaintMs = ms(timer);
-    std::printf("window built    %.0f ms (%lld changed cells indexed)\n", buildMs, qlonglong(window->changeCount()));
+    std::printf("window built    %.0f ms (%lld changed cells indexed)\n", buildMs,
+                qlonglong(window->changeCount()));
     std::printf("first paint     %.0f ms after building began\n", firstPaintMs);
 
     QScrollBar* bar = view->verticalScrollBar();
@@ -114,8 +119,11 @@ int main(int argc, char** argv)
     const double scrollMs = ms(timer);
     std::sort(pages.begin(), pages.end());
     if (!pages.empty()) {
-        const auto at = [&](double q) { return pages.at(std::min(pages.size() - 1, size_t(q * pages.size()))); };
-        std::printf("scroll          %zu pages of %d rows in %.0f ms: median %.2f ms, 99th %.2f ms, max %.2f ms per page\n",
+        const auto at = [&](double q) {
+            return pages.at(std::min(pages.size() - 1, size_t(q * pages.size())));
+        };
+        std::printf("scroll          %zu pages of %d rows in %.0f ms: median %.2f ms, 99th %.2f "
+                    "ms, max %.2f ms per page\n",
                     pages.size(), bar->pageStep(), scrollMs, at(0.5), at(0.99), pages.back());
     }
     std::printf("peak memory     %.0f MB\n", peakMegabytes());

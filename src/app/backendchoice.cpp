@@ -12,7 +12,8 @@
 #include "sheets/calc/calcserver.h"
 #endif
 
-namespace padwell {
+namespace padwell
+{
 
 BackendChoice ChosenBackend(const Settings& settings)
 {
@@ -21,7 +22,8 @@ BackendChoice ChosenBackend(const Settings& settings)
     return BackendChoiceNamed(settings.read(SettingKey::Backend, {})).value_or(BackendChoice::Auto);
 }
 
-std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice, const Settings& settings)
+std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice,
+                                                         const Settings& settings)
 {
 #if defined(PADWELL_HAVE_BUILTIN)
     std::unique_ptr<AutomationServer> builtin =
@@ -30,7 +32,8 @@ std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice, c
     std::unique_ptr<AutomationServer> builtin = std::make_unique<NullAutomationServer>();
 #endif
 #if defined(PADWELL_HAVE_CALC)
-    std::unique_ptr<AutomationServer> calc = calc::CreateCalcServer(settings.read(SettingKey::Soffice, {}));
+    std::unique_ptr<AutomationServer> calc =
+        calc::CreateCalcServer(settings.read(SettingKey::Soffice, {}));
 #else
     Q_UNUSED(settings);
     std::unique_ptr<AutomationServer> calc = std::make_unique<NullAutomationServer>();

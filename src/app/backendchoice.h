@@ -5,7 +5,8 @@
 
 #include <memory>
 
-namespace padwell {
+namespace padwell
+{
 
 class Settings;
 
@@ -17,6 +18,7 @@ BackendChoice ChosenBackend(const Settings& settings);
 // Every back-end of this build behind one server that routes each workbook by
 // `choice`; a back-end this build lacks is the null back-end, whose failures say so.
 // LibreOffice's start script is the one the setting "Soffice" names, or looked for.
-std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice, const Settings& settings);
+std::unique_ptr<AutomationServer> CreateAutomationServer(BackendChoice choice,
+                                                         const Settings& settings);
 
 } // namespace padwell

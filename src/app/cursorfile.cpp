@@ -7,9 +7,11 @@
 #include <QPixmap>
 #include <QtEndian>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 // Windows reports an unreadable picture file with this number.
 constexpr int InvalidPicture = 481;

@@ -3,7 +3,8 @@
 #include <QCursor>
 #include <QString>
 
-namespace padwell {
+namespace padwell
+{
 
 // Loads a cursor (.cur) or icon (.ico) file as a mouse cursor. A .cur file's hot spot
 // is kept; an icon's hot spot is its centre. Fails with "Invalid picture" when the

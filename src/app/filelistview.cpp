@@ -13,9 +13,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 // Screen rows (pixels from the top of the screen) beyond which a row drag scrolls the
 // list: above the first one row up, from the second on one row down.
 constexpr int ScrollUpAbove = 305;
@@ -58,8 +60,8 @@ std::optional<int> FileListView::selectedRow() const
 void FileListView::selectRow(int position)
 {
     const QModelIndex row = m_list.index(position - 1);
-    selectionModel()->setCurrentIndex(
-        row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
 }
 
 std::optional<int> FileListView::rowAt(const QPoint& viewportPosition) const
@@ -211,9 +213,9 @@ void FileListView::focusOutEvent(QFocusEvent* event)
 bool FileListView::takeDroppedFileList(QDropEvent* event)
 {
     const Qt::DropActions offered = event->possibleActions();
-    const Qt::DropAction taken = offered.testFlag(Qt::CopyAction) ? Qt::CopyAction
+    const Qt::DropAction taken = offered.testFlag(Qt::CopyAction)   ? Qt::CopyAction
                                  : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
-                                                                     : Qt::IgnoreAction;
+                                                                    : Qt::IgnoreAction;
     if (taken == Qt::IgnoreAction || !OffersFileList(*event->mimeData())) {
         event->ignore();
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ground/dialogs.h"
 #include "filelist/filelist.h"
+#include "ground/dialogs.h"
 #include "ground/mousepointer.h"
 
 #include <QString>
@@ -9,14 +9,16 @@
 
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // ListView1: the file list shown in report view under one column. Besides showing the
 // rows it removes the selected row (Delete key, double-click), lets the user reorder
 // rows by dragging one over the others, and takes files dropped from other programs.
 // While the window is busy the removal actions leave the rows alone. The keyboard
 // keeps the current row in view, and only a row in view is removed.
-class FileListView : public QTreeView {
+class FileListView : public QTreeView
+{
     Q_OBJECT
 public:
     FileListView(FileList& list, PointerHost& window, Dialogs& dialogs, QWidget* parent = nullptr);

@@ -1,12 +1,12 @@
 #include "app/form1.h"
 
-#include "filelist/addfiles.h"
-#include "engine/changerun.h"
-#include "ground/errorreport.h"
 #include "app/filelistview.h"
-#include "filelist/folderscan.h"
 #include "app/form1layout.h"
 #include "app/samples/samplefiles.h"
+#include "engine/changerun.h"
+#include "filelist/addfiles.h"
+#include "filelist/folderscan.h"
+#include "ground/errorreport.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -23,12 +23,15 @@
 #include <algorithm>
 #include <vector>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 // Every text the window shows.
-namespace Form1Text {
+namespace Form1Text
+{
 const QString ListTip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.");
@@ -78,7 +81,8 @@ QFont pushButtonFont()
 
 // The option buttons were laid out for a 13-pixel indicator with a 4-pixel gap before
 // the caption; the style's wider defaults would cut the longer captions at their widths.
-class OptionButtonStyle : public QProxyStyle {
+class OptionButtonStyle : public QProxyStyle
+{
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
@@ -149,7 +153,8 @@ void Form1::buildControls()
     m_listView->setDragPointerFile(m_services.programFolder + QStringLiteral("/drag.ico"));
     tabOrder.emplace_back(0, m_listView);
 
-    const auto pushButton = [&](const char* name, const QString& caption, Twips place, int tabIndex) {
+    const auto pushButton = [&](const char* name, const QString& caption, Twips place,
+                                int tabIndex) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(pixels(place));
@@ -201,12 +206,17 @@ void Form1::buildControls()
         tabOrder.emplace_back(tabIndex, button);
         return button;
     };
-    option("Option1", m_frame1, m_operationGroup, 1, Form1Text::AddLeading, {240, 300, 1965, 255}, 2)
+    option("Option1", m_frame1, m_operationGroup, 1, Form1Text::AddLeading, {240, 300, 1965, 255},
+           2)
         ->setChecked(true);
-    option("Option2", m_frame1, m_operationGroup, 2, Form1Text::AddEnding, {2790, 300, 1965, 255}, 3);
-    option("Option7", m_frame1, m_operationGroup, 3, Form1Text::RemoveLeading, {240, 650, 2280, 255}, 9);
-    option("Option6", m_frame1, m_operationGroup, 4, Form1Text::RemoveEnding, {2790, 650, 2145, 255}, 8);
-    option("Option3", m_frame2, m_scopeGroup, 1, Form1Text::EntireWorkbook, {240, 300, 1860, 255}, 7)
+    option("Option2", m_frame1, m_operationGroup, 2, Form1Text::AddEnding, {2790, 300, 1965, 255},
+           3);
+    option("Option7", m_frame1, m_operationGroup, 3, Form1Text::RemoveLeading,
+           {240, 650, 2280, 255}, 9);
+    option("Option6", m_frame1, m_operationGroup, 4, Form1Text::RemoveEnding,
+           {2790, 650, 2145, 255}, 8);
+    option("Option3", m_frame2, m_scopeGroup, 1, Form1Text::EntireWorkbook, {240, 300, 1860, 255},
+           7)
         ->setChecked(true);
     option("Option4", m_frame2, m_scopeGroup, 2, Form1Text::ActiveSheet, {2160, 300, 1545, 255}, 6);
     option("Option5", m_frame2, m_scopeGroup, 3, Form1Text::CellBlock, {3840, 300, 2175, 255}, 5);
@@ -216,8 +226,9 @@ void Form1::buildControls()
     const auto tabPlace = [&](const std::pair<int, QWidget*>& entry) {
         for (QGroupBox* box : {m_frame1, m_frame2}) {
             if (entry.second->parentWidget() == box) {
-                const auto frameEntry = std::find_if(tabOrder.begin(), tabOrder.end(),
-                                                     [&](const auto& e) { return e.second == box; });
+                const auto frameEntry =
+                    std::find_if(tabOrder.begin(), tabOrder.end(),
+                                 [&](const auto& e) { return e.second == box; });
                 return std::pair(frameEntry->first, entry.first);
             }
         }

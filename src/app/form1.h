@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/automation.h"
-#include "ground/dialogs.h"
+#include "engine/zerotransforms.h"
 #include "filelist/filelist.h"
+#include "ground/dialogs.h"
 #include "ground/mousepointer.h"
 #include "ground/settings.h"
-#include "engine/zerotransforms.h"
 
 #include <QCursor>
 #include <QString>
@@ -18,7 +18,8 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-namespace padwell {
+namespace padwell
+{
 
 class FileListView;
 
@@ -34,7 +35,8 @@ struct Form1Services {
 // The program's one working window: the file list, the operation and scope choices,
 // and the five buttons that start every action. It also owns the window's pointer,
 // which tells every action whether a long operation is running.
-class Form1 : public QWidget, public PointerHost {
+class Form1 : public QWidget, public PointerHost
+{
     Q_OBJECT
 public:
     explicit Form1(Form1Services services, QWidget* parent = nullptr);

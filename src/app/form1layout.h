@@ -5,7 +5,8 @@
 #include <QRect>
 #include <QWidget>
 
-namespace padwell {
+namespace padwell
+{
 
 // The window's layout is kept in twips, 15 to a pixel.
 inline constexpr int TwipsPerPixel = 15;

@@ -2,14 +2,14 @@
 
 #include "app/form1.h"
 
-#include "ground/applicationtitle.h"
 #include "app/cursorfile.h"
-#include "ground/errorreport.h"
 #include "app/filelistview.h"
 #include "app/form1layout.h"
-#include "engine/instance.h"
 #include "app/programfolder.h"
 #include "app/samples/samplefiles.h"
+#include "engine/instance.h"
+#include "ground/applicationtitle.h"
+#include "ground/errorreport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,9 +29,11 @@ static void registerProgramResources()
     Q_INIT_RESOURCE(padwell);
 }
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 const QString ListColumn = QStringLiteral("Excel File(s)");
 constexpr int ListColumnTwips = 7000;

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace padwell {
+namespace padwell
+{
 
 QString ProgramFolder()
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace padwell {
+namespace padwell
+{
 
 // The folder that holds the program file, without a trailing separator. Side files
 // (the skin, the hand cursor, the drag pointer, the samples) are found beside it.

@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 QString captionOrTitle(const QString& caption)
 {
@@ -37,13 +39,13 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
 } // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, MessageButtons buttons,
-                                             MessageIcon icon, const QString& caption, QWidget* parent)
+                                             MessageIcon icon, const QString& caption,
+                                             QWidget* parent)
 {
     const bool yesNo = buttons == MessageButtons::YesNo;
-    auto box = std::make_unique<QMessageBox>(qtIcon(icon), captionOrTitle(caption), BoxText(text),
-                                             yesNo ? QMessageBox::Yes | QMessageBox::No
-                                                   : QMessageBox::Ok,
-                                             parent);
+    auto box = std::make_unique<QMessageBox>(
+        qtIcon(icon), captionOrTitle(caption), BoxText(text),
+        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     // Closing a Yes/No box by its close box or Escape answers No.
     if (yesNo)
         box->setEscapeButton(QMessageBox::No);
@@ -82,8 +84,7 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
 
 QString QtDialogs::input(const QString& prompt, const QString& defaultText, const QString& caption)
 {
-    const std::unique_ptr<QInputDialog> box =
-        BuildInputBox(prompt, defaultText, caption, m_parent);
+    const std::unique_ptr<QInputDialog> box = BuildInputBox(prompt, defaultText, caption, m_parent);
     return box->exec() == QDialog::Accepted ? box->textValue() : QString();
 }
 
@@ -114,9 +115,8 @@ QString QtFileFilter(const QString& pairedFilter)
         if (description.isEmpty() && patterns.isEmpty())
             continue;
         const QString inParentheses = u'(' + patterns + u')';
-        filters.append(description.endsWith(inParentheses)
-                           ? description
-                           : description + u' ' + inParentheses);
+        filters.append(description.endsWith(inParentheses) ? description
+                                                           : description + u' ' + inParentheses);
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -10,10 +10,12 @@
 class QInputDialog;
 class QMessageBox;
 
-namespace padwell {
+namespace padwell
+{
 
 // The program's modal boxes as Qt dialogs, all modal to the main window.
-class QtDialogs : public Dialogs {
+class QtDialogs : public Dialogs
+{
 public:
     // The window the boxes belong to; until it is set they have no parent.
     void setParentWindow(QWidget* window) { m_parent = window; }
@@ -32,7 +34,8 @@ private:
 
 // The boxes as QtDialogs shows them, built but not yet run.
 std::unique_ptr<QMessageBox> BuildMessageBox(const QString& text, MessageButtons buttons,
-                                             MessageIcon icon, const QString& caption, QWidget* parent);
+                                             MessageIcon icon, const QString& caption,
+                                             QWidget* parent);
 std::unique_ptr<QInputDialog> BuildInputBox(const QString& prompt, const QString& defaultText,
                                             const QString& caption, QWidget* parent);
 

@@ -1,10 +1,10 @@
 #include "cli/batchrun.h"
 
-#include "sheets/builtin/builtinapplication.h"
-#include "sheets/builtin/builtinworkbook.h"
 #include "cli/calcjob.h"
 #include "cli/memorybudget.h"
 #include "cli/resolveblock.h"
+#include "sheets/builtin/builtinapplication.h"
+#include "sheets/builtin/builtinworkbook.h"
 #include "sheets/builtin/workbookdocument.h"
 
 #include <QDir>
@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 using builtin::BuiltinApplication;
 using builtin::WorkbookDocument;
 
-qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const WrittenCellObserver& observer)
+qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request,
+                   const WrittenCellObserver& observer)
 {
     switch (request.scope) {
     case ChangeScope::EntireWorkbook:
@@ -31,7 +33,8 @@ qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const Writt
     case ChangeScope::ActiveSheet:
         return ChangeActiveSheetCells(workbook, request.operation, request.count, observer);
     case ChangeScope::CellBlock:
-        return ChangeBlockCells(ResolveBlock(workbook, request.block), request.operation, request.count, observer);
+        return ChangeBlockCells(ResolveBlock(workbook, request.block), request.operation,
+                                request.count, observer);
     }
     return 0;
 }
@@ -40,8 +43,9 @@ qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, 
                           const QString& soffice, const WrittenCellObserver& observer)
 {
     if (backend == BackendKind::Calc)
-        return ChangeWorkbookInCalc(job, soffice,
-                                    [&](Workbook& workbook) { return ApplyChange(workbook, request, observer); });
+        return ChangeWorkbookInCalc(job, soffice, [&](Workbook& workbook) {
+            return ApplyChange(workbook, request, observer);
+        });
 
     BuiltinApplication instance;
     instance.openWorkbook(job.source);
@@ -57,10 +61,10 @@ qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, 
     return written;
 }
 
-BatchRun::BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines, Report report,
-                   qint64 memoryBudget)
-    : m_request(std::move(request)), m_backend(backend), m_workers(workers), m_wantCellLines(wantCellLines),
-      m_report(std::move(report)), m_memoryBudget(memoryBudget)
+BatchRun::BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines,
+                   Report report, qint64 memoryBudget)
+    : m_request(std::move(request)), m_backend(backend), m_workers(workers),
+      m_wantCellLines(wantCellLines), m_report(std::move(report)), m_memoryBudget(memoryBudget)
 {
 }
 
@@ -71,11 +75,14 @@ WorkbookOutcome BatchRun::change(const WorkbookJob& job, QByteArray& cellLines) 
     outcome.backend = BackendForFile(job.source, m_backend.choice);
     WrittenCellObserver observer;
     if (m_wantCellLines)
-        observer = [&](const WrittenCell& cell) { cellLines += RunReport::cellLine(job.source, cell); };
+        observer = [&](const WrittenCell& cell) {
+            cellLines += RunReport::cellLine(job.source, cell);
+        };
     QElapsedTimer clock;
     clock.start();
     try {
-        outcome.cellsChanged = ChangeWorkbookFile(job, m_request, outcome.backend, m_backend.soffice, observer);
+        outcome.cellsChanged =
+            ChangeWorkbookFile(job, m_request, outcome.backend, m_backend.soffice, observer);
         outcome.output = job.target;
     } catch (const Error& failure) {
         // The report names the workbook by its path already.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/backendkind.h"
 #include "cli/commandline.h"
 #include "cli/runreport.h"
 #include "cli/workbookjobs.h"
+#include "engine/backendkind.h"
 #include "engine/zerotransforms.h"
 
 #include <QByteArray>
@@ -11,10 +11,12 @@
 
 #include <functional>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // Runs the request's walk over an open workbook; returns how many cells it wrote.
-qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request, const WrittenCellObserver& observer);
+qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request,
+                   const WrittenCellObserver& observer);
 
 // Opens one workbook in an instance of its own of `backend` (headless), changes it
 // with the window's walks and writes it to the job's target. Nothing is written when
@@ -26,7 +28,8 @@ qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, 
 // Changes many workbooks with a number of worker threads. Every workbook is
 // independent: each worker opens its own instance and document, and the engine
 // keeps no shared mutable state.
-class BatchRun {
+class BatchRun
+{
 public:
     struct Report {
         // A workbook is started: position from 1. Called for every workbook of a
@@ -42,8 +45,8 @@ public:
 
     // `memoryBudget`: the sum of the memory limits of the workbooks changed at one
     // time stays within it (0: no budget).
-    BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines, Report report,
-             qint64 memoryBudget = 0);
+    BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines,
+             Report report, qint64 memoryBudget = 0);
 
     // Returns how many jobs failed. The report's members are called one at a time,
     // from the worker threads.

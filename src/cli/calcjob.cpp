@@ -10,7 +10,8 @@
 #include "sheets/calc/calcserver.h"
 #endif
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 #if defined(PADWELL_HAVE_CALC)
 
@@ -42,9 +43,11 @@ qint64 ChangeWorkbookInCalc(const WorkbookJob& job, const QString& soffice,
 
 #else
 
-qint64 ChangeWorkbookInCalc(const WorkbookJob& job, const QString&, const std::function<qint64(Workbook&)>&)
+qint64 ChangeWorkbookInCalc(const WorkbookJob& job, const QString&,
+                            const std::function<qint64(Workbook&)>&)
 {
-    throw Error(ErrorNumber::ApplicationDefined, CliText::CalcNotBuiltIn(QFileInfo(job.source).suffix()));
+    throw Error(ErrorNumber::ApplicationDefined,
+                CliText::CalcNotBuiltIn(QFileInfo(job.source).suffix()));
 }
 
 #endif

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // Opens the job's workbook in a headless LibreOffice of its own (a private profile,
 // ended with the job), lets `change` work on it and saves it to the job's target in

@@ -1,8 +1,10 @@
 #include "cli/clitext.h"
 
-namespace padwell::cli::CliText {
+namespace padwell::cli::CliText
+{
 
-namespace {
+namespace
+{
 const QString Program = QStringLiteral("padwell-cli");
 } // namespace
 
@@ -70,13 +72,14 @@ Exit status: 0 when every workbook was changed and saved, 1 when some failed
 
 QString UsageError(const QString& message)
 {
-    return Program + QStringLiteral(": ") + message + u'\n' + Usage()
-           + QStringLiteral("Try 'padwell-cli --help' for more information.\n");
+    return Program + QStringLiteral(": ") + message + u'\n' + Usage() +
+           QStringLiteral("Try 'padwell-cli --help' for more information.\n");
 }
 
 QString MissingOperation()
 {
-    return QStringLiteral("missing OPERATION (add-leading, add-ending, remove-leading or remove-ending)");
+    return QStringLiteral(
+        "missing OPERATION (add-leading, add-ending, remove-leading or remove-ending)");
 }
 
 QString MissingCount()
@@ -91,7 +94,8 @@ QString MissingPath()
 
 QString UnknownOperation(const QString& operation)
 {
-    return QStringLiteral("unknown OPERATION \"%1\" (add-leading, add-ending, remove-leading or remove-ending)")
+    return QStringLiteral("unknown OPERATION \"%1\" (add-leading, add-ending, remove-leading or "
+                          "remove-ending)")
         .arg(operation);
 }
 
@@ -179,7 +183,8 @@ QString BadBackend(const QString& backend)
 
 QString BadShard(const QString& shard)
 {
-    return QStringLiteral("--shard \"%1\" is not K/N with whole numbers 1 <= K <= N, such as 2/8").arg(shard);
+    return QStringLiteral("--shard \"%1\" is not K/N with whole numbers 1 <= K <= N, such as 2/8")
+        .arg(shard);
 }
 
 QString CannotReadList(const QString& listFile, const QString& reason)
@@ -209,22 +214,25 @@ QString NoSuchWorksheet(const QString& sheetName)
 
 QString XlsbInPlace()
 {
-    return QStringLiteral("LibreOffice reads .xlsb workbooks but cannot write them, so this one cannot be "
-                          "changed in place; use --output DIR to get it changed as an .xlsx beside the others.");
+    return QStringLiteral(
+        "LibreOffice reads .xlsb workbooks but cannot write them, so this one cannot be "
+        "changed in place; use --output DIR to get it changed as an .xlsx beside the others.");
 }
 
 QString CalcUnavailable(const QString& suffix, const QString& cause)
 {
-    return QStringLiteral("A .%1 workbook is changed through LibreOffice Calc, which could not be started: %2 "
-                          "Install LibreOffice Calc (on Debian or Ubuntu: apt install libreoffice-calc), or "
-                          "name its start script with --soffice.")
+    return QStringLiteral(
+               "A .%1 workbook is changed through LibreOffice Calc, which could not be started: %2 "
+               "Install LibreOffice Calc (on Debian or Ubuntu: apt install libreoffice-calc), or "
+               "name its start script with --soffice.")
         .arg(suffix.toLower(), cause);
 }
 
 QString CalcNotBuiltIn(const QString& suffix)
 {
-    return QStringLiteral("A .%1 workbook is changed through LibreOffice Calc, and this padwell-cli was built "
-                          "without it.")
+    return QStringLiteral(
+               "A .%1 workbook is changed through LibreOffice Calc, and this padwell-cli was built "
+               "without it.")
         .arg(suffix.toLower());
 }
 
@@ -240,8 +248,10 @@ QString Failure(const QString& path, const QString& reason)
 
 QString FewerAtATime(qint64 budget)
 {
-    return Program + QStringLiteral(": changing fewer workbooks at a time, to stay within the %1 MB of memory "
-                                    "this machine has free\n").arg(budget / (1024 * 1024));
+    return Program + QStringLiteral(
+                         ": changing fewer workbooks at a time, to stay within the %1 MB of memory "
+                         "this machine has free\n")
+                         .arg(budget / (1024 * 1024));
 }
 
 QString Summary(int changed, int total, int failed)

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace padwell::cli::CliText {
+namespace padwell::cli::CliText
+{
 
 QString Usage();
 QString Help();

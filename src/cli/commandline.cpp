@@ -1,14 +1,16 @@
 #include "cli/commandline.h"
 
-#include "engine/changerun.h"
 #include "cli/clitext.h"
+#include "engine/changerun.h"
 #include "engine/countanswer.h"
 
 #include <optional>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
-namespace {
+namespace
+{
 
 const QString ScopeOption = QStringLiteral("--scope");
 const QString OutputOption = QStringLiteral("--output");

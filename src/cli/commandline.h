@@ -10,20 +10,21 @@
 #include <optional>
 #include <variant>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // What one run changes, and how.
 struct ChangeRequest {
     ZeroOperation operation = ZeroOperation::AddLeading;
     ZeroCount count;
     ChangeScope scope = ChangeScope::EntireWorkbook;
-    BlockAddress block;  // for ChangeScope::CellBlock
+    BlockAddress block; // for ChangeScope::CellBlock
 };
 
 // Which back-end opens each workbook, and where LibreOffice is.
 struct BackendOptions {
     BackendChoice choice = BackendChoice::Auto;
-    QString soffice;  // LibreOffice's start script; empty: looked for
+    QString soffice; // LibreOffice's start script; empty: looked for
 };
 
 // One of N equal parts of a sorted list, K from 1.
@@ -37,21 +38,22 @@ struct Shard {
 //             [--report FILE] [--shard K/N] [--soffice FILE] PATH...
 struct CommandLine {
     ChangeRequest request;
-    QString outputFolder;  // empty with inPlace
+    QString outputFolder; // empty with inPlace
     bool inPlace = false;
     int jobs = 1;
     BackendOptions backend;
-    QString filesFrom;   // a list of paths, one a line; "-" for standard input
-    QString reportPath;  // JSON Lines; "-" for standard output; empty for none
+    QString filesFrom;  // a list of paths, one a line; "-" for standard input
+    QString reportPath; // JSON Lines; "-" for standard output; empty for none
     std::optional<Shard> shard;
-    QStringList paths;   // PATH arguments, then the lines of filesFrom once read
+    QStringList paths; // PATH arguments, then the lines of filesFrom once read
 };
 
 struct UsageProblem {
     QString message;
 };
 
-struct HelpRequest {};
+struct HelpRequest {
+};
 
 // The most workbooks changed at a time.
 inline constexpr int MaxJobs = 256;

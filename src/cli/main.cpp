@@ -16,7 +16,8 @@
 
 using namespace padwell::cli;
 
-namespace {
+namespace
+{
 
 enum ExitStatus { AllChanged = 0, SomeFailed = 1, UsageFailure = 2 };
 
@@ -74,12 +75,19 @@ int main(int argc, char* argv[])
     for (const InputFailure& failure : found.failures) {
         progress.failed(failure.path, failure.reason);
         if (report)
-            report->add({}, WorkbookOutcome{failure.path, {}, padwell::BackendForFile(failure.path, line.backend.choice),
-                                            failure.reason, 0, 0});
+            report->add({},
+                        WorkbookOutcome{failure.path,
+                                        {},
+                                        padwell::BackendForFile(failure.path, line.backend.choice),
+                                        failure.reason,
+                                        0,
+                                        0});
     }
 
     BatchRun::Report events;
-    events.started = [&](int position, int, const QString& path) { progress.started(position, path); };
+    events.started = [&](int position, int, const QString& path) {
+        progress.started(position, path);
+    };
     events.finished = [&](const WorkbookOutcome& outcome, const QByteArray& cellLines) {
         if (!outcome.error.isEmpty())
             progress.failed(outcome.path, outcome.error);
@@ -88,15 +96,16 @@ int main(int argc, char* argv[])
             report->add(cellLines, outcome);
     };
     events.fewerAtATime = [&](qint64 budget) { progress.note(CliText::FewerAtATime(budget)); };
-    const int failedJobs = BatchRun(line.request, line.backend, line.jobs, report != nullptr, events,
-                                    MemoryBudget::machineFree())
+    const int failedJobs = BatchRun(line.request, line.backend, line.jobs, report != nullptr,
+                                    events, MemoryBudget::machineFree())
                                .run(found.jobs);
     progress.close();
 
     const int total = int(found.jobs.size() + found.failures.size());
     const int failed = failedJobs + int(found.failures.size());
     // The report owns standard output when it is written there.
-    print(report && report->writesToStandardOutput() ? stderr : stdout, CliText::Summary(total - failed, total, failed));
+    print(report && report->writesToStandardOutput() ? stderr : stdout,
+          CliText::Summary(total - failed, total, failed));
     if (report && !report->writeProblem().isEmpty()) {
         print(stderr, QStringLiteral("padwell-cli: ") + report->writeProblem() + u'\n');
         return SomeFailed;

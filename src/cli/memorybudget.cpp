@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 qint64 MemoryBudget::machineFree()
 {

@@ -5,13 +5,15 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // Keeps the sum of the memory limits of the workbooks changed at one time within a
 // budget, normally the memory the machine has free when the run starts. A workbook
 // whose limit does not fit beside those running waits for them; one alone always
 // runs, and the engine's own limits apply to it.
-class MemoryBudget {
+class MemoryBudget
+{
 public:
     // 0 means no budget: nothing ever waits.
     explicit MemoryBudget(qint64 bytes) : m_budget(bytes) {}

@@ -6,14 +6,16 @@
 
 #include <cstdio>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 std::variant<QStringList, UsageProblem> ReadPathList(const QString& listFile)
 {
     QFile file;
     const bool standardInput = listFile == QLatin1String("-");
-    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
-                                      : (file.setFileName(listFile), file.open(QIODevice::ReadOnly));
+    const bool opened = standardInput
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(listFile), file.open(QIODevice::ReadOnly));
     if (!opened)
         return UsageProblem{CliText::CannotReadList(listFile, file.errorString())};
     // The whole list at once: a pipe from find or a database is read to its end.

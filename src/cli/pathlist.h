@@ -7,7 +7,8 @@
 
 #include <variant>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // The paths of a list file, one a line, for --files-from; "-" reads standard input.
 // Line ends may be LF or CRLF; empty lines are skipped. A path is taken as it stands,

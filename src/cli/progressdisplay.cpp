@@ -9,9 +9,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
-namespace {
+namespace
+{
 
 int terminalWidth(std::FILE* stream)
 {
@@ -46,13 +48,14 @@ bool ProgressDisplay::stderrIsTerminal()
     return isatty(fileno(stderr)) && term != "dumb";
 }
 
-QString ProgressDisplay::barLine(int done, int total, double cellsPerSecond, std::optional<double> secondsLeft,
-                                 int width)
+QString ProgressDisplay::barLine(int done, int total, double cellsPerSecond,
+                                 std::optional<double> secondsLeft, int width)
 {
     const QString counts = QStringLiteral(" %1/%2 workbooks  %3 cells/s  %4")
                                .arg(done)
                                .arg(total)
-                               .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(std::llround(cellsPerSecond))))
+                               .arg(QLocale(QLocale::English, QLocale::UnitedStates)
+                                        .toString(qint64(std::llround(cellsPerSecond))))
                                .arg(secondsLeft ? duration(*secondsLeft) + QStringLiteral(" left")
                                                 : QStringLiteral("--:-- left"));
     // The bar takes what the counts leave of the line, within reason; the last column

@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <optional>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // What padwell-cli shows on stderr while it works: on a terminal one bar line redrawn
 // in place (workbooks done of all, cells changed per second, time left); elsewhere,
 // for logs and pipes, one plain line per workbook started. Failures are printed as
 // lines of their own in both. Not thread-safe: the caller calls one member at a time.
-class ProgressDisplay {
+class ProgressDisplay
+{
 public:
     ProgressDisplay(std::FILE* stream, int total, bool terminal);
 
@@ -26,8 +28,8 @@ public:
 
     // The bar line for `width` columns; secondsLeft is unknown before the first
     // workbook is done.
-    static QString barLine(int done, int total, double cellsPerSecond, std::optional<double> secondsLeft,
-                           int width);
+    static QString barLine(int done, int total, double cellsPerSecond,
+                           std::optional<double> secondsLeft, int width);
     // Whether stderr is a terminal that redraws a line in place.
     static bool stderrIsTerminal();
 

@@ -2,7 +2,8 @@
 
 #include "cli/clitext.h"
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 Range ResolveBlock(Workbook& workbook, const BlockAddress& address)
 {

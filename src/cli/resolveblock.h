@@ -3,7 +3,8 @@
 #include "engine/automation.h"
 #include "engine/blockaddress.h"
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // The block on its worksheet of `workbook`. Fails when the workbook has no worksheet
 // of that name (names compare without regard to case, as the application does), or

@@ -1,7 +1,7 @@
 #include "cli/runreport.h"
 
-#include "ground/a1reference.h"
 #include "cli/clitext.h"
+#include "ground/a1reference.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdio>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
-namespace {
+namespace
+{
 
 QString typeName(CellValue::Type type)
 {
@@ -90,8 +92,8 @@ void RunReport::add(const QByteArray& cellLines, const WorkbookOutcome& outcome)
 {
     const QByteArray own = workbookLine(outcome);
     const std::lock_guard lock(m_lock);
-    const bool written = m_file.write(cellLines) == cellLines.size() && m_file.write(own) == own.size()
-                         && m_file.flush();
+    const bool written = m_file.write(cellLines) == cellLines.size() &&
+                         m_file.write(own) == own.size() && m_file.flush();
     if (!written && m_writeProblem.isEmpty())
         m_writeProblem = CliText::CannotWriteReport(m_path, m_file.errorString());
 }

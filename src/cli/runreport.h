@@ -10,14 +10,15 @@
 #include <memory>
 #include <mutex>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // How one workbook of a run ended.
 struct WorkbookOutcome {
     QString path;
-    QString output;  // empty when nothing was written
+    QString output; // empty when nothing was written
     BackendKind backend = BackendKind::Builtin;
-    QString error;   // empty when the workbook was saved
+    QString error; // empty when the workbook was saved
     qint64 cellsChanged = 0;
     double seconds = 0;
 };
@@ -25,7 +26,8 @@ struct WorkbookOutcome {
 // The --report stream: JSON Lines, one object per changed cell and one per workbook,
 // each on a line of its own. A workbook's cell lines come right before its own line,
 // all written at once, so the lines of workbooks changed side by side never mix.
-class RunReport {
+class RunReport
+{
 public:
     // Standard output for "-", else the file, made anew. Fails with the reason as a
     // message naming the file.

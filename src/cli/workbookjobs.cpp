@@ -10,13 +10,15 @@
 
 #include <algorithm>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
-namespace {
+namespace
+{
 
 struct Found {
     QString source;
-    QString relativeTarget;  // below the output folder
+    QString relativeTarget; // below the output folder
 };
 
 QStringList workbooksBelow(const QString& folder)
@@ -56,8 +58,8 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
 
     // LibreOffice reads .xlsb but has no writer for it.
     auto unwritable = [&](const QString& source) {
-        return BackendForFile(source, line.backend.choice) == BackendKind::Calc
-               && QFileInfo(source).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0;
+        return BackendForFile(source, line.backend.choice) == BackendKind::Calc &&
+               QFileInfo(source).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0;
     };
 
     for (const QString& path : line.paths) {
@@ -95,7 +97,8 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
     for (const Found& item : found) {
         QString relativeTarget = item.relativeTarget;
         if (unwritable(item.source))
-            relativeTarget = relativeTarget.chopped(QFileInfo(relativeTarget).suffix().size()) + QStringLiteral("xlsx");
+            relativeTarget = relativeTarget.chopped(QFileInfo(relativeTarget).suffix().size()) +
+                             QStringLiteral("xlsx");
         const QString target = QDir::cleanPath(output.filePath(relativeTarget));
         const QString key = identity(target);
         if (seen.contains(key))
@@ -112,7 +115,7 @@ void TakeShard(WorkbookJobs& found, Shard shard)
 {
     struct Item {
         QString path;
-        qsizetype job = -1;  // index into found.jobs, or -1
+        qsizetype job = -1; // index into found.jobs, or -1
         qsizetype failure = -1;
     };
     QList<Item> items;
@@ -120,7 +123,8 @@ void TakeShard(WorkbookJobs& found, Shard shard)
         items.append({found.jobs.at(i).source, i, -1});
     for (qsizetype i = 0; i < found.failures.size(); ++i)
         items.append({found.failures.at(i).path, -1, i});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.path < b.path; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.path < b.path; });
 
     const qint64 total = items.size();
     const qsizetype first = qsizetype(total * (shard.index - 1) / shard.count);

@@ -7,12 +7,13 @@
 
 #include <variant>
 
-namespace padwell::cli {
+namespace padwell::cli
+{
 
 // One workbook to change: where it is read from and where it is written.
 struct WorkbookJob {
-    QString source;  // as found (the path given, or the folder's path joined with the name)
-    QString target;  // the same file for --in-place
+    QString source; // as found (the path given, or the folder's path joined with the name)
+    QString target; // the same file for --in-place
 };
 
 // An input that yields no workbook; it counts as one failed item.

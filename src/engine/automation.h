@@ -17,14 +17,15 @@
 #include <memory>
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // A cell's content as the application gives it.
 struct CellValue {
     enum class Type { Empty, Number, Text, Boolean, Error, Date };
 
     Type type = Type::Empty;
-    double number = 0;  // Number, Date (serial day number), Boolean (0 or 1)
+    double number = 0; // Number, Date (serial day number), Boolean (0 or 1)
     // The plain conversion to text: a number in its shortest plain form (up to 15
     // significant digits, no display format), a text unchanged, TRUE/FALSE, the
     // error's code (#N/A), a date in the back-end's short date form; empty for Empty.
@@ -33,7 +34,8 @@ struct CellValue {
     bool isText() const { return type == Type::Text; }
 };
 
-class Worksheet {
+class Worksheet
+{
 public:
     virtual ~Worksheet() = default;
 
@@ -74,7 +76,8 @@ public:
 };
 
 // One cell of a worksheet, addressed through Cells(row, column).
-class Cell {
+class Cell
+{
 public:
     Cell(Worksheet& sheet, int row, int column) : m_sheet(&sheet), m_row(row), m_column(column) {}
 
@@ -84,9 +87,15 @@ public:
     QString text() const { return m_sheet->text(m_row, m_column); }
     CellValue value() const { return m_sheet->value(m_row, m_column); }
     bool holdsText() const { return m_sheet->holdsText(m_row, m_column); }
-    void setNumberFormat(const QString& format) const { m_sheet->setNumberFormat(m_row, m_column, format); }
+    void setNumberFormat(const QString& format) const
+    {
+        m_sheet->setNumberFormat(m_row, m_column, format);
+    }
     void setValue(const QString& typed) const { m_sheet->setValue(m_row, m_column, typed); }
-    void setLiteralText(const QString& text) const { m_sheet->setLiteralText(m_row, m_column, text); }
+    void setLiteralText(const QString& text) const
+    {
+        m_sheet->setLiteralText(m_row, m_column, text);
+    }
 
 private:
     Worksheet* m_sheet;
@@ -96,7 +105,8 @@ private:
 
 // One or more rectangular areas of one worksheet: a used range, or a block the user
 // selected. The first area gives Row, Column, Rows and Columns, as in the application.
-class Range {
+class Range
+{
 public:
     Range(std::shared_ptr<Worksheet> sheet, QList<CellArea> areas)
         : m_sheet(std::move(sheet)), m_areas(std::move(areas))
@@ -124,7 +134,8 @@ private:
     QList<CellArea> m_areas;
 };
 
-class Workbook {
+class Workbook
+{
 public:
     virtual ~Workbook() = default;
 
@@ -135,7 +146,8 @@ public:
     virtual std::shared_ptr<Worksheet> activeSheet() = 0;
 };
 
-class Application {
+class Application
+{
 public:
     virtual ~Application() = default;
 
@@ -167,7 +179,8 @@ public:
 enum class ApplicationFamily { Excel, LibreOffice };
 
 // Reaches the spreadsheet application.
-class AutomationServer {
+class AutomationServer
+{
 public:
     virtual ~AutomationServer() = default;
 

@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 
-namespace padwell {
+namespace padwell
+{
 
 std::optional<BackendChoice> BackendChoiceNamed(const QString& name)
 {
@@ -28,8 +29,8 @@ BackendKind BackendForFile(const QString& path, BackendChoice choice)
     }
     // Only the last extension counts: "report.xlsx.xls" is an .xls file.
     const QString extension = QFileInfo(path).suffix().toLower();
-    static const QStringList olderFormats = {QStringLiteral("xls"), QStringLiteral("xlt"), QStringLiteral("xlsb"),
-                                             QStringLiteral("ods")};
+    static const QStringList olderFormats = {QStringLiteral("xls"), QStringLiteral("xlt"),
+                                             QStringLiteral("xlsb"), QStringLiteral("ods")};
     return olderFormats.contains(extension) ? BackendKind::Calc : BackendKind::Builtin;
 }
 

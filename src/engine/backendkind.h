@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // The back-ends that open workbooks.
 enum class BackendKind { Builtin, Calc };

@@ -1,6 +1,7 @@
 #include "engine/backendrouter.h"
 
-namespace padwell {
+namespace padwell
+{
 
 BackendRouter::BackendRouter(BackendChoice choice, std::unique_ptr<AutomationServer> builtin,
                              std::unique_ptr<AutomationServer> calc)

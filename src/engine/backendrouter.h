@@ -8,9 +8,11 @@
 
 #include <memory>
 
-namespace padwell {
+namespace padwell
+{
 
-class BackendRouter : public AutomationServer {
+class BackendRouter : public AutomationServer
+{
 public:
     BackendRouter(BackendChoice choice, std::unique_ptr<AutomationServer> builtin,
                   std::unique_ptr<AutomationServer> calc);

@@ -4,9 +4,11 @@
 
 #include <QStringList>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 // "B12", "$B$12", "b12", with spaces around it.
 bool readCell(QStringView text, int& row, int& column)
@@ -30,7 +32,7 @@ std::optional<QStringList> splitAreas(const QString& text)
     bool quoted = false;
     for (const QChar c : text) {
         if (c == u'\'')
-            quoted = !quoted;  // a doubled quote toggles twice and stays inside
+            quoted = !quoted; // a doubled quote toggles twice and stays inside
         if (c == u',' && !quoted) {
             parts.append(current);
             current.clear();

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // A block of cells written as an address, the way a user types it into a
 // cell-reference box and the block prompt shows it:
@@ -18,7 +19,7 @@ namespace padwell {
 // Rows run from 1 to 1048576 and columns from A to XFD (16384), the largest
 // worksheet a workbook holds. Spaces around names, corners and commas are ignored.
 struct BlockAddress {
-    QString sheetName;  // empty: the active sheet
+    QString sheetName; // empty: the active sheet
     QList<CellArea> areas;
 
     // Nothing when the text is no such address: an unknown form, an empty area, a

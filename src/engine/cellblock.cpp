@@ -1,6 +1,7 @@
 #include "engine/cellblock.h"
 
-namespace padwell {
+namespace padwell
+{
 
 std::optional<Range> SelectCellBlock(Application& instance)
 {

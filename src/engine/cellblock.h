@@ -4,7 +4,8 @@
 
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // Asks the instance's own input box for a block of cells. Cancel, a failing prompt
 // and an answer without cells all mean no block; nothing is passed to the caller.

@@ -1,14 +1,15 @@
 #include "engine/changerun.h"
 
-#include "ground/applicationtitle.h"
 #include "engine/cellblock.h"
 #include "engine/countanswer.h"
-#include "ground/errorreport.h"
 #include "engine/instance.h"
+#include "ground/applicationtitle.h"
+#include "ground/errorreport.h"
 
 #include <QFileInfo>
 
-namespace padwell {
+namespace padwell
+{
 
 QString RunText::CountPrompt(ZeroOperation operation)
 {
@@ -25,7 +26,8 @@ QString RunText::CountPrompt(ZeroOperation operation)
     return {};
 }
 
-namespace {
+namespace
+{
 
 // The step numbers are the line numbers the error report names.
 int countPromptStep(ZeroOperation operation)
@@ -48,7 +50,8 @@ void tell(Dialogs& dialogs, const QString& text)
     dialogs.message(text, MessageButtons::Ok, MessageIcon::None, ApplicationTitle());
 }
 
-class Run {
+class Run
+{
 public:
     Run(ZeroOperation operation, std::optional<ChangeScope> scope, Dialogs& dialogs,
         AutomationServer& server, PointerHost& pointer, ErrorTrap& trap)
@@ -68,8 +71,7 @@ private:
     }
     // A step on the row's workbook: with many workbooks listed, its failure must say
     // which one failed.
-    template <typename Statement>
-    void bookStep(int step, Statement&& statement)
+    template <typename Statement> void bookStep(int step, Statement&& statement)
     {
         m_trap.step(step, [&] {
             try {
@@ -101,7 +103,7 @@ private:
 
     QString m_answer;
     QString m_zerosText;
-    QString m_fileName;  // of the row being changed
+    QString m_fileName; // of the row being changed
     bool m_blockCancelled = false;
 };
 
@@ -141,7 +143,7 @@ void Run::changeRow(const QString& listedPath)
     busy(140);
     bookStep(142, [&] { instance = OpenWorkbookInNewExcel(m_server, path); });
     if (!instance)
-        return;  // reported once at 142; there is nothing to change or show
+        return; // reported once at 142; there is nothing to change or show
     // Told, not failed: the workbook opened.
     for (const QString& notice : instance->takeNotices())
         m_trap.step(142, [&] { tell(m_dialogs, notice); });
@@ -149,16 +151,19 @@ void Run::changeRow(const QString& listedPath)
     bookStep(146, [&] {
         workbook = instance->workbook(instance->workbookCount());
         if (!workbook)
-            throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("The workbook did not open."));
+            throw Error(ErrorNumber::ObjectNotSupported,
+                        QStringLiteral("The workbook did not open."));
     });
     busy(148);
 
     const bool addKind = IsAddKind(m_operation);
     if (workbook && m_scope == ChangeScope::EntireWorkbook) {
-        bookStep(addKind ? 154 : 158, [&] { ChangeWorkbookCells(*workbook, m_operation, count()); });
+        bookStep(addKind ? 154 : 158,
+                 [&] { ChangeWorkbookCells(*workbook, m_operation, count()); });
     } else if (workbook && m_scope == ChangeScope::ActiveSheet) {
         busy(162);
-        bookStep(addKind ? 166 : 170, [&] { ChangeActiveSheetCells(*workbook, m_operation, count()); });
+        bookStep(addKind ? 166 : 170,
+                 [&] { ChangeActiveSheetCells(*workbook, m_operation, count()); });
     } else if (workbook && m_scope == ChangeScope::CellBlock) {
         changeBlock(*instance, addKind);
     }

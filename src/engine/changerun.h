@@ -4,25 +4,28 @@
 // changed in the chosen scope, and left open, changed and unsaved, for the user.
 
 #include "engine/automation.h"
-#include "ground/dialogs.h"
-#include "ground/mousepointer.h"
 #include "engine/zerotransforms.h"
+#include "ground/dialogs.h"
 #include "ground/limits.h"
+#include "ground/mousepointer.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // Texts the run shows.
-namespace RunText {
+namespace RunText
+{
 inline const QString NoFilesAdded = QStringLiteral("No files added.");
-inline const QString NoBlockSelected = QStringLiteral("You did not select a range. Please try again.");
+inline const QString NoBlockSelected =
+    QStringLiteral("You did not select a range. Please try again.");
 inline const QString Done = QStringLiteral("Done.");
-inline const QString TooManyZeros =
-    QStringLiteral("A cell holds at most 32,767 characters. Please enter a smaller number of zeros.");
+inline const QString TooManyZeros = QStringLiteral(
+    "A cell holds at most 32,767 characters. Please enter a smaller number of zeros.");
 QString CountPrompt(ZeroOperation operation);
 } // namespace RunText
 

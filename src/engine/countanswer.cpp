@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <limits>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 // strtod in the C locale on a string already known to be a plain number.
 double plainNumber(const QString& digits)
@@ -60,7 +62,8 @@ double RoundHalfEven(double value)
 qint32 RoundToInt32(double value)
 {
     const double rounded = RoundHalfEven(value);
-    if (!(rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max()))
+    if (!(rounded >= std::numeric_limits<qint32>::min() &&
+          rounded <= std::numeric_limits<qint32>::max()))
         throw Error::overflow();
     return static_cast<qint32>(rounded);
 }

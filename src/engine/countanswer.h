@@ -8,7 +8,8 @@
 
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
 // The whole answer as a number: optional blanks around it, an optional sign, digits
 // with optional "," thousands separators in groups of three, an optional "." and

@@ -4,26 +4,33 @@
 
 #include <QFileInfo>
 
-namespace padwell {
+namespace padwell
+{
 
 QString NotInstalledText(ApplicationFamily family, const QString& cause)
 {
     if (family == ApplicationFamily::Excel)
         return ExcelNotInstalledText();
-    QString first = QStringLiteral("Error 842001. A normal instance of LibreOffice could not be created.");
+    QString first =
+        QStringLiteral("Error 842001. A normal instance of LibreOffice could not be created.");
     if (!cause.isEmpty())
         first += u' ' + cause;
     return QStringList{
         first,
-        QStringLiteral("1. Please make sure LibreOffice Calc is installed on this computer (on Debian and "
-                       "Ubuntu the package libreoffice-calc)."),
-        QStringLiteral("2. Please open LibreOffice Calc normally and make sure a blank spreadsheet opens "
-                       "immediately without any interrupting window (such as a document recovery window)."),
-        QStringLiteral("3. Please make sure that when you double-click on an ODS or XLS file that LibreOffice "
-                       "Calc opens normally without any interrupting messages."),
-        QStringLiteral("4. LibreOffice is looked for on the PATH and in its usual install folders; the "
-                       "setting Soffice may name its soffice program."),
-    }.join(QStringLiteral("\r\n\r\n"));
+        QStringLiteral(
+            "1. Please make sure LibreOffice Calc is installed on this computer (on Debian and "
+            "Ubuntu the package libreoffice-calc)."),
+        QStringLiteral(
+            "2. Please open LibreOffice Calc normally and make sure a blank spreadsheet opens "
+            "immediately without any interrupting window (such as a document recovery window)."),
+        QStringLiteral(
+            "3. Please make sure that when you double-click on an ODS or XLS file that LibreOffice "
+            "Calc opens normally without any interrupting messages."),
+        QStringLiteral(
+            "4. LibreOffice is looked for on the PATH and in its usual install folders; the "
+            "setting Soffice may name its soffice program."),
+    }
+        .join(QStringLiteral("\r\n\r\n"));
 }
 
 QString ExcelNotInstalledText()
@@ -38,16 +45,18 @@ QString ExcelNotInstalledText()
                        "that Excel opens normally without any interrupting messages."),
         QStringLiteral("4. All versions of Excel are supported by this software except for the "
                        "rare Excel Starter and Student editions."),
-    }.join(QStringLiteral("\r\n\r\n"));
+    }
+        .join(QStringLiteral("\r\n\r\n"));
 }
 
 QString RunningText(ApplicationFamily family)
 {
     if (family == ApplicationFamily::Excel)
         return ExcelRunningText();
-    return QStringLiteral("LibreOffice may be open. It is recommended that you close LibreOffice first.\r"
-                          "Use System Monitor > Processes > soffice.bin if necessary.\r\n\r\n"
-                          "Would you like to proceed anyway?");
+    return QStringLiteral(
+        "LibreOffice may be open. It is recommended that you close LibreOffice first.\r"
+        "Use System Monitor > Processes > soffice.bin if necessary.\r\n\r\n"
+        "Would you like to proceed anyway?");
 }
 
 QString ExcelRunningText()
@@ -69,8 +78,8 @@ bool ProbeExcelInstalled(AutomationServer& server, Dialogs& dialogs)
     } catch (...) {
     }
     if (!created)
-        dialogs.message(NotInstalledText(server.family(), cause), MessageButtons::Ok, MessageIcon::None,
-                        ApplicationTitle());
+        dialogs.message(NotInstalledText(server.family(), cause), MessageButtons::Ok,
+                        MessageIcon::None, ApplicationTitle());
     return created;
 }
 
@@ -96,9 +105,8 @@ bool ConfirmExcelClosed(AutomationServer& server, Dialogs& dialogs, const QStrin
     for (AutomationServer* application : std::as_const(used)) {
         if (!ExcelIsRunning(*application))
             continue;
-        if (dialogs.message(RunningText(application->family()), MessageButtons::YesNo, MessageIcon::None,
-                            ApplicationTitle())
-            != MessageAnswer::Yes)
+        if (dialogs.message(RunningText(application->family()), MessageButtons::YesNo,
+                            MessageIcon::None, ApplicationTitle()) != MessageAnswer::Yes)
             return true;
     }
     return false;
@@ -116,9 +124,10 @@ std::shared_ptr<Application> OpenWorkbookInNewExcel(AutomationServer& server, co
         if (&opener == &server)
             throw;
         const QString fileName = QFileInfo(path).fileName();
-        Error named(failure.number(),
-                    QStringLiteral("%1 could not be opened. %2").arg(fileName, failure.description()),
-                    failure.detail());
+        Error named(
+            failure.number(),
+            QStringLiteral("%1 could not be opened. %2").arg(fileName, failure.description()),
+            failure.detail());
         throw named.inWorkbook(fileName, true);
     }
     if (!instance)

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-namespace padwell {
+namespace padwell
+{
 
 // The text of the box shown when no instance can be created. Under LibreOffice its
 // first paragraph ends with `cause`, the failure's own sentence (not found, not

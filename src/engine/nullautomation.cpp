@@ -1,8 +1,10 @@
 #include "engine/nullautomation.h"
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 // The number automation gives a class it cannot create an object of.
 constexpr int CannotCreateObject = 429;
 } // namespace
@@ -16,8 +18,7 @@ std::shared_ptr<Application> NullAutomationServer::createInstance()
 
 std::shared_ptr<Application> NullAutomationServer::attachRunning()
 {
-    throw Error(CannotCreateObject,
-                QStringLiteral("No spreadsheet application is running."),
+    throw Error(CannotCreateObject, QStringLiteral("No spreadsheet application is running."),
                 QStringLiteral("Padwell was built without a spreadsheet back-end."));
 }
 

@@ -2,11 +2,13 @@
 
 #include "engine/automation.h"
 
-namespace padwell {
+namespace padwell
+{
 
 // The back-end where no spreadsheet application exists: every call fails with a
 // clear description, so the start-up probe refuses to run and no run changes anything.
-class NullAutomationServer : public AutomationServer {
+class NullAutomationServer : public AutomationServer
+{
 public:
     std::shared_ptr<Application> createInstance() override;
     std::shared_ptr<Application> attachRunning() override;

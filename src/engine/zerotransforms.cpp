@@ -5,9 +5,11 @@
 #include <charconv>
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 const QChar Zero = u'0';
 const QString TextFormat = QStringLiteral("@");
@@ -20,8 +22,8 @@ void requireRuleLength(const QString& text)
 
 bool switchesToTextFormat(ZeroOperation operation, ChangeScope scope)
 {
-    return operation == ZeroOperation::AddLeading
-           || (operation == ZeroOperation::RemoveLeading && scope != ChangeScope::CellBlock);
+    return operation == ZeroOperation::AddLeading ||
+           (operation == ZeroOperation::RemoveLeading && scope != ChangeScope::CellBlock);
 }
 
 // A text that reads as a number, as typed input would take it: an optional sign,
@@ -67,7 +69,7 @@ std::optional<double> typedNumber(QStringView text)
     if (!dollar && at(i) == u'$')
         ++i;
     qsizetype digits = 0;
-    qsizetype group = 0;  // digits since the last comma, or since the start
+    qsizetype group = 0; // digits since the last comma, or since the start
     bool grouped = false;
     for (; i < n; ++i) {
         const char16_t c = at(i);
@@ -178,7 +180,8 @@ QString displayedText(const Cell& cell, QString text)
 // what the emptiness test read: the display outside a block, the value's text inside
 // one. The block scope's remove rules work on the content, not on its display, so a
 // number shown as 00042 there loses nothing.
-QString sourceText(const Cell& cell, const QString& tested, ZeroOperation operation, ChangeScope scope)
+QString sourceText(const Cell& cell, const QString& tested, ZeroOperation operation,
+                   ChangeScope scope)
 {
     if (scope != ChangeScope::CellBlock)
         return displayedText(cell, tested);
@@ -202,8 +205,8 @@ QString ruleResult(const QString& source, ZeroOperation operation, const ZeroCou
 
 // With `before`, a cell that is written has its old display and type put there, read
 // before anything is done to it; a cell left alone costs no further read.
-bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope,
-                WrittenCell* before)
+bool changeCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
+                ChangeScope scope, WrittenCell* before)
 {
     const QString tested = scope == ChangeScope::CellBlock ? cell.value().text : cell.text();
     if (tested.isEmpty())
@@ -237,8 +240,8 @@ QString cellAddress(const Cell& cell)
     return BlockAddress{cell.worksheet().name(), {at}}.toString();
 }
 
-bool changeNamingTheCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope,
-                         WrittenCell* before)
+bool changeNamingTheCell(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
+                         ChangeScope scope, WrittenCell* before)
 {
     try {
         return changeCell(cell, operation, count, scope, before);
@@ -253,11 +256,16 @@ bool changeNamingTheCell(const Cell& cell, ZeroOperation operation, const ZeroCo
 // Counts the cells one sheet's part of a walk writes, and tells the observer of them
 // once that part is done: reading a cell back right after its write would make a
 // back-end that holds writes back send each one on its own.
-class WriteLog {
+class WriteLog
+{
 public:
-    WriteLog(Worksheet& sheet, const WrittenCellObserver& observer) : m_sheet(sheet), m_observer(observer) {}
+    WriteLog(Worksheet& sheet, const WrittenCellObserver& observer)
+        : m_sheet(sheet), m_observer(observer)
+    {
+    }
 
-    void change(const Cell& cell, ZeroOperation operation, const ZeroCount& count, ChangeScope scope)
+    void change(const Cell& cell, ZeroOperation operation, const ZeroCount& count,
+                ChangeScope scope)
     {
         WrittenCell before;
         if (!changeNamingTheCell(cell, operation, count, scope, m_observer ? &before : nullptr))
@@ -342,7 +350,8 @@ qint64 ChangeWorkbookCells(Workbook& workbook, ZeroOperation operation, const Ze
 {
     qint64 written = 0;
     for (const std::shared_ptr<Worksheet>& sheet : workbook.worksheets())
-        written += changeSheetCells(*sheet, operation, count, ChangeScope::EntireWorkbook, observer);
+        written +=
+            changeSheetCells(*sheet, operation, count, ChangeScope::EntireWorkbook, observer);
     return written;
 }
 

@@ -10,7 +10,8 @@
 
 #include <functional>
 
-namespace padwell {
+namespace padwell
+{
 
 enum class ZeroOperation { AddLeading, AddEnding, RemoveLeading, RemoveEnding };
 
@@ -52,7 +53,7 @@ struct WrittenCell {
     QString sheet;
     int row = 0;
     int column = 0;
-    QString oldText;  // displayed
+    QString oldText; // displayed
     CellValue::Type oldType = CellValue::Type::Empty;
     QString newText;
     CellValue::Type newType = CellValue::Type::Empty;

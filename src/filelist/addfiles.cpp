@@ -3,15 +3,17 @@
 #include "ground/dialogs.h"
 #include "ground/errorreport.h"
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 const QString DialogTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
 const QString ExcelFilter = QStringLiteral("Excel Files (*.xl*)|*.xl*|");
-const QString TooManyFiles = QStringLiteral("You've selected too many files to add.")
-                             + QStringLiteral("\r\r")
-                             + QStringLiteral("Please try adding via the \"Add All\" button.");
+const QString TooManyFiles = QStringLiteral("You've selected too many files to add.") +
+                             QStringLiteral("\r\r") +
+                             QStringLiteral("Please try adding via the \"Add All\" button.");
 
 constexpr QChar Separator = u'/';
 
@@ -103,7 +105,7 @@ void AddExcelFiles(FileList& list, Dialogs& dialogs)
     // The join never doubles the separator, and on Linux a backslash is an ordinary
     // name character: a backslash clean-up would turn a name holding "\\" into the
     // name of another file.
-    for (const QString& name : std::as_const(selection.names)) {  // [120-126]
+    for (const QString& name : std::as_const(selection.names)) { // [120-126]
         QString path;
         trap.step(128, [&] { path = joinToFolder(selection.folder, name); });
         trap.step(132, [&] { list.append(path); });

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-namespace padwell {
+namespace padwell
+{
 
 class Dialogs;
 

@@ -5,15 +5,16 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace padwell {
+namespace padwell
+{
 
 bool OffersFileList(const QMimeData& data)
 {
     if (!data.hasUrls())
         return false;
     const QList<QUrl> urls = data.urls();
-    return !urls.isEmpty()
-           && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    return !urls.isEmpty() &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 QStringList DroppedPaths(const QMimeData& data)

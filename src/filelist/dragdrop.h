@@ -7,7 +7,8 @@
 
 class QMimeData;
 
-namespace padwell {
+namespace padwell
+{
 
 class Dialogs;
 

@@ -1,6 +1,7 @@
 #include "filelist/filelist.h"
 
-namespace padwell {
+namespace padwell
+{
 
 void FileList::append(const QString& path)
 {

@@ -3,12 +3,14 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-namespace padwell {
+namespace padwell
+{
 
 // The rows of ListView1: one path text per row, positions 1 to count(), duplicates
 // allowed, never sorted. Every filler appends at the end; the change run reads the
 // rows from the first to the last.
-class FileList : public QAbstractListModel {
+class FileList : public QAbstractListModel
+{
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -20,7 +22,7 @@ public:
     void setRowText(int position, const QString& text);
     void remove(int position);
     void clear();
-    bool contains(const QString& text) const;  // exact, letter case counts
+    bool contains(const QString& text) const; // exact, letter case counts
     const QStringList& rows() const { return m_rows; }
 
     // The window showing the list has closed, so the program is ending: a filler

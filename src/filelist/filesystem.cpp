@@ -11,9 +11,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 // "/a/b/" and "/a/b" name the same folder, but a trailing "/" would make stat()
 // follow a link the name itself is, and leaves QFileInfo without a file name.
@@ -34,7 +36,8 @@ bool desktopOrder(const QString& a, const QString& b)
     return order != 0 ? order < 0 : a < b;
 }
 
-class LocalFileSystem : public FileSystem {
+class LocalFileSystem : public FileSystem
+{
 public:
     int attributes(const QString& path) const override
     {
@@ -123,9 +126,10 @@ private:
                 continue;
             bool isFolder = item->d_type == DT_DIR;
             if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-                struct stat facts {};
-                isFolder = ::stat((native + '/' + name).constData(), &facts) == 0
-                           && S_ISDIR(facts.st_mode);
+                struct stat facts {
+                };
+                isFolder = ::stat((native + '/' + name).constData(), &facts) == 0 &&
+                           S_ISDIR(facts.st_mode);
             }
             entries.append({QFile::decodeName(name), isFolder});
         }

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace padwell {
+namespace padwell
+{
 
 // The attribute bits the folder rules test, with the values the rules were written
 // for. On Linux the local file system maps its facts onto them:
@@ -13,7 +14,8 @@ namespace padwell {
 //   Archive      32  the path is a regular file (symbolic links followed)
 //   System        4  never set: Linux has no such mark
 //   ReparsePoint 1024 the path itself is a symbolic link
-namespace FileAttribute {
+namespace FileAttribute
+{
 enum : int {
     ReadOnly = 1,
     Hidden = 2,
@@ -26,7 +28,8 @@ enum : int {
 
 // The file facts the folder routines rely on. Paths may carry a trailing separator.
 // Names come in the order in which the file system hands them out.
-class FileSystem {
+class FileSystem
+{
 public:
     virtual ~FileSystem() = default;
 

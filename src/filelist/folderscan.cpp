@@ -12,13 +12,15 @@
 #include <climits>
 #include <optional>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 const QString ExtensionPrompt =
-    QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r")
-    + QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)");
+    QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r") +
+    QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)");
 const QString DefaultExtension = QStringLiteral("xl*");
 const QString FolderPrompt = QStringLiteral("Please select folder:");
 
@@ -69,42 +71,43 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
                            const ScanStopped& stopped)
 {
     ErrorTrap trap(dialogs, Location::SubDirectories);
-    QStringList newFolders;  // [104]
+    QStringList newFolders; // [104]
 
-    const QStringList passedIn = folders;  // entries may be dropped from `folders` below
-    for (const QString& f : passedIn) {    // [106]
-        if (!IsFolder(f, fileSystem))      // [108]
+    const QStringList passedIn = folders; // entries may be dropped from `folders` below
+    for (const QString& f : passedIn) {   // [106]
+        if (!IsFolder(f, fileSystem))     // [108]
             continue;
         if (!trap.test(110, [&] { return fitsPlatformPath(f); }))
             continue;
         bool searchable = true;
         trap.step(112, [&] { searchable = mayBeSearched(f, fileSystem); });
-        if (!yieldToWindowSystem(stopped))  // [114]
+        if (!yieldToWindowSystem(stopped)) // [114]
             return;
-        if (!searchable)  // [116]
+        if (!searchable) // [116]
             continue;
 
         QStringList names;
         try {
-            names = fileSystem.subFolders(f);  // [118]
+            names = fileSystem.subFolders(f); // [118]
         } catch (const Error& failure) {
             // [138-148] A folder whose sub-folders cannot be read is dropped as a whole.
             if (isUnreadableFolder(failure))
                 folders.removeOne(f);
             else
-                trap.step(118, [failed = std::current_exception()] { std::rethrow_exception(failed); });
+                trap.step(118,
+                          [failed = std::current_exception()] { std::rethrow_exception(failed); });
             continue;
         } catch (...) {
             trap.step(118, [failed = std::current_exception()] { std::rethrow_exception(failed); });
             continue;
         }
         for (const QString& n : names) {
-            if (!yieldToWindowSystem(stopped))  // [120]
+            if (!yieldToWindowSystem(stopped)) // [120]
                 return;
-            if (!fitsPlatformPath(n) || HasSpecialCharacters(n) || n.contains(u'?')
-                || n == QStringLiteral(".") || n == QStringLiteral(".."))  // [124-130]
+            if (!fitsPlatformPath(n) || HasSpecialCharacters(n) || n.contains(u'?') ||
+                n == QStringLiteral(".") || n == QStringLiteral("..")) // [124-130]
                 continue;
-            const QString folder = f + n + Separator;  // [132]
+            const QString folder = f + n + Separator; // [132]
             // A link back up the tree, or a second way into a folder already collected,
             // would list the same files again (or never end): each folder counts once.
             bool firstMeeting = true;
@@ -114,20 +117,20 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
                 met.insert(identity);
             });
             if (firstMeeting)
-                newFolders.append(folder);  // [134]
+                newFolders.append(folder); // [134]
         }
     }
 
-    if (recurse && !newFolders.isEmpty())  // [150]
+    if (recurse && !newFolders.isEmpty()) // [150]
         collectSubDirectories(newFolders, true, dialogs, fileSystem, met, stopped);
 
-    for (const QString& g : std::as_const(newFolders)) {  // [152]
-        if (!IsFolder(g, fileSystem))                     // [154]
+    for (const QString& g : std::as_const(newFolders)) { // [152]
+        if (!IsFolder(g, fileSystem))                    // [154]
             continue;
-        if (!yieldToWindowSystem(stopped))  // [156]
+        if (!yieldToWindowSystem(stopped)) // [156]
             return;
         if (trap.test(158, [&] { return mayBeSearched(g, fileSystem); }))
-            folders.append(g);  // [160]
+            folders.append(g); // [160]
     }
 }
 
@@ -135,8 +138,7 @@ void collectSubDirectories(QStringList& folders, bool recurse, Dialogs& dialogs,
 // without a word, and a failing test answers "no", so a file that cannot be examined
 // is left out rather than stopping the program.
 struct QuietSteps {
-    template <typename Statement>
-    bool step(int, Statement&& statement)
+    template <typename Statement> bool step(int, Statement&& statement)
     {
         try {
             statement();
@@ -145,8 +147,7 @@ struct QuietSteps {
             return false;
         }
     }
-    template <typename Condition>
-    bool test(int, Condition&& condition)
+    template <typename Condition> bool test(int, Condition&& condition)
     {
         try {
             return static_cast<bool>(condition());
@@ -164,19 +165,19 @@ void appendFilesOfFolders(FileList& list, Steps& trap, const QStringList& folder
 {
     if (list.isClosed())
         return;
-    for (QString entry : folders) {  // [116]
+    for (QString entry : folders) { // [116]
         trap.step(118, [&] { entry.chop(1); });
         QStringList names;
         trap.step(120, [&] { names = ListFilesInFolder(entry, pattern, fileSystem); });
-        for (const QString& name : std::as_const(names)) {  // [122]
-            if (name.startsWith(u'~'))                      // [124]
+        for (const QString& name : std::as_const(names)) { // [122]
+            if (name.startsWith(u'~'))                     // [124]
                 continue;
             // FolderEntry keeps the separator single even at the root, and on Linux a
             // backslash belongs to the name, so the path is appended as built.
-            const QString path = entry + Separator + name;  // [126]
+            const QString path = entry + Separator + name; // [126]
             if (trap.test(128, [&] {
-                    return IsExistingFile(path, fileSystem)
-                           && fileSystem.attributes(path) != HiddenArchiveFile;
+                    return IsExistingFile(path, fileSystem) &&
+                           fileSystem.attributes(path) != HiddenArchiveFile;
                 }))
                 trap.step(128, [&] { list.append(path); });
         }
@@ -195,14 +196,14 @@ bool matchesWholeName(QStringView name, QStringView pattern)
 {
     qsizetype n = 0;
     qsizetype p = 0;
-    qsizetype lastStar = -1;  // pattern position of the last "*" met
-    qsizetype starTook = 0;   // where the name stood when that star was met
+    qsizetype lastStar = -1; // pattern position of the last "*" met
+    qsizetype starTook = 0;  // where the name stood when that star was met
     while (n < name.size()) {
         if (p < pattern.size() && pattern.at(p) == u'*') {
             lastStar = p++;
             starTook = n;
-        } else if (p < pattern.size()
-                   && (pattern.at(p) == u'?' || sameLetter(pattern.at(p), name.at(n)))) {
+        } else if (p < pattern.size() &&
+                   (pattern.at(p) == u'?' || sameLetter(pattern.at(p), name.at(n)))) {
             ++p;
             ++n;
         } else if (lastStar >= 0) {
@@ -242,15 +243,15 @@ QString BrowseForFolder(Dialogs& dialogs, const QString& prompt, const QString& 
     return dialogs.chooseFolder(prompt, startFolder);
 }
 
-void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings,
-                         PointerHost& pointer, const FileSystem& fileSystem)
+void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings, PointerHost& pointer,
+                         const FileSystem& fileSystem)
 {
     ErrorTrap trap(dialogs, Location::AddFolder);
 
     QString extension;
     trap.step(100, [&] {
-        extension = dialogs.input(ExtensionPrompt, settings.read(SettingKey::Extension,
-                                                                 DefaultExtension));
+        extension =
+            dialogs.input(ExtensionPrompt, settings.read(SettingKey::Extension, DefaultExtension));
     });
     if (trap.test(102, [&] { return extension.isEmpty(); }))
         return;
@@ -270,9 +271,8 @@ void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings,
     trap.step(110, [&] { pointer.setMousePointer(MousePointer::Busy); });
     QStringList folders;
     trap.step(112, [&] { folders = {FolderEntry(chosen)}; });
-    trap.step(114, [&] {
-        GetSubDirectories2016(folders, true, dialogs, fileSystem, listClosed(list));
-    });
+    trap.step(114,
+              [&] { GetSubDirectories2016(folders, true, dialogs, fileSystem, listClosed(list)); });
     appendFilesOfFolders(list, trap, folders, QStringLiteral("*.") + extension, fileSystem);
     trap.step(132, [&] { pointer.setMousePointer(MousePointer::Default); });
 }

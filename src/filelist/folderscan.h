@@ -8,7 +8,8 @@
 
 #include <functional>
 
-namespace padwell {
+namespace padwell
+{
 
 class Dialogs;
 class Settings;
@@ -18,8 +19,7 @@ class PointerHost;
 // folder, then appends every matching file of the folder and of all folders below
 // it, level by level. Guarded by its own error trap. Ends without a word once the
 // list is closed.
-void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings,
-                         PointerHost& pointer,
+void AddAllFilesInFolder(FileList& list, Dialogs& dialogs, Settings& settings, PointerHost& pointer,
                          const FileSystem& fileSystem = PlatformFileSystem());
 
 // Asked each time a scan has let the window system run: true when the scan must end

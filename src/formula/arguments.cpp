@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace padwell::formula::Arguments {
+namespace padwell::formula::Arguments
+{
 
 Value result(double number)
 {

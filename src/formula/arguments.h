@@ -5,10 +5,12 @@
 
 #include <span>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // Helpers for scalar functions reading their arguments.
-namespace Arguments {
+namespace Arguments
+{
 
 // Reads every argument as a number into `out` (as many as `args` holds); the first value
 // that is not one (an error, a text that reads as no number) is returned, Empty when

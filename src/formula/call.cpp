@@ -2,7 +2,8 @@
 
 #include "formula/coercion.h"
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 bool Call::isMissing(int i) const
 {

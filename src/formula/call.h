@@ -4,13 +4,17 @@
 
 #include <functional>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // The arguments of one function call, evaluated only when the function asks for them.
-class Call {
+class Call
+{
 public:
     Call(Evaluator& evaluator, const Program::Node& node, bool arrayMode)
-        : m_evaluator(evaluator), m_node(node), m_arrayMode(arrayMode) {}
+        : m_evaluator(evaluator), m_node(node), m_arrayMode(arrayMode)
+    {
+    }
 
     int count() const { return m_node.count; }
     bool isMissing(int i) const;

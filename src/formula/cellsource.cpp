@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 quint64 CellSource::nextIdentity()
 {

@@ -5,10 +5,12 @@
 
 #include <functional>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // What evaluation reads. Implemented by the workbook side.
-class CellSource {
+class CellSource
+{
 public:
     virtual ~CellSource() = default;
     // The current value (Empty when there is no cell).
@@ -17,8 +19,9 @@ public:
     virtual padwell::CellArea usedArea(int sheet) = 0;
     // Calls visit for every stored non-empty cell of the area, row by row, left to right;
     // so SUM(A:A) costs what column A holds, not a million rows.
-    virtual void forEachValue(int sheet, const padwell::CellArea& area,
-                              const std::function<void(int row, int column, const Value&)>& visit) = 0;
+    virtual void
+    forEachValue(int sheet, const padwell::CellArea& area,
+                 const std::function<void(int row, int column, const Value&)>& visit) = 0;
     virtual bool date1904() const = 0;
 
     // A number that changes whenever a value on the sheet changes (also a formula's

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-namespace padwell::formula::Coercion {
+namespace padwell::formula::Coercion
+{
 
 std::optional<double> numberFromText(const QString& text, bool date1904)
 {
@@ -45,7 +46,8 @@ Value toText(const Value& value)
     case Value::Kind::Number:
         return Value::fromText(numberToText(value.number));
     case Value::Kind::Boolean:
-        return Value::fromText(value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        return Value::fromText(value.number != 0 ? QStringLiteral("TRUE")
+                                                 : QStringLiteral("FALSE"));
     case Value::Kind::Empty:
         return Value::fromText(QString());
     }
@@ -73,14 +75,18 @@ Value toBoolean(const Value& value)
     return value;
 }
 
-namespace {
+namespace
+{
 
 int rank(Value::Kind kind)
 {
     switch (kind) {
-    case Value::Kind::Text: return 1;
-    case Value::Kind::Boolean: return 2;
-    default: return 0;
+    case Value::Kind::Text:
+        return 1;
+    case Value::Kind::Boolean:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -91,7 +97,8 @@ double toFifteenDigits(double x)
     if (x == 0 || !std::isfinite(x))
         return x;
     char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
     double y = x;
     std::from_chars(buffer, written.ptr, y);
     return y;
@@ -124,9 +131,12 @@ int compare(const Value& a, const Value& b)
         return 0;
     auto emptyLike = [](const Value& other) {
         switch (other.kind) {
-        case Value::Kind::Text: return Value::fromText(QString());
-        case Value::Kind::Boolean: return Value::fromBoolean(false);
-        default: return Value::fromNumber(0);
+        case Value::Kind::Text:
+            return Value::fromText(QString());
+        case Value::Kind::Boolean:
+            return Value::fromBoolean(false);
+        default:
+            return Value::fromNumber(0);
         }
     };
     if (left.isEmpty())

@@ -4,11 +4,13 @@
 
 #include <optional>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // How the spreadsheet turns one kind of value into another when an operator or a
 // function needs it.
-namespace Coercion {
+namespace Coercion
+{
 
 // A text that reads as a number the way typed input does ("12", " 1,234.5 ", "50%",
 // "1/2/2020"); nothing otherwise.

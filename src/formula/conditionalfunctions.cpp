@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 enum class Aggregate { Count, Sum, Average, Max, Min };
 
@@ -23,10 +25,13 @@ struct Condition {
     int criterionArgument = 0;
 };
 
-class ConditionalCall {
+class ConditionalCall
+{
 public:
     ConditionalCall(Call& call, Aggregate aggregate, Layout layout)
-        : m_call(call), m_evaluator(call.evaluator()), m_aggregate(aggregate), m_layout(layout) {}
+        : m_call(call), m_evaluator(call.evaluator()), m_aggregate(aggregate), m_layout(layout)
+    {
+    }
 
     Operand run()
     {
@@ -57,17 +62,20 @@ public:
                 // The sum range takes the criteria range's size from its own first cell.
                 const padwell::CellArea& a = m_conditions.front().range.area;
                 const padwell::CellArea& v = values->area;
-                m_values = {values->sheet, {v.top, v.left, std::min(MaxRows, v.top + a.rowCount() - 1),
-                                            std::min(MaxColumns, v.left + a.columnCount() - 1)}};
+                m_values = {values->sheet,
+                            {v.top, v.left, std::min(MaxRows, v.top + a.rowCount() - 1),
+                             std::min(MaxColumns, v.left + a.columnCount() - 1)}};
             }
         }
         const padwell::CellArea& shape = m_conditions.front().range.area;
         for (const Condition& c : m_conditions) {
-            if (c.range.area.rowCount() != shape.rowCount() || c.range.area.columnCount() != shape.columnCount())
+            if (c.range.area.rowCount() != shape.rowCount() ||
+                c.range.area.columnCount() != shape.columnCount())
                 return Value::fromError(ErrorCode::Value);
         }
-        if (m_layout == Layout::ValuesThenPairs
-            && (m_values.area.rowCount() != shape.rowCount() || m_values.area.columnCount() != shape.columnCount()))
+        if (m_layout == Layout::ValuesThenPairs &&
+            (m_values.area.rowCount() != shape.rowCount() ||
+             m_values.area.columnCount() != shape.columnCount()))
             return Value::fromError(ErrorCode::Value);
 
         // Criteria given as ranges or arrays in an array context give one result each
@@ -133,21 +141,24 @@ private:
         auto matched = [&](int dr, int dc) {
             for (size_t k = 1; k < criteria.size(); ++k) {
                 const Reference& r = m_conditions[k].range;
-                if (!criteria[k].matches(source.cellValue(r.sheet, r.area.top + dr, r.area.left + dc)))
+                if (!criteria[k].matches(
+                        source.cellValue(r.sheet, r.area.top + dr, r.area.left + dc)))
                     return;
             }
             if (m_aggregate == Aggregate::Count) {
                 ++count;
                 return;
             }
-            const Value v = source.cellValue(m_values.sheet, m_values.area.top + dr, m_values.area.left + dc);
+            const Value v =
+                source.cellValue(m_values.sheet, m_values.area.top + dr, m_values.area.left + dc);
             if (v.isError() && !error.isError())
                 error = v;
             if (!v.isNumber())
                 return;
             ++count;
             total += v.number;
-            extreme = m_aggregate == Aggregate::Max ? std::max(extreme, v.number) : std::min(extreme, v.number);
+            extreme = m_aggregate == Aggregate::Max ? std::max(extreme, v.number)
+                                                    : std::min(extreme, v.number);
         };
 
         const Reference& first = m_conditions.front().range;
@@ -168,7 +179,8 @@ private:
             area.right = std::min(area.right, area.left + columns - 1);
         }
         if (criteria.front().matchesEmpty()) {
-            const ValueArray cells = m_evaluator.arrayOf(Operand::fromReference(Reference{first.sheet, area}));
+            const ValueArray cells =
+                m_evaluator.arrayOf(Operand::fromReference(Reference{first.sheet, area}));
             for (int r = 0; r < cells.rows; ++r) {
                 for (int c = 0; c < cells.columns; ++c) {
                     if (criteria.front().matches(cells.at(r, c)))
@@ -184,12 +196,16 @@ private:
         if (error.isError())
             return error;
         switch (m_aggregate) {
-        case Aggregate::Count: return Value::fromNumber(count);
-        case Aggregate::Sum: return Arguments::result(total);
+        case Aggregate::Count:
+            return Value::fromNumber(count);
+        case Aggregate::Sum:
+            return Arguments::result(total);
         case Aggregate::Average:
-            return count == 0 ? Value::fromError(ErrorCode::Div0) : Arguments::result(total / count);
+            return count == 0 ? Value::fromError(ErrorCode::Div0)
+                              : Arguments::result(total / count);
         case Aggregate::Max:
-        case Aggregate::Min: return Value::fromNumber(count == 0 ? 0 : extreme);
+        case Aggregate::Min:
+            return Value::fromNumber(count == 0 ? 0 : extreme);
         }
         return Value();
     }
@@ -202,8 +218,7 @@ private:
     Reference m_values;
 };
 
-template <Aggregate aggregate, Layout layout>
-Operand conditionalFunction(Call& call)
+template <Aggregate aggregate, Layout layout> Operand conditionalFunction(Call& call)
 {
     return ConditionalCall(call, aggregate, layout).run();
 }
@@ -213,14 +228,22 @@ Operand conditionalFunction(Call& call)
 void addConditionalFunctions(std::vector<FunctionSpec>& table)
 {
     const int any = FunctionSpec::kAnyCount;
-    table.push_back({"COUNTIF", 2, 2, nullptr, conditionalFunction<Aggregate::Count, Layout::Single>});
-    table.push_back({"COUNTIFS", 2, any, nullptr, conditionalFunction<Aggregate::Count, Layout::Pairs>});
-    table.push_back({"SUMIF", 2, 3, nullptr, conditionalFunction<Aggregate::Sum, Layout::SingleWithValues>});
-    table.push_back({"SUMIFS", 3, any, nullptr, conditionalFunction<Aggregate::Sum, Layout::ValuesThenPairs>});
-    table.push_back({"AVERAGEIF", 2, 3, nullptr, conditionalFunction<Aggregate::Average, Layout::SingleWithValues>});
-    table.push_back({"AVERAGEIFS", 3, any, nullptr, conditionalFunction<Aggregate::Average, Layout::ValuesThenPairs>});
-    table.push_back({"MAXIFS", 3, any, nullptr, conditionalFunction<Aggregate::Max, Layout::ValuesThenPairs>});
-    table.push_back({"MINIFS", 3, any, nullptr, conditionalFunction<Aggregate::Min, Layout::ValuesThenPairs>});
+    table.push_back(
+        {"COUNTIF", 2, 2, nullptr, conditionalFunction<Aggregate::Count, Layout::Single>});
+    table.push_back(
+        {"COUNTIFS", 2, any, nullptr, conditionalFunction<Aggregate::Count, Layout::Pairs>});
+    table.push_back(
+        {"SUMIF", 2, 3, nullptr, conditionalFunction<Aggregate::Sum, Layout::SingleWithValues>});
+    table.push_back(
+        {"SUMIFS", 3, any, nullptr, conditionalFunction<Aggregate::Sum, Layout::ValuesThenPairs>});
+    table.push_back({"AVERAGEIF", 2, 3, nullptr,
+                     conditionalFunction<Aggregate::Average, Layout::SingleWithValues>});
+    table.push_back({"AVERAGEIFS", 3, any, nullptr,
+                     conditionalFunction<Aggregate::Average, Layout::ValuesThenPairs>});
+    table.push_back(
+        {"MAXIFS", 3, any, nullptr, conditionalFunction<Aggregate::Max, Layout::ValuesThenPairs>});
+    table.push_back(
+        {"MINIFS", 3, any, nullptr, conditionalFunction<Aggregate::Min, Layout::ValuesThenPairs>});
 }
 
 } // namespace padwell::formula

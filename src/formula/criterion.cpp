@@ -2,13 +2,14 @@
 
 #include "formula/coercion.h"
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 Criterion::Criterion(const Value& criterion, bool date1904)
 {
     switch (criterion.kind) {
     case Value::Kind::Number:
-    case Value::Kind::Empty:  // an empty criterion cell counts as 0
+    case Value::Kind::Empty: // an empty criterion cell counts as 0
         m_target = Target::Number;
         m_number = criterion.number;
         return;
@@ -28,7 +29,7 @@ Criterion::Criterion(const Value& criterion, bool date1904)
         const char* symbol;
         Op op;
     } kOperators[] = {{"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<>", Op::NotEqual},
-                      {"<", Op::Less}, {">", Op::Greater}, {"=", Op::Equal}};
+                      {"<", Op::Less},       {">", Op::Greater},       {"=", Op::Equal}};
     for (const auto& o : kOperators) {
         if (rest.startsWith(QLatin1String(o.symbol))) {
             m_op = o.op;
@@ -45,8 +46,8 @@ Criterion::Criterion(const Value& criterion, bool date1904)
     if (const auto number = Coercion::numberFromText(operand, date1904)) {
         m_target = Target::Number;
         m_number = *number;
-    } else if (operand.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-               || operand.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+    } else if (operand.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+               operand.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
         m_target = Target::Boolean;
         m_number = operand.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
     } else if (const auto error = errorFromText(operand)) {
@@ -64,12 +65,18 @@ Criterion::Criterion(const Value& criterion, bool date1904)
 bool Criterion::compareResult(int c) const
 {
     switch (m_op) {
-    case Op::Equal: return c == 0;
-    case Op::NotEqual: return c != 0;
-    case Op::Less: return c < 0;
-    case Op::LessEqual: return c <= 0;
-    case Op::Greater: return c > 0;
-    case Op::GreaterEqual: return c >= 0;
+    case Op::Equal:
+        return c == 0;
+    case Op::NotEqual:
+        return c != 0;
+    case Op::Less:
+        return c < 0;
+    case Op::LessEqual:
+        return c <= 0;
+    case Op::Greater:
+        return c > 0;
+    case Op::GreaterEqual:
+        return c >= 0;
     }
     return false;
 }

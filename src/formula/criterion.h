@@ -5,11 +5,13 @@
 
 #include <optional>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // The condition of SUMIF, COUNTIF and their kin: a value to equal, or a text such as
 // ">5", "<>a", "=", "b*" (comparison operator first, wildcards in text).
-class Criterion {
+class Criterion
+{
 public:
     explicit Criterion(const Value& criterion, bool date1904 = false);
 

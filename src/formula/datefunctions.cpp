@@ -11,8 +11,10 @@
 
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 // The largest serial the file format's dates reach: 31 December 9999.
 constexpr double kMaxSerial = 2958465;
@@ -40,10 +42,12 @@ Value serialOf(double year, double month, double day, bool date1904)
 }
 
 // The civil date of a serial argument; #NUM! before the first day or after the last.
-bool dateOf(const Value& argument, const Evaluator& e, numberformat::CivilDateTime& out, Value& error)
+bool dateOf(const Value& argument, const Evaluator& e, numberformat::CivilDateTime& out,
+            Value& error)
 {
     double serial = 0;
-    if (const Value bad = Arguments::numbers(std::span<const Value>(&argument, 1), &serial, e); bad.isError()) {
+    if (const Value bad = Arguments::numbers(std::span<const Value>(&argument, 1), &serial, e);
+        bad.isError()) {
         error = bad;
         return false;
     }
@@ -88,10 +92,14 @@ Value weekdayFunction(std::span<const Value> args, const Evaluator& e)
     }
     const int sunday0 = c.weekday;
     switch (int(type)) {
-    case 1: return Value::fromNumber(sunday0 + 1);
-    case 2: return Value::fromNumber((sunday0 + 6) % 7 + 1);
-    case 3: return Value::fromNumber((sunday0 + 6) % 7);
-    default: return Value::fromError(ErrorCode::Num);
+    case 1:
+        return Value::fromNumber(sunday0 + 1);
+    case 2:
+        return Value::fromNumber((sunday0 + 6) % 7 + 1);
+    case 3:
+        return Value::fromNumber((sunday0 + 6) % 7);
+    default:
+        return Value::fromError(ErrorCode::Num);
     }
 }
 
@@ -140,8 +148,7 @@ Value daysFunction(std::span<const Value> args, const Evaluator& e)
 }
 
 // DATEVALUE and TIMEVALUE: the date or the time of day a text reads as.
-template <bool date>
-Value valueOfTextFunction(std::span<const Value> args, const Evaluator& e)
+template <bool date> Value valueOfTextFunction(std::span<const Value> args, const Evaluator& e)
 {
     if (!args[0].isText())
         return Value::fromError(ErrorCode::Value);

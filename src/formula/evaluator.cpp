@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 using NodeType = Program::NodeType;
 using Operator = Program::Operator;
@@ -35,9 +37,12 @@ Value applyUnary(Operator op, const Value& operand, bool date1904)
     if (number.isError())
         return number;
     switch (op) {
-    case Operator::Negate: return Value::fromNumber(-number.number);
-    case Operator::Percent: return Value::fromNumber(number.number / 100);
-    default: return number;
+    case Operator::Negate:
+        return Value::fromNumber(-number.number);
+    case Operator::Percent:
+        return Value::fromNumber(number.number / 100);
+    default:
+        return number;
     }
 }
 
@@ -55,13 +60,20 @@ Value applyBinary(Operator op, const Value& left, const Value& right, bool date1
             return Value::fromError(ErrorCode::Value);
         return Value::fromText(a.text + b.text);
     }
-    case Operator::Equal: return Value::fromBoolean(Coercion::compare(left, right) == 0);
-    case Operator::NotEqual: return Value::fromBoolean(Coercion::compare(left, right) != 0);
-    case Operator::Less: return Value::fromBoolean(Coercion::compare(left, right) < 0);
-    case Operator::LessEqual: return Value::fromBoolean(Coercion::compare(left, right) <= 0);
-    case Operator::Greater: return Value::fromBoolean(Coercion::compare(left, right) > 0);
-    case Operator::GreaterEqual: return Value::fromBoolean(Coercion::compare(left, right) >= 0);
-    default: break;
+    case Operator::Equal:
+        return Value::fromBoolean(Coercion::compare(left, right) == 0);
+    case Operator::NotEqual:
+        return Value::fromBoolean(Coercion::compare(left, right) != 0);
+    case Operator::Less:
+        return Value::fromBoolean(Coercion::compare(left, right) < 0);
+    case Operator::LessEqual:
+        return Value::fromBoolean(Coercion::compare(left, right) <= 0);
+    case Operator::Greater:
+        return Value::fromBoolean(Coercion::compare(left, right) > 0);
+    case Operator::GreaterEqual:
+        return Value::fromBoolean(Coercion::compare(left, right) >= 0);
+    default:
+        break;
     }
     const Value a = Coercion::toNumber(left, date1904);
     if (a.isError())
@@ -72,9 +84,12 @@ Value applyBinary(Operator op, const Value& left, const Value& right, bool date1
     const double x = a.number;
     const double y = b.number;
     switch (op) {
-    case Operator::Add: return numberResult(Coercion::add(x, y));
-    case Operator::Subtract: return numberResult(Coercion::add(x, -y));
-    case Operator::Multiply: return numberResult(x * y);
+    case Operator::Add:
+        return numberResult(Coercion::add(x, y));
+    case Operator::Subtract:
+        return numberResult(Coercion::add(x, -y));
+    case Operator::Multiply:
+        return numberResult(x * y);
     case Operator::Divide:
         if (y == 0)
             return Value::fromError(ErrorCode::Div0);
@@ -103,12 +118,14 @@ Operand Evaluator::evaluate(int index, bool arrayMode)
     case NodeType::Area:
         if (node.count == 1)
             return Operand::fromReference(m_program.references[size_t(node.index)]);
-        return Operand::fromReferences(QList<Reference>(m_program.references.begin() + node.index,
-                                                        m_program.references.begin() + node.index + node.count));
+        return Operand::fromReferences(
+            QList<Reference>(m_program.references.begin() + node.index,
+                             m_program.references.begin() + node.index + node.count));
     case NodeType::Array: {
         Operand o;
         o.kind = Operand::Kind::Array;
-        o.array = std::shared_ptr<const ValueArray>(std::shared_ptr<const Program>(), &m_program.arrays[size_t(node.index)]);
+        o.array = std::shared_ptr<const ValueArray>(std::shared_ptr<const Program>(),
+                                                    &m_program.arrays[size_t(node.index)]);
         return o;
     }
     case NodeType::Unary:
@@ -265,7 +282,8 @@ Operand Evaluator::binary(const Program::Node& node, bool arrayMode)
     ValueArray result(std::max(a.rows, b.rows), std::max(a.columns, b.columns));
     for (int r = 0; r < result.rows; ++r) {
         for (int c = 0; c < result.columns; ++c)
-            result.at(r, c) = applyBinary(node.op, a.broadcast(r, c), b.broadcast(r, c), date1904());
+            result.at(r, c) =
+                applyBinary(node.op, a.broadcast(r, c), b.broadcast(r, c), date1904());
     }
     return Operand::fromArray(std::move(result));
 }

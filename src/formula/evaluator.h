@@ -4,16 +4,20 @@
 #include "formula/operand.h"
 #include "formula/program.h"
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // Walks a Program for one cell. In array mode (array formulas, and arguments that take
 // arrays such as SUMPRODUCT's) operators and scalar functions work element by element
 // over ranges and arrays; otherwise a range where one value is wanted stands for the cell
 // in the formula's own row or column (implicit intersection).
-class Evaluator {
+class Evaluator
+{
 public:
     Evaluator(const Program& program, CellSource& source, int sheet, int row, int column)
-        : m_program(program), m_source(source), m_sheet(sheet), m_row(row), m_column(column) {}
+        : m_program(program), m_source(source), m_sheet(sheet), m_row(row), m_column(column)
+    {
+    }
 
     Operand evaluate(int node, bool arrayMode);
     // The node's single value: implicit intersection for ranges, the top-left of an array.

@@ -4,7 +4,8 @@
 #include "formula/parser.h"
 #include "formula/program.h"
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 struct Formula::Data {
     Program program;
@@ -15,7 +16,8 @@ struct Formula::Data {
     int column = 1;
 };
 
-namespace {
+namespace
+{
 
 Value shown(Value v)
 {

@@ -11,13 +11,15 @@
 
 #include <memory>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 struct Program;
 
 // One cell's formula, parsed once and evaluated as often as its inputs change. Copies
 // share the parsed tree.
-class Formula {
+class Formula
+{
 public:
     Formula();
 
@@ -25,10 +27,11 @@ public:
     // (sheet, row, column). Never throws: anything the engine cannot calculate (external or
     // 3-D references, structured references, unknown functions, syntax it does not know)
     // gives a formula with isCalculable() false and a short reason.
-    static Formula parse(QStringView text, int sheet, int row, int column, const NameResolver& names);
+    static Formula parse(QStringView text, int sheet, int row, int column,
+                         const NameResolver& names);
 
     bool isCalculable() const;
-    QString notCalculableReason() const;  // e.g. "function CELL", "external reference"
+    QString notCalculableReason() const; // e.g. "function CELL", "external reference"
     // Volatile functions (NOW, TODAY, RAND, RANDBETWEEN, OFFSET, INDIRECT of a text that is
     // not constant): the workbook keeps their cached result and treats them as not calculable.
     bool isVolatile() const;

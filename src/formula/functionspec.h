@@ -4,7 +4,8 @@
 
 #include <span>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 class Call;
 class Evaluator;
@@ -19,11 +20,11 @@ struct FunctionSpec {
 
     const char* name = "";
     int minArguments = 0;
-    int maxArguments = 0;  // kAnyCount: up to the file format's 255
+    int maxArguments = 0; // kAnyCount: up to the file format's 255
     Scalar scalar = nullptr;
     General general = nullptr;
     bool isVolatile = false;
-    bool receivesErrors = false;  // scalar functions that look at errors (ISERROR)
+    bool receivesErrors = false; // scalar functions that look at errors (ISERROR)
 
     static constexpr int kAnyCount = 255;
 };

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 struct Index {
     std::vector<FunctionSpec> specs;
-    std::vector<std::pair<const char*, int>> byName;  // sorted by name
+    std::vector<std::pair<const char*, int>> byName; // sorted by name
 
     Index()
     {
@@ -62,8 +64,9 @@ int FunctionTable::indexOf(QStringView name)
     }
     upper[name.size()] = '\0';
     const auto& byName = index().byName;
-    const auto found = std::lower_bound(byName.begin(), byName.end(), upper,
-                                        [](const auto& entry, const char* key) { return std::strcmp(entry.first, key) < 0; });
+    const auto found = std::lower_bound(
+        byName.begin(), byName.end(), upper,
+        [](const auto& entry, const char* key) { return std::strcmp(entry.first, key) < 0; });
     if (found == byName.end() || std::strcmp(found->first, upper) != 0)
         return -1;
     return found->second;

@@ -6,10 +6,12 @@
 
 #include <vector>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // Every function the engine calculates, gathered from the family files once.
-class FunctionTable {
+class FunctionTable
+{
 public:
     // The index of the function named `name` (any case, with or without the _xlfn. and
     // _xlws. prefixes the file writes before newer functions), or -1.

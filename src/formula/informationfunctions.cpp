@@ -7,8 +7,10 @@
 
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 template <bool (*test)(const Value&)>
 Value isFunction(std::span<const Value> args, const Evaluator&)
@@ -16,17 +18,40 @@ Value isFunction(std::span<const Value> args, const Evaluator&)
     return Value::fromBoolean(test(args[0]));
 }
 
-bool isNotAvailable(const Value& v) { return v.isError() && v.error == ErrorCode::NA; }
-bool isAnyError(const Value& v) { return v.isError(); }
-bool isErrorButNotAvailable(const Value& v) { return v.isError() && v.error != ErrorCode::NA; }
-bool isBlank(const Value& v) { return v.isEmpty(); }
-bool isNumber(const Value& v) { return v.isNumber(); }
-bool isText(const Value& v) { return v.isText(); }
-bool isNonText(const Value& v) { return !v.isText(); }
-bool isLogical(const Value& v) { return v.isBoolean(); }
+bool isNotAvailable(const Value& v)
+{
+    return v.isError() && v.error == ErrorCode::NA;
+}
+bool isAnyError(const Value& v)
+{
+    return v.isError();
+}
+bool isErrorButNotAvailable(const Value& v)
+{
+    return v.isError() && v.error != ErrorCode::NA;
+}
+bool isBlank(const Value& v)
+{
+    return v.isEmpty();
+}
+bool isNumber(const Value& v)
+{
+    return v.isNumber();
+}
+bool isText(const Value& v)
+{
+    return v.isText();
+}
+bool isNonText(const Value& v)
+{
+    return !v.isText();
+}
+bool isLogical(const Value& v)
+{
+    return v.isBoolean();
+}
 
-template <bool even>
-Value parityFunction(std::span<const Value> args, const Evaluator& e)
+template <bool even> Value parityFunction(std::span<const Value> args, const Evaluator& e)
 {
     double x = 0;
     if (const Value error = Arguments::numbers(args, &x, e); error.isError())
@@ -55,10 +80,14 @@ Operand typeFunction(Call& call)
         return Value::fromNumber(64);
     const Value v = call.evaluator().valueOf(o);
     switch (v.kind) {
-    case Value::Kind::Text: return Value::fromNumber(2);
-    case Value::Kind::Boolean: return Value::fromNumber(4);
-    case Value::Kind::Error: return Value::fromNumber(16);
-    default: return Value::fromNumber(1);
+    case Value::Kind::Text:
+        return Value::fromNumber(2);
+    case Value::Kind::Boolean:
+        return Value::fromNumber(4);
+    case Value::Kind::Error:
+        return Value::fromNumber(16);
+    default:
+        return Value::fromNumber(1);
     }
 }
 

@@ -4,8 +4,10 @@
 #include "formula/call.h"
 #include "formula/functiontable.h"
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 // A branch as the context wants it: a reference stays one (SUM(IF(x, A1:A3, B1:B3))).
 // An omitted branch is 0 when its comma is written (IF(x,1,)), FALSE when it is not.
@@ -17,8 +19,7 @@ Operand branch(Call& call, int i)
 }
 
 // Element by element: each element of the test picks from the branches' arrays.
-template <typename Pick>
-Operand elementwise(Call& call, const ValueArray& tests, Pick pick)
+template <typename Pick> Operand elementwise(Call& call, const ValueArray& tests, Pick pick)
 {
     Evaluator& e = call.evaluator();
     ValueArray result(tests.rows, tests.columns);
@@ -44,14 +45,15 @@ Operand ifFunction(Call& call)
     if (call.arrayMode()) {
         const Operand test = call.operand(0);
         if (test.isMultiple()) {
-            return elementwise(call, call.evaluator().arrayOf(test), [](const Value& t, Value& out) {
-                const Value b = Coercion::toBoolean(t);
-                if (b.isError()) {
-                    out = b;
-                    return -1;
-                }
-                return b.number != 0 ? 0 : 1;
-            });
+            return elementwise(call, call.evaluator().arrayOf(test),
+                               [](const Value& t, Value& out) {
+                                   const Value b = Coercion::toBoolean(t);
+                                   if (b.isError()) {
+                                       out = b;
+                                       return -1;
+                                   }
+                                   return b.number != 0 ? 0 : 1;
+                               });
         }
         const Value b = Coercion::toBoolean(call.evaluator().valueOf(test));
         if (b.isError())
@@ -65,8 +67,7 @@ Operand ifFunction(Call& call)
 }
 
 // IFERROR and IFNA: the value, or the alternative where it is an error (of the kind).
-template <bool onlyNotAvailable>
-Operand ifError(Call& call)
+template <bool onlyNotAvailable> Operand ifError(Call& call)
 {
     auto caught = [](const Value& v) {
         return v.isError() && (!onlyNotAvailable || v.error == ErrorCode::NA);
@@ -74,12 +75,13 @@ Operand ifError(Call& call)
     if (call.arrayMode()) {
         const Operand first = call.operand(0);
         if (first.isMultiple()) {
-            return elementwise(call, call.evaluator().arrayOf(first), [&](const Value& v, Value& out) {
-                if (caught(v))
-                    return 1;
-                out = v;
-                return -1;
-            });
+            return elementwise(call, call.evaluator().arrayOf(first),
+                               [&](const Value& v, Value& out) {
+                                   if (caught(v))
+                                       return 1;
+                                   out = v;
+                                   return -1;
+                               });
         }
         const Value v = call.evaluator().valueOf(first);
         return caught(v) ? branch(call, 1) : Operand(v);
@@ -92,8 +94,7 @@ Operand ifError(Call& call)
 
 // AND, OR, XOR: numbers and Booleans count; text in ranges is skipped, text given
 // directly must read TRUE or FALSE. Nothing to look at is #VALUE!.
-template <typename Combine>
-Operand logical(Call& call, bool start, Combine combine)
+template <typename Combine> Operand logical(Call& call, bool start, Combine combine)
 {
     bool result = start;
     bool any = false;

@@ -6,8 +6,10 @@
 
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 struct Key {
     quint64 source;
@@ -19,7 +21,8 @@ struct Key {
 
 size_t qHash(const Key& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.source, k.sheet, k.area.top, k.area.left, k.area.bottom, k.area.right);
+    return qHashMulti(seed, k.source, k.sheet, k.area.top, k.area.left, k.area.bottom,
+                      k.area.right);
 }
 
 struct Entry {
@@ -42,7 +45,8 @@ double hashKey(double x)
 
 } // namespace
 
-std::shared_ptr<LookupCache::Line> LookupCache::line(CellSource& source, int sheet, const padwell::CellArea& area)
+std::shared_ptr<LookupCache::Line> LookupCache::line(CellSource& source, int sheet,
+                                                     const padwell::CellArea& area)
 {
     const bool column = area.left == area.right;
     auto read = [&] {
@@ -82,7 +86,8 @@ int LookupCache::findExact(Line& line, const Value& key)
             if (v.kind != key.kind)
                 continue;
             if (key.isNumber() ? Coercion::approximatelyEqual(v.number, key.number)
-                               : key.isText() ? v.text.compare(key.text, Qt::CaseInsensitive) == 0 : v == key)
+                : key.isText() ? v.text.compare(key.text, Qt::CaseInsensitive) == 0
+                               : v == key)
                 return int(i);
         }
         return -1;

@@ -8,12 +8,14 @@
 #include <optional>
 #include <vector>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // The columns (and rows) that VLOOKUP, MATCH and their kin search, kept between
 // evaluations while the sheet's revision stays the same, with an index of their values
 // for exact matches. Thousands of lookups into one table then cost one pass over it.
-class LookupCache {
+class LookupCache
+{
 public:
     struct Line {
         std::vector<Value> values;

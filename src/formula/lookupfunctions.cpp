@@ -10,8 +10,10 @@
 
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 Value error(ErrorCode code)
 {
@@ -20,8 +22,7 @@ Value error(ErrorCode code)
 
 // ROW and COLUMN: of the formula's cell, or of the reference's first row or column; in
 // array mode a range gives one per row or column.
-template <bool rows>
-Operand positionFunction(Call& call)
+template <bool rows> Operand positionFunction(Call& call)
 {
     Evaluator& e = call.evaluator();
     if (call.isMissing(0))
@@ -42,8 +43,7 @@ Operand positionFunction(Call& call)
     return Operand::fromArray(std::move(array));
 }
 
-template <bool rows>
-Operand sizeFunction(Call& call)
+template <bool rows> Operand sizeFunction(Call& call)
 {
     const Operand o = call.operand(0);
     if (o.isReference()) {
@@ -108,11 +108,13 @@ Operand offsetFunction(Call& call)
     const double right = left + n[3] - 1;
     if (top < 1 || left < 1 || bottom > MaxRows || right > MaxColumns)
         return error(ErrorCode::Ref);
-    return Operand::fromReference(Reference{r.sheet, {int(top), int(left), int(bottom), int(right)}});
+    return Operand::fromReference(
+        Reference{r.sheet, {int(top), int(left), int(bottom), int(right)}});
 }
 
 // A lookup table: a range on a sheet or an array, read a value at a time.
-class Table {
+class Table
+{
 public:
     Table(Evaluator& e, const Operand& o) : m_evaluator(e)
     {
@@ -157,9 +159,9 @@ public:
             return line;
         }
         const padwell::CellArea& a = m_reference.area;
-        const padwell::CellArea area = column
-            ? padwell::CellArea{a.top, a.left + index, a.top + length - 1, a.left + index}
-            : padwell::CellArea{a.top + index, a.left, a.top + index, a.left + length - 1};
+        const padwell::CellArea area =
+            column ? padwell::CellArea{a.top, a.left + index, a.top + length - 1, a.left + index}
+                   : padwell::CellArea{a.top + index, a.left, a.top + index, a.left + length - 1};
         return LookupCache::line(m_evaluator.source(), m_reference.sheet, area);
     }
 
@@ -214,8 +216,7 @@ int find(LookupCache::Line& line, const Value& key, MatchMode mode)
 
 // VLOOKUP and HLOOKUP: the key in the first column (row) of the table, the value
 // `index` columns (rows) along.
-template <bool vertical>
-Operand lookupFunction(Call& call)
+template <bool vertical> Operand lookupFunction(Call& call)
 {
     const Value key = call.value(0);
     if (key.isError())
@@ -270,7 +271,8 @@ Operand matchFunction(Call& call)
             return t;
         type = t.number;
     }
-    const MatchMode mode = type == 0 ? MatchMode::Exact : (type > 0 ? MatchMode::Ascending : MatchMode::Descending);
+    const MatchMode mode =
+        type == 0 ? MatchMode::Exact : (type > 0 ? MatchMode::Ascending : MatchMode::Descending);
     const bool vertical = table.columns() == 1;
     const int at = find(*table.line(vertical, 0), key, mode);
     if (at < 0)
@@ -371,8 +373,10 @@ Operand vectorLookupFunction(Call& call)
     if (!results.isValid())
         return error(ErrorCode::NA);
     if (results.columns() == 1)
-        return at < results.rows() || results.isReference() ? results.at(at, 0) : error(ErrorCode::NA);
-    return at < results.columns() || results.isReference() ? results.at(0, at) : error(ErrorCode::NA);
+        return at < results.rows() || results.isReference() ? results.at(at, 0)
+                                                            : error(ErrorCode::NA);
+    return at < results.columns() || results.isReference() ? results.at(0, at)
+                                                           : error(ErrorCode::NA);
 }
 
 Operand chooseFunction(Call& call)

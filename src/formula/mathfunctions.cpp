@@ -8,8 +8,10 @@
 #include <numbers>
 #include <random>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 enum class Rounding { Nearest, Up, Down };
 
@@ -28,16 +30,21 @@ Value roundTo(double x, double digitsArgument, Rounding mode)
     scaled = Coercion::toFifteenDigits(scaled);
     double whole;
     switch (mode) {
-    case Rounding::Nearest: whole = std::round(scaled); break;
-    case Rounding::Up: whole = scaled < 0 ? std::floor(scaled) : std::ceil(scaled); break;
-    case Rounding::Down: whole = std::trunc(scaled); break;
+    case Rounding::Nearest:
+        whole = std::round(scaled);
+        break;
+    case Rounding::Up:
+        whole = scaled < 0 ? std::floor(scaled) : std::ceil(scaled);
+        break;
+    case Rounding::Down:
+        whole = std::trunc(scaled);
+        break;
     }
     const double result = digits >= 0 ? whole / scale : whole * scale;
     return Arguments::result(Coercion::toFifteenDigits(result));
 }
 
-template <Rounding mode>
-Value roundFunction(std::span<const Value> args, const Evaluator& e)
+template <Rounding mode> Value roundFunction(std::span<const Value> args, const Evaluator& e)
 {
     double n[2] = {0, 0};
     if (const Value error = Arguments::numbers(args, n, e); error.isError())
@@ -46,8 +53,7 @@ Value roundFunction(std::span<const Value> args, const Evaluator& e)
 }
 
 // A one-argument function of a number, #NUM! outside its domain.
-template <double (*f)(double)>
-Value unaryMath(std::span<const Value> args, const Evaluator& e)
+template <double (*f)(double)> Value unaryMath(std::span<const Value> args, const Evaluator& e)
 {
     double x = 0;
     if (const Value error = Arguments::numbers(args, &x, e); error.isError())
@@ -55,21 +61,66 @@ Value unaryMath(std::span<const Value> args, const Evaluator& e)
     return Arguments::result(f(x));
 }
 
-double radians(double x) { return x * std::numbers::pi / 180; }
-double degrees(double x) { return x * 180 / std::numbers::pi; }
-double integer(double x) { return std::floor(x); }
-double absolute(double x) { return std::fabs(x); }
-double sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
-double squareRoot(double x) { return x < 0 ? NAN : std::sqrt(x); }
-double naturalLog(double x) { return x <= 0 ? NAN : std::log(x); }
-double log10(double x) { return x <= 0 ? NAN : std::log10(x); }
-double exponential(double x) { return std::exp(x); }
-double sine(double x) { return std::sin(x); }
-double cosine(double x) { return std::cos(x); }
-double tangent(double x) { return std::tan(x); }
-double arcSine(double x) { return std::asin(x); }
-double arcCosine(double x) { return std::acos(x); }
-double arcTangent(double x) { return std::atan(x); }
+double radians(double x)
+{
+    return x * std::numbers::pi / 180;
+}
+double degrees(double x)
+{
+    return x * 180 / std::numbers::pi;
+}
+double integer(double x)
+{
+    return std::floor(x);
+}
+double absolute(double x)
+{
+    return std::fabs(x);
+}
+double sign(double x)
+{
+    return x > 0 ? 1 : (x < 0 ? -1 : 0);
+}
+double squareRoot(double x)
+{
+    return x < 0 ? NAN : std::sqrt(x);
+}
+double naturalLog(double x)
+{
+    return x <= 0 ? NAN : std::log(x);
+}
+double log10(double x)
+{
+    return x <= 0 ? NAN : std::log10(x);
+}
+double exponential(double x)
+{
+    return std::exp(x);
+}
+double sine(double x)
+{
+    return std::sin(x);
+}
+double cosine(double x)
+{
+    return std::cos(x);
+}
+double tangent(double x)
+{
+    return std::tan(x);
+}
+double arcSine(double x)
+{
+    return std::asin(x);
+}
+double arcCosine(double x)
+{
+    return std::acos(x);
+}
+double arcTangent(double x)
+{
+    return std::atan(x);
+}
 double even(double x)
 {
     const double up = std::ceil(std::fabs(x) / 2) * 2;
@@ -132,7 +183,8 @@ Value powerFunction(std::span<const Value> args, const Evaluator& e)
     double n[2] = {0, 0};
     if (const Value error = Arguments::numbers(args, n, e); error.isError())
         return error;
-    return applyBinary(Program::Operator::Power, Value::fromNumber(n[0]), Value::fromNumber(n[1]), false);
+    return applyBinary(Program::Operator::Power, Value::fromNumber(n[0]), Value::fromNumber(n[1]),
+                       false);
 }
 
 Value logFunction(std::span<const Value> args, const Evaluator& e)
@@ -163,8 +215,7 @@ Value piFunction(std::span<const Value>, const Evaluator&)
 }
 
 // CEILING and FLOOR to a multiple of the significance, which must share the number's sign.
-template <bool up>
-Value multipleFunction(std::span<const Value> args, const Evaluator& e)
+template <bool up> Value multipleFunction(std::span<const Value> args, const Evaluator& e)
 {
     double n[2] = {0, 1};
     if (const Value error = Arguments::numbers(args, n, e); error.isError())
@@ -200,15 +251,16 @@ Value randBetweenFunction(std::span<const Value> args, const Evaluator& e)
     const double high = std::floor(n[1]);
     if (low > high)
         return Value::fromError(ErrorCode::Num);
-    return Value::fromNumber(std::floor(low + std::uniform_real_distribution<double>(0, 1)(generator()) * (high - low + 1)));
+    return Value::fromNumber(std::floor(
+        low + std::uniform_real_distribution<double>(0, 1)(generator()) * (high - low + 1)));
 }
 
 // SUM, PRODUCT and SUMSQ: numbers in ranges; values given directly are converted.
-template <typename Combine>
-Operand fold(Call& call, double start, Combine combine)
+template <typename Combine> Operand fold(Call& call, double start, Combine combine)
 {
     double total = start;
-    if (const Value error = call.forEachNumber(0, call.count() - 1, [&](double n) { total = combine(total, n); });
+    if (const Value error =
+            call.forEachNumber(0, call.count() - 1, [&](double n) { total = combine(total, n); });
         error.isError())
         return error;
     return Arguments::result(total);

@@ -4,8 +4,10 @@
 #include "formula/call.h"
 #include "formula/functiontable.h"
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 Operand transposeFunction(Call& call)
 {

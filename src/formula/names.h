@@ -7,10 +7,12 @@
 
 #include <optional>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // What parsing needs to know of the workbook.
-class NameResolver {
+class NameResolver
+{
 public:
     virtual ~NameResolver() = default;
     // -1 when there is no such worksheet.

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // What an expression yields before the context decides how it is used: a value, one or
 // more areas of cells (a union is several), or an array of values.
@@ -58,7 +59,8 @@ struct Operand {
     // A single area of exactly one cell.
     bool isSingleCell() const
     {
-        return kind == Kind::Reference && references.size() == 1 && references.front().area.cellCount() == 1;
+        return kind == Kind::Reference && references.size() == 1 &&
+               references.front().area.cellCount() == 1;
     }
 };
 

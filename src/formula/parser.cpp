@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 using NodeType = Program::NodeType;
 using Operator = Program::Operator;
@@ -17,9 +19,11 @@ using Operator = Program::Operator;
 constexpr int kMaxDepth = 200;
 
 // The node of a binary operator token that is one of `operators`.
-std::optional<Program::Node> binaryOperator(const Token& token, std::initializer_list<Operator> operators)
+std::optional<Program::Node> binaryOperator(const Token& token,
+                                            std::initializer_list<Operator> operators)
 {
-    if (token.type != Token::Type::Operator || std::find(operators.begin(), operators.end(), token.op) == operators.end())
+    if (token.type != Token::Type::Operator ||
+        std::find(operators.begin(), operators.end(), token.op) == operators.end())
         return std::nullopt;
     return Program::Node{NodeType::Binary, token.op};
 }
@@ -132,7 +136,8 @@ int Parser::resolveSheet(const Token& token)
 
 // One level of operators that group from the left: operands read by `operand`, joined
 // for as long as `joining` makes a node of the token between them.
-int Parser::leftAssociative(int (Parser::*operand)(), std::optional<Program::Node> (*joining)(const Token&))
+int Parser::leftAssociative(int (Parser::*operand)(),
+                            std::optional<Program::Node> (*joining)(const Token&))
 {
     int left = (this->*operand)();
     while (!failed()) {
@@ -151,31 +156,36 @@ int Parser::leftAssociative(int (Parser::*operand)(), std::optional<Program::Nod
 int Parser::comparison()
 {
     return leftAssociative(&Parser::concatenation, [](const Token& t) {
-        return binaryOperator(t, {Operator::Equal, Operator::NotEqual, Operator::Less, Operator::LessEqual,
-                                  Operator::Greater, Operator::GreaterEqual});
+        return binaryOperator(t, {Operator::Equal, Operator::NotEqual, Operator::Less,
+                                  Operator::LessEqual, Operator::Greater, Operator::GreaterEqual});
     });
 }
 
 int Parser::concatenation()
 {
-    return leftAssociative(&Parser::additive, [](const Token& t) { return binaryOperator(t, {Operator::Concatenate}); });
+    return leftAssociative(&Parser::additive, [](const Token& t) {
+        return binaryOperator(t, {Operator::Concatenate});
+    });
 }
 
 int Parser::additive()
 {
-    return leftAssociative(&Parser::multiplicative,
-                           [](const Token& t) { return binaryOperator(t, {Operator::Add, Operator::Subtract}); });
+    return leftAssociative(&Parser::multiplicative, [](const Token& t) {
+        return binaryOperator(t, {Operator::Add, Operator::Subtract});
+    });
 }
 
 int Parser::multiplicative()
 {
-    return leftAssociative(&Parser::power,
-                           [](const Token& t) { return binaryOperator(t, {Operator::Multiply, Operator::Divide}); });
+    return leftAssociative(&Parser::power, [](const Token& t) {
+        return binaryOperator(t, {Operator::Multiply, Operator::Divide});
+    });
 }
 
 int Parser::power()
 {
-    return leftAssociative(&Parser::unary, [](const Token& t) { return binaryOperator(t, {Operator::Power}); });
+    return leftAssociative(&Parser::unary,
+                           [](const Token& t) { return binaryOperator(t, {Operator::Power}); });
 }
 
 int Parser::unary()
@@ -205,14 +215,16 @@ int Parser::percent()
 
 int Parser::intersection()
 {
-    return leftAssociative(&Parser::range,
-                           [](const Token& t) { return referenceOperator(t, Token::Type::Intersect, NodeType::Intersection); });
+    return leftAssociative(&Parser::range, [](const Token& t) {
+        return referenceOperator(t, Token::Type::Intersect, NodeType::Intersection);
+    });
 }
 
 int Parser::range()
 {
-    return leftAssociative(&Parser::primary,
-                           [](const Token& t) { return referenceOperator(t, Token::Type::Colon, NodeType::Range); });
+    return leftAssociative(&Parser::primary, [](const Token& t) {
+        return referenceOperator(t, Token::Type::Colon, NodeType::Range);
+    });
 }
 
 int Parser::primary()
@@ -304,10 +316,11 @@ int Parser::parenthesized()
 int Parser::functionCall()
 {
     const QString stored = take().text;
-    take();  // "("
+    take(); // "("
     const int index = FunctionTable::indexOf(stored);
     if (index < 0)
-        notCalculable(QStringLiteral("function ") + FunctionTable::withoutPrefixes(stored).toString().toUpper());
+        notCalculable(QStringLiteral("function ") +
+                      FunctionTable::withoutPrefixes(stored).toString().toUpper());
     std::vector<int> arguments;
     if (peek().type == Token::Type::CloseParen) {
         take();
@@ -337,7 +350,9 @@ int Parser::functionCall()
     const FunctionSpec& spec = FunctionTable::at(index);
     const int count = int(arguments.size());
     if (count < spec.minArguments || count > spec.maxArguments)
-        return fail(QStringLiteral("function %1 with %2 arguments").arg(QLatin1String(spec.name)).arg(count));
+        return fail(QStringLiteral("function %1 with %2 arguments")
+                        .arg(QLatin1String(spec.name))
+                        .arg(count));
 
     // INDIRECT("Sheet2!B4") names its cells in the formula's own text: it is a plain
     // reference, known when parsing, and not volatile.
@@ -347,7 +362,8 @@ int Parser::functionCall()
             const Value& text = m_result.program.constants[size_t(argument.index)];
             if (text.isText()) {
                 if (const std::optional<Token> reference = Tokenizer::reference(text.text)) {
-                    const int sheet = reference->hasSheet ? m_names.sheetIndex(reference->sheet) : m_sheet;
+                    const int sheet =
+                        reference->hasSheet ? m_names.sheetIndex(reference->sheet) : m_sheet;
                     if (sheet >= 0)
                         return addReferences({Reference{sheet, reference->area}});
                 }
@@ -378,11 +394,20 @@ int Parser::arrayConstant()
         }
         const Token& t = take();
         switch (t.type) {
-        case Token::Type::Number: values.push_back(Value::fromNumber(sign * t.number)); break;
-        case Token::Type::Text: values.push_back(Value::fromText(t.text)); break;
-        case Token::Type::Boolean: values.push_back(Value::fromBoolean(t.number != 0)); break;
-        case Token::Type::Error: values.push_back(Value::fromError(t.error)); break;
-        default: return fail(QStringLiteral("syntax"));
+        case Token::Type::Number:
+            values.push_back(Value::fromNumber(sign * t.number));
+            break;
+        case Token::Type::Text:
+            values.push_back(Value::fromText(t.text));
+            break;
+        case Token::Type::Boolean:
+            values.push_back(Value::fromBoolean(t.number != 0));
+            break;
+        case Token::Type::Error:
+            values.push_back(Value::fromError(t.error));
+            break;
+        default:
+            return fail(QStringLiteral("syntax"));
         }
         ++rowLength;
         const Token::Type separator = take().type;

@@ -11,17 +11,19 @@
 #include <optional>
 #include <vector>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // Turns a formula's text into a Program, with the spreadsheet's operator precedence:
 // reference operators (range ":", intersection " ", union "," inside parentheses) bind
 // tightest, then unary minus and plus (so -2^2 is 4), "%", "^", "*" and "/", "+" and "-",
 // "&", and the comparisons last. All binary operators group from the left.
-class Parser {
+class Parser
+{
 public:
     struct Result {
         Program program;
-        QString notCalculableReason;  // empty when the engine calculates the formula
+        QString notCalculableReason; // empty when the engine calculates the formula
         bool isVolatile = false;
     };
 
@@ -29,9 +31,12 @@ public:
 
 private:
     Parser(std::vector<Token> tokens, int sheet, const NameResolver& names)
-        : m_tokens(std::move(tokens)), m_sheet(sheet), m_names(names) {}
+        : m_tokens(std::move(tokens)), m_sheet(sheet), m_names(names)
+    {
+    }
 
-    int leftAssociative(int (Parser::*operand)(), std::optional<Program::Node> (*joining)(const Token&));
+    int leftAssociative(int (Parser::*operand)(),
+                        std::optional<Program::Node> (*joining)(const Token&));
     int comparison();
     int concatenation();
     int additive();

@@ -3,7 +3,8 @@
 #include "ground/cellarea.h"
 #include "ground/limits.h"
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // A rectangle of cells on one worksheet (sheet index as the NameResolver numbers them).
 struct Reference {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 // The numbers of arguments first to last as Call::forEachNumber reads them; the first
 // error, or Empty.
@@ -17,8 +19,7 @@ Value collectNumbers(Call& call, int first, int last, std::vector<double>& out)
     return call.forEachNumber(first, last, [&](double n) { out.push_back(n); });
 }
 
-template <bool maximum>
-Operand extremeFunction(Call& call)
+template <bool maximum> Operand extremeFunction(Call& call)
 {
     std::vector<double> numbers;
     if (const Value error = collectNumbers(call, 0, call.count() - 1, numbers); error.isError())
@@ -57,8 +58,7 @@ Operand medianFunction(Call& call)
 }
 
 // LARGE and SMALL: the k-th largest or smallest.
-template <bool largest>
-Operand rankedFunction(Call& call)
+template <bool largest> Operand rankedFunction(Call& call)
 {
     std::vector<double> numbers;
     if (const Value error = collectNumbers(call, 0, 0, numbers); error.isError())
@@ -75,8 +75,7 @@ Operand rankedFunction(Call& call)
 }
 
 // STDEV and VAR of a sample (n - 1) or of a whole population (n).
-template <bool sample, bool root>
-Operand spreadFunction(Call& call)
+template <bool sample, bool root> Operand spreadFunction(Call& call)
 {
     std::vector<double> numbers;
     if (const Value error = collectNumbers(call, 0, call.count() - 1, numbers); error.isError())

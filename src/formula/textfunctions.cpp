@@ -11,8 +11,10 @@
 
 #include <cmath>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 Value textResult(QString text)
 {
@@ -99,8 +101,7 @@ Operand textjoinFunction(Call& call)
     return textResult(std::move(out));
 }
 
-template <bool fromLeft>
-Value sideFunction(std::span<const Value> args, const Evaluator& e)
+template <bool fromLeft> Value sideFunction(std::span<const Value> args, const Evaluator& e)
 {
     const QString text = Arguments::text(args, 0);
     double n = 1;
@@ -124,7 +125,8 @@ Value midFunction(std::span<const Value> args, const Evaluator& e)
         return Value::fromError(ErrorCode::Value);
     if (start > double(text.size()))
         return Value::fromText(QString());
-    return Value::fromText(text.mid(qsizetype(start) - 1, qsizetype(std::min(n, double(text.size())))));
+    return Value::fromText(
+        text.mid(qsizetype(start) - 1, qsizetype(std::min(n, double(text.size())))));
 }
 
 Value lenFunction(std::span<const Value> args, const Evaluator&)
@@ -231,8 +233,7 @@ Value reptFunction(std::span<const Value> args, const Evaluator& e)
 }
 
 // FIND (exact case, no wildcards) and SEARCH (any case, wildcards): the 1-based position.
-template <bool search>
-Value findFunction(std::span<const Value> args, const Evaluator& e)
+template <bool search> Value findFunction(std::span<const Value> args, const Evaluator& e)
 {
     const QString needle = Arguments::text(args, 0);
     const QString haystack = Arguments::text(args, 1);

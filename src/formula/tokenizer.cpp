@@ -4,12 +4,15 @@
 
 #include <charconv>
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 bool isAsciiLetter(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
 bool isDigit(QChar c)
@@ -20,8 +23,8 @@ bool isDigit(QChar c)
 // Characters of names and unquoted sheet names after the first.
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('\\')
-        || c == QLatin1Char('?');
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+           c == QLatin1Char('\\') || c == QLatin1Char('?');
 }
 
 bool isWordStart(QChar c)
@@ -31,7 +34,8 @@ bool isWordStart(QChar c)
 
 bool isSpace(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\t');
 }
 
 Token invalid(const char* reason)
@@ -96,31 +100,59 @@ bool Tokenizer::next(std::vector<Token>& tokens)
     };
     bool read = false;
     switch (c.unicode()) {
-    case '"': read = readString(token); break;
-    case '#': read = readError(token); break;
-    case '\'': read = readQuotedSheet(token); break;
-    case '(': read = single(Token::Type::OpenParen); break;
-    case ')': read = single(Token::Type::CloseParen); break;
-    case '{': read = single(Token::Type::OpenBrace); break;
-    case '}': read = single(Token::Type::CloseBrace); break;
-    case ',': read = single(Token::Type::Comma); break;
-    case ';': read = single(Token::Type::Semicolon); break;
-    case ':': read = single(Token::Type::Colon); break;
+    case '"':
+        read = readString(token);
+        break;
+    case '#':
+        read = readError(token);
+        break;
+    case '\'':
+        read = readQuotedSheet(token);
+        break;
+    case '(':
+        read = single(Token::Type::OpenParen);
+        break;
+    case ')':
+        read = single(Token::Type::CloseParen);
+        break;
+    case '{':
+        read = single(Token::Type::OpenBrace);
+        break;
+    case '}':
+        read = single(Token::Type::CloseBrace);
+        break;
+    case ',':
+        read = single(Token::Type::Comma);
+        break;
+    case ';':
+        read = single(Token::Type::Semicolon);
+        break;
+    case ':':
+        read = single(Token::Type::Colon);
+        break;
     case '[':
         token = invalid(at(m_pos + 1).isDigit() ? "external reference" : "structured reference");
         tokens.push_back(std::move(token));
         return false;
-    case '+': case '-': case '*': case '/': case '^': case '&': case '%': case '=': {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '^':
+    case '&':
+    case '%':
+    case '=': {
         using Op = Program::Operator;
-        static const Op ops[] = {Op::Add, Op::Subtract, Op::Multiply, Op::Divide, Op::Power, Op::Concatenate,
-                                 Op::Percent, Op::Equal};
+        static const Op ops[] = {Op::Add,   Op::Subtract,    Op::Multiply, Op::Divide,
+                                 Op::Power, Op::Concatenate, Op::Percent,  Op::Equal};
         token.type = Token::Type::Operator;
         token.op = ops[QByteArrayView("+-*/^&%=").indexOf(char(c.unicode()))];
         ++m_pos;
         read = true;
         break;
     }
-    case '<': case '>': {
+    case '<':
+    case '>': {
         using Op = Program::Operator;
         token.type = Token::Type::Operator;
         ++m_pos;
@@ -167,7 +199,8 @@ bool Tokenizer::startsIntersection(const std::vector<Token>& tokens) const
     if (tokens.empty() || m_pos >= m_text.size())
         return false;
     const Token::Type previous = tokens.back().type;
-    if (previous != Token::Type::Area && previous != Token::Type::Name && previous != Token::Type::CloseParen)
+    if (previous != Token::Type::Area && previous != Token::Type::Name &&
+        previous != Token::Type::CloseParen)
         return false;
     const QChar c = at(m_pos);
     return isWordStart(c) || c == QLatin1Char('$') || c == QLatin1Char('\'');
@@ -199,7 +232,8 @@ bool Tokenizer::readString(Token& token)
 
 bool Tokenizer::readError(Token& token)
 {
-    static const char* const kLiterals[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    static const char* const kLiterals[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                            "#NAME?", "#NUM!",   "#N/A"};
     for (const char* literal : kLiterals) {
         const QLatin1String l(literal);
         if (m_text.mid(m_pos).startsWith(l, Qt::CaseInsensitive)) {
@@ -325,7 +359,8 @@ bool Tokenizer::readTarget(Token& token)
         m_pos = pos + 5;
         return true;
     }
-    if (readRowRange(pos, token.area) || readArea(pos, token.area) || readColumnRange(pos, token.area)) {
+    if (readRowRange(pos, token.area) || readArea(pos, token.area) ||
+        readColumnRange(pos, token.area)) {
         token.type = Token::Type::Area;
         m_pos = pos;
         return true;
@@ -422,7 +457,8 @@ bool Tokenizer::readArea(qsizetype& pos, padwell::CellArea& area) const
         qsizetype q = p + 1;
         int row2 = 0, column2 = 0;
         if (readCell(q, row2, column2)) {
-            area = {std::min(row, row2), std::min(column, column2), std::max(row, row2), std::max(column, column2)};
+            area = {std::min(row, row2), std::min(column, column2), std::max(row, row2),
+                    std::max(column, column2)};
             p = q;
         }
     }

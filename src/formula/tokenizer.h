@@ -7,12 +7,14 @@
 #include <optional>
 #include <vector>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // Cuts a formula's text (as stored in the file, without "=") into tokens. Stops at the
 // first piece it cannot read or that the engine does not calculate (an external or 3-D
 // reference, a structured reference): that token is Invalid and ends the list.
-class Tokenizer {
+class Tokenizer
+{
 public:
     static std::vector<Token> tokenize(QStringView text);
 

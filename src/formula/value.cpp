@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 Value Value::fromNumber(double number)
 {
@@ -56,10 +57,11 @@ bool Value::operator==(const Value& other) const
     return false;
 }
 
-namespace {
+namespace
+{
 
-constexpr std::array<const char*, 7> kErrorTexts = {
-    "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+constexpr std::array<const char*, 7> kErrorTexts = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                                    "#NAME?", "#NUM!",   "#N/A"};
 
 } // namespace
 

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // The spreadsheet's error values: #NULL! #DIV/0! #VALUE! #REF! #NAME? #NUM! #N/A
 enum class ErrorCode { Null, Div0, Value, Ref, Name, Num, NA };
@@ -16,8 +17,8 @@ enum class ErrorCode { Null, Div0, Value, Ref, Name, Num, NA };
 struct Value {
     enum class Kind { Empty, Number, Text, Boolean, Error };
     Kind kind = Kind::Empty;
-    double number = 0;  // Number; Boolean as 0/1
-    QString text;       // Text
+    double number = 0; // Number; Boolean as 0/1
+    QString text;      // Text
     ErrorCode error = ErrorCode::NA;
 
     static Value fromNumber(double number);
@@ -34,8 +35,8 @@ struct Value {
     bool operator==(const Value&) const;
 };
 
-QString errorText(ErrorCode error);                     // "#N/A"
-std::optional<ErrorCode> errorFromText(QStringView text);  // "#N/A" -> NA
+QString errorText(ErrorCode error);                       // "#N/A"
+std::optional<ErrorCode> errorFromText(QStringView text); // "#N/A" -> NA
 
 // A number as the spreadsheet turns it into text in & and text functions: up to 15
 // significant digits, plain or E notation like the General format without column

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // A rectangle of values: an array constant {1,2;3,4}, a range read into memory, or the
 // result of an operation over arrays. Row by row.
@@ -15,10 +16,18 @@ struct ValueArray {
 
     ValueArray() = default;
     ValueArray(int rowCount, int columnCount)
-        : rows(rowCount), columns(columnCount), values(size_t(rowCount) * size_t(columnCount)) {}
+        : rows(rowCount), columns(columnCount), values(size_t(rowCount) * size_t(columnCount))
+    {
+    }
 
-    const Value& at(int row, int column) const { return values[size_t(row) * size_t(columns) + size_t(column)]; }
-    Value& at(int row, int column) { return values[size_t(row) * size_t(columns) + size_t(column)]; }
+    const Value& at(int row, int column) const
+    {
+        return values[size_t(row) * size_t(columns) + size_t(column)];
+    }
+    Value& at(int row, int column)
+    {
+        return values[size_t(row) * size_t(columns) + size_t(column)];
+    }
 
     // The element paired with (row, column) of a larger array when operators and functions
     // go over arrays of different sizes: a single row or column repeats, and beyond the

@@ -1,7 +1,9 @@
 #include "formula/wildcard.h"
 
-namespace padwell::formula {
-namespace {
+namespace padwell::formula
+{
+namespace
+{
 
 QChar folded(QChar c)
 {
@@ -15,9 +17,9 @@ Wildcard::Wildcard(const QString& pattern)
     m_pieces.reserve(size_t(pattern.size()));
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
-        if (c == QLatin1Char('~') && i + 1 < pattern.size()
-            && (pattern[i + 1] == QLatin1Char('*') || pattern[i + 1] == QLatin1Char('?')
-                || pattern[i + 1] == QLatin1Char('~'))) {
+        if (c == QLatin1Char('~') && i + 1 < pattern.size() &&
+            (pattern[i + 1] == QLatin1Char('*') || pattern[i + 1] == QLatin1Char('?') ||
+             pattern[i + 1] == QLatin1Char('~'))) {
             m_pieces.push_back({Kind::Literal, folded(pattern[++i])});
         } else if (c == QLatin1Char('*')) {
             m_pieces.push_back({Kind::Any, c});
@@ -61,8 +63,8 @@ bool Wildcard::matchAt(QStringView text, qsizetype at, bool wholeText) const
             starPiece = p++;
             starText = t;
             continue;
-        } else if (t < text.size()
-                   && (m_pieces[p].kind == Kind::One || m_pieces[p].c == folded(text[t]))) {
+        } else if (t < text.size() &&
+                   (m_pieces[p].kind == Kind::One || m_pieces[p].c == folded(text[t]))) {
             ++p;
             ++t;
             continue;

@@ -4,11 +4,13 @@
 
 #include <vector>
 
-namespace padwell::formula {
+namespace padwell::formula
+{
 
 // A pattern of the criteria and SEARCH: "?" any one character, "*" any run, "~" takes
 // the next character literally ("~*"). Letters match in any case.
-class Wildcard {
+class Wildcard
+{
 public:
     explicit Wildcard(const QString& pattern);
 

@@ -1,6 +1,7 @@
 #include "ground/a1reference.h"
 
-namespace padwell::A1 {
+namespace padwell::A1
+{
 
 QByteArray columnLettersLatin1(int column)
 {

@@ -9,13 +9,13 @@
 
 #include <type_traits>
 
-namespace padwell::A1 {
+namespace padwell::A1
+{
 
 // Reads "B12", "$B$12" or "b12" from a view of characters (a QStringView as typed,
 // or the bytes of a file's XML): column letters in either case, then the row.
 // False for anything else and for a cell beyond the last row or column.
-template <typename View>
-bool parse(View text, int& row, int& column)
+template <typename View> bool parse(View text, int& row, int& column)
 {
     const auto code = [&](qsizetype i) -> unsigned {
         if constexpr (std::is_same_v<std::decay_t<decltype(text[i])>, QChar>)

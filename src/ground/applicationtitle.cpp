@@ -1,8 +1,10 @@
 #include "ground/applicationtitle.h"
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 QString& storedTitle()
 {
     static QString title = QString::fromUtf16(ProductName);

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace padwell {
+namespace padwell
+{
 
 inline constexpr char16_t ProductName[] = u"Padwell";
 

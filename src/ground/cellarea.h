@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-namespace padwell {
+namespace padwell
+{
 
 // One rectangle of cells, inclusive on all sides; rows and columns from 1.
 struct CellArea {

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-namespace padwell {
+namespace padwell
+{
 
 // One cell of a sheet as a single number, for hash tables and sorted lists: the row
 // above the column, so keys sort as the walks go (rows, then columns within a row).

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace padwell {
+namespace padwell
+{
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Exclamation, Question, Information, Critical };
@@ -12,7 +13,8 @@ enum class MessageAnswer { Ok, Yes, No };
 // Every modal box the program shows goes through this interface: the program shows
 // Qt dialogs, tests script the answers. Each call blocks until the user answers.
 // An empty caption means the application title.
-class Dialogs {
+class Dialogs
+{
 public:
     virtual ~Dialogs() = default;
 

@@ -3,7 +3,8 @@
 #include <QString>
 #include <exception>
 
-namespace padwell {
+namespace padwell
+{
 
 // Error numbers the program tests for. They keep the numbering of the automation
 // world the program was designed for, so reports and tests speak one language.
@@ -25,7 +26,8 @@ enum class ErrorNumber : int {
 // (Sheet1!C5). The description then names them before the reason, so that a run over
 // many workbooks says which one failed: "Book.xlsx, Sheet1!C5: <reason>". Whoever
 // knows a place first gives it; whoever learns it later does not overwrite it.
-class Error : public std::exception {
+class Error : public std::exception
+{
 public:
     Error(ErrorNumber number, QString description, QString detail = {})
         : m_number(static_cast<int>(number)), m_description(std::move(description)),
@@ -59,7 +61,10 @@ public:
     const char* what() const noexcept override;
 
     static Error overflow() { return Error(ErrorNumber::Overflow, QStringLiteral("Overflow")); }
-    static Error typeMismatch() { return Error(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch")); }
+    static Error typeMismatch()
+    {
+        return Error(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+    }
 
 private:
     int m_number;

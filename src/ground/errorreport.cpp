@@ -4,7 +4,8 @@
 
 #include <new>
 
-namespace padwell {
+namespace padwell
+{
 
 QString Error::description() const
 {
@@ -72,9 +73,9 @@ const QString& SupportEmail()
 
 QString errorReportText(const QString& description, const QString& location, int line)
 {
-    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ")
-           + QString::number(line) + QStringLiteral("\r\r")
-           + QStringLiteral("Please email screenshot of this message to ") + SupportEmail();
+    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
+           QString::number(line) + QStringLiteral("\r\r") +
+           QStringLiteral("Please email screenshot of this message to ") + SupportEmail();
 }
 
 void ShowErrorReport(Dialogs& dialogs, const QString& description, const QString& location,

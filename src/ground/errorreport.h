@@ -7,13 +7,16 @@
 #include <exception>
 #include <utility>
 
-namespace padwell {
+namespace padwell
+{
 
 // Location texts of the guarded actions; each ends with one space.
-namespace Location {
+namespace Location
+{
 inline const QString FormLoad = QStringLiteral("in Brannock2021/08/31.Form1.Form_Load ");
 inline const QString AddFiles = QStringLiteral("in Brannock2021/08/31.Form1.PushButton1_Click ");
-inline const QString StartChanging = QStringLiteral("in Brannock2021/08/31.Form1.PushButton2_Click ");
+inline const QString StartChanging =
+    QStringLiteral("in Brannock2021/08/31.Form1.PushButton2_Click ");
 inline const QString LoadSamples = QStringLiteral("in Brannock2021/08/31.Form1.PushButton3_Click ");
 inline const QString AddFolder = QStringLiteral("in Brannock2021/08/31.Form1.PushButton5_Click ");
 inline const QString ClearList = QStringLiteral("in Brannock2021/08/31.Form1.PushButton7_Click ");
@@ -38,7 +41,8 @@ void ShowErrorReport(Dialogs& dialogs, const QString& description, const QString
 // A failing statement shows the report with its line number and the action goes on
 // with the next one. A routine called inside a statement has no trap of its own: its
 // failure ends the routine and counts as the caller's statement failing.
-class ErrorTrap {
+class ErrorTrap
+{
 public:
     ErrorTrap(Dialogs& dialogs, QString location)
         : m_dialogs(dialogs), m_location(std::move(location))
@@ -46,8 +50,7 @@ public:
     }
 
     // Runs one statement. Returns false when it failed (the report has been shown).
-    template <typename Statement>
-    bool step(int line, Statement&& statement)
+    template <typename Statement> bool step(int line, Statement&& statement)
     {
         try {
             std::forward<Statement>(statement)();
@@ -60,8 +63,7 @@ public:
 
     // Runs the test of a conditional. A test that fails goes on inside the statements
     // it guards, so a failure answers true.
-    template <typename Condition>
-    bool test(int line, Condition&& condition)
+    template <typename Condition> bool test(int line, Condition&& condition)
     {
         try {
             return static_cast<bool>(std::forward<Condition>(condition)());

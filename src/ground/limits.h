@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-namespace padwell {
+namespace padwell
+{
 
 // The largest worksheet a workbook holds: rows 1 to 1048576, columns A to XFD.
 inline constexpr int MaxRows = 1048576;

@@ -1,12 +1,14 @@
 #pragma once
 
-namespace padwell {
+namespace padwell
+{
 
 // The main window's one pointer setting. While it is `Busy` a long operation owns
 // the window: the hover actions and the list's removal actions leave things alone.
 enum class MousePointer : int { Default = 0, Busy = 11, Custom = 99 };
 
-class PointerHost {
+class PointerHost
+{
 public:
     virtual ~PointerHost() = default;
     virtual MousePointer mousePointer() const = 0;

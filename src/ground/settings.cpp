@@ -5,9 +5,11 @@
 #include <QSettings>
 #include <QtNumeric>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 const QString Section = QStringLiteral("Padwell");
 }
 

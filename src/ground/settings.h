@@ -6,7 +6,8 @@
 
 class QSettings;
 
-namespace padwell {
+namespace padwell
+{
 
 // Backend: auto, builtin or calc. Soffice: LibreOffice's start script, where it is not
 // on the PATH or in its usual folders.
@@ -19,7 +20,8 @@ QString settingKeyName(SettingKey key);
 // changes; nothing is written at exit and nothing is ever removed.
 // On Linux the store is an INI file in the user's configuration folder
 // (~/.config/Orvandel/Orvandel.ini); any character code 1 to 255 round-trips.
-class Settings {
+class Settings
+{
 public:
     Settings();
     // A store kept in the given INI file, for tests.

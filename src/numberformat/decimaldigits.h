@@ -1,13 +1,14 @@
 #pragma once
 
-namespace padwell::numberformat::detail {
+namespace padwell::numberformat::detail
+{
 
 // The decimal digits of a non-negative finite number as the application keeps them:
 // at most 15 significant digits, so that 2.675 is 2.67500000000000 and rounds up to
 // 2.68 where the binary value (2.67499999...) would round down.
 // The value is 0.d1d2d3... times 10 to the power `pointPosition`.
 struct DecimalDigits {
-    char digits[20] = {};  // '0'..'9', no trailing zeros; count 0 means zero
+    char digits[20] = {}; // '0'..'9', no trailing zeros; count 0 means zero
     int count = 0;
     int pointPosition = 0;
 

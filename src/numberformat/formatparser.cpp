@@ -5,8 +5,10 @@
 
 #include "numberformat/formatsection.h"
 
-namespace padwell::numberformat::detail {
-namespace {
+namespace padwell::numberformat::detail
+{
+namespace
+{
 
 bool isDateTimeKind(TokenKind k)
 {
@@ -53,13 +55,26 @@ bool parseCondition(const QString& body, Condition& condition)
 {
     using Op = Condition::Op;
     qsizetype i = 0;
-    if (body.startsWith(QLatin1String("<="))) { condition.op = Op::LessEqual; i = 2; }
-    else if (body.startsWith(QLatin1String(">="))) { condition.op = Op::GreaterEqual; i = 2; }
-    else if (body.startsWith(QLatin1String("<>"))) { condition.op = Op::NotEqual; i = 2; }
-    else if (body.startsWith(QLatin1Char('<'))) { condition.op = Op::Less; i = 1; }
-    else if (body.startsWith(QLatin1Char('>'))) { condition.op = Op::Greater; i = 1; }
-    else if (body.startsWith(QLatin1Char('='))) { condition.op = Op::Equal; i = 1; }
-    else return false;
+    if (body.startsWith(QLatin1String("<="))) {
+        condition.op = Op::LessEqual;
+        i = 2;
+    } else if (body.startsWith(QLatin1String(">="))) {
+        condition.op = Op::GreaterEqual;
+        i = 2;
+    } else if (body.startsWith(QLatin1String("<>"))) {
+        condition.op = Op::NotEqual;
+        i = 2;
+    } else if (body.startsWith(QLatin1Char('<'))) {
+        condition.op = Op::Less;
+        i = 1;
+    } else if (body.startsWith(QLatin1Char('>'))) {
+        condition.op = Op::Greater;
+        i = 1;
+    } else if (body.startsWith(QLatin1Char('='))) {
+        condition.op = Op::Equal;
+        i = 1;
+    } else
+        return false;
     bool ok = false;
     condition.bound = body.mid(i).trimmed().toDouble(&ok);
     return ok;
@@ -95,7 +110,7 @@ bool parseBracket(const QString& body, Section& section)
             return true;
         }
     }
-    return true;  // colours, [ColorN], [DBNum1] and the like
+    return true; // colours, [ColorN], [DBNum1] and the like
 }
 
 TokenKind dateKind(QChar letter, int run)
@@ -106,11 +121,16 @@ TokenKind dateKind(QChar letter, int run)
     case 'e':
         return TokenKind::Year4;
     case 'm':
-        return run == 1 ? TokenKind::Month : run == 2 ? TokenKind::Month2 : run == 3 ? TokenKind::MonthAbbr
-               : run == 5                           ? TokenKind::MonthLetter
-                                                    : TokenKind::MonthFull;
+        return run == 1   ? TokenKind::Month
+               : run == 2 ? TokenKind::Month2
+               : run == 3 ? TokenKind::MonthAbbr
+               : run == 5 ? TokenKind::MonthLetter
+                          : TokenKind::MonthFull;
     case 'd':
-        return run == 1 ? TokenKind::Day : run == 2 ? TokenKind::Day2 : run == 3 ? TokenKind::DayAbbr : TokenKind::DayFull;
+        return run == 1   ? TokenKind::Day
+               : run == 2 ? TokenKind::Day2
+               : run == 3 ? TokenKind::DayAbbr
+                          : TokenKind::DayFull;
     case 'h':
         return run == 1 ? TokenKind::Hour : TokenKind::Hour2;
     default:
@@ -165,19 +185,42 @@ bool tokenize(const QString& code, qsizetype& i, Section& section)
             ++i;
             continue;
         }
-        if (u >= '1' && u <= '9' && !tokens.empty() && tokens.back().kind == TokenKind::FractionBar) {
+        if (u >= '1' && u <= '9' && !tokens.empty() &&
+            tokens.back().kind == TokenKind::FractionBar) {
             int denominator = 0;
             while (i < n && code.at(i).isDigit() && denominator < 100000000)
                 denominator = denominator * 10 + (code.at(i++).unicode() - '0');
             appendToken(tokens, TokenKind::Denominator, 0, denominator);
             continue;
         }
-        if (u == '.') { appendToken(tokens, TokenKind::DecimalPoint); ++i; continue; }
-        if (u == ',') { appendToken(tokens, TokenKind::Comma); ++i; continue; }
-        if (u == '%') { appendToken(tokens, TokenKind::Percent); ++i; continue; }
-        if (u == '/') { appendToken(tokens, TokenKind::FractionBar); ++i; continue; }
-        if (u == '@') { appendToken(tokens, TokenKind::Text); section.hasText = true; ++i; continue; }
-        if ((u == 'E' || u == 'e') && i + 1 < n && (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
+        if (u == '.') {
+            appendToken(tokens, TokenKind::DecimalPoint);
+            ++i;
+            continue;
+        }
+        if (u == ',') {
+            appendToken(tokens, TokenKind::Comma);
+            ++i;
+            continue;
+        }
+        if (u == '%') {
+            appendToken(tokens, TokenKind::Percent);
+            ++i;
+            continue;
+        }
+        if (u == '/') {
+            appendToken(tokens, TokenKind::FractionBar);
+            ++i;
+            continue;
+        }
+        if (u == '@') {
+            appendToken(tokens, TokenKind::Text);
+            section.hasText = true;
+            ++i;
+            continue;
+        }
+        if ((u == 'E' || u == 'e') && i + 1 < n &&
+            (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
             appendToken(tokens, TokenKind::Exponent, code.at(i + 1).unicode(), u == 'e' ? 1 : 0);
             i += 2;
             continue;
@@ -200,7 +243,8 @@ bool tokenize(const QString& code, qsizetype& i, Section& section)
             continue;
         }
         const char16_t lower = c.toLower().unicode();
-        if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's' || lower == 'e') {
+        if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's' ||
+            lower == 'e') {
             qsizetype end = i + 1;
             while (end < n && code.at(end).toLower() == c.toLower())
                 ++end;
@@ -247,10 +291,11 @@ void analyseDateTime(Section& s)
     tokens.reserve(s.tokens.size());
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
-        if (t.kind == TokenKind::DecimalPoint && i + 1 < s.tokens.size() && s.tokens[i + 1].kind == TokenKind::Digit
-            && s.tokens[i + 1].symbol == '0') {
+        if (t.kind == TokenKind::DecimalPoint && i + 1 < s.tokens.size() &&
+            s.tokens[i + 1].kind == TokenKind::Digit && s.tokens[i + 1].symbol == '0') {
             int digits = 0;
-            while (i + 1 < s.tokens.size() && s.tokens[i + 1].kind == TokenKind::Digit && s.tokens[i + 1].symbol == '0') {
+            while (i + 1 < s.tokens.size() && s.tokens[i + 1].kind == TokenKind::Digit &&
+                   s.tokens[i + 1].symbol == '0') {
                 ++digits;
                 ++i;
             }
@@ -260,21 +305,39 @@ void analyseDateTime(Section& s)
             continue;
         }
         if (isDateTimeKind(t.kind) || t.kind == TokenKind::Fill) {
-            s.elapsed = s.elapsed || t.kind == TokenKind::ElapsedHours || t.kind == TokenKind::ElapsedMinutes
-                        || t.kind == TokenKind::ElapsedSeconds;
+            s.elapsed = s.elapsed || t.kind == TokenKind::ElapsedHours ||
+                        t.kind == TokenKind::ElapsedMinutes || t.kind == TokenKind::ElapsedSeconds;
             tokens.push_back(t);
             continue;
         }
         switch (t.kind) {
-        case TokenKind::Literal: appendLiteral(tokens, t.text); break;
-        case TokenKind::Digit: appendLiteral(tokens, QString(QChar(t.symbol))); break;
-        case TokenKind::DecimalPoint: appendLiteral(tokens, QStringLiteral(".")); break;
-        case TokenKind::Comma: appendLiteral(tokens, QStringLiteral(",")); break;
-        case TokenKind::Percent: appendLiteral(tokens, QStringLiteral("%")); break;
-        case TokenKind::FractionBar: appendLiteral(tokens, QStringLiteral("/")); break;
-        case TokenKind::Denominator: appendLiteral(tokens, QString::number(t.count)); break;
-        case TokenKind::Exponent: appendLiteral(tokens, QString(QChar(t.count ? 'e' : 'E')) + QChar(t.symbol)); break;
-        default: tokens.push_back(t); break;
+        case TokenKind::Literal:
+            appendLiteral(tokens, t.text);
+            break;
+        case TokenKind::Digit:
+            appendLiteral(tokens, QString(QChar(t.symbol)));
+            break;
+        case TokenKind::DecimalPoint:
+            appendLiteral(tokens, QStringLiteral("."));
+            break;
+        case TokenKind::Comma:
+            appendLiteral(tokens, QStringLiteral(","));
+            break;
+        case TokenKind::Percent:
+            appendLiteral(tokens, QStringLiteral("%"));
+            break;
+        case TokenKind::FractionBar:
+            appendLiteral(tokens, QStringLiteral("/"));
+            break;
+        case TokenKind::Denominator:
+            appendLiteral(tokens, QString::number(t.count));
+            break;
+        case TokenKind::Exponent:
+            appendLiteral(tokens, QString(QChar(t.count ? 'e' : 'E')) + QChar(t.symbol));
+            break;
+        default:
+            tokens.push_back(t);
+            break;
         }
     }
     s.tokens = std::move(tokens);
@@ -333,8 +396,10 @@ void analyseNumber(Section& s)
         hasGeneral = hasGeneral || tokens[i].kind == TokenKind::General;
         hasExponent = hasExponent || tokens[i].kind == TokenKind::Exponent;
         hasDigit = hasDigit || tokens[i].kind == TokenKind::Digit;
-        if (tokens[i].kind == TokenKind::FractionBar && bar < 0 && i > 0 && tokens[i - 1].kind == TokenKind::Digit
-            && i + 1 < tokens.size() && (tokens[i + 1].kind == TokenKind::Digit || tokens[i + 1].kind == TokenKind::Denominator))
+        if (tokens[i].kind == TokenKind::FractionBar && bar < 0 && i > 0 &&
+            tokens[i - 1].kind == TokenKind::Digit && i + 1 < tokens.size() &&
+            (tokens[i + 1].kind == TokenKind::Digit ||
+             tokens[i + 1].kind == TokenKind::Denominator))
             bar = int(i);
     }
     resolveCommas(s);
@@ -438,20 +503,28 @@ void analyse(Section& s)
 bool Condition::matches(double value) const
 {
     switch (op) {
-    case Op::None: return true;
-    case Op::Less: return value < bound;
-    case Op::LessEqual: return value <= bound;
-    case Op::Greater: return value > bound;
-    case Op::GreaterEqual: return value >= bound;
-    case Op::Equal: return value == bound;
-    case Op::NotEqual: return value != bound;
+    case Op::None:
+        return true;
+    case Op::Less:
+        return value < bound;
+    case Op::LessEqual:
+        return value <= bound;
+    case Op::Greater:
+        return value > bound;
+    case Op::GreaterEqual:
+        return value >= bound;
+    case Op::Equal:
+        return value == bound;
+    case Op::NotEqual:
+        return value != bound;
     }
     return true;
 }
 
 bool Condition::acceptsOnlyNegatives() const
 {
-    return (op == Op::Less && bound <= 0) || (op == Op::LessEqual && bound < 0) || (op == Op::Equal && bound < 0);
+    return (op == Op::Less && bound <= 0) || (op == Op::LessEqual && bound < 0) ||
+           (op == Op::Equal && bound < 0);
 }
 
 bool parseSections(const QString& code, std::vector<Section>& sections)
@@ -468,7 +541,7 @@ bool parseSections(const QString& code, std::vector<Section>& sections)
         sections.push_back(std::move(section));
         if (i >= code.size())
             return true;
-        ++i;  // the ';'
+        ++i; // the ';'
     }
 }
 

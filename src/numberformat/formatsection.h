@@ -5,27 +5,44 @@
 #include <cstdint>
 #include <vector>
 
-namespace padwell::numberformat::detail {
+namespace padwell::numberformat::detail
+{
 
 enum class TokenKind : std::uint8_t {
     Literal,
-    Fill,          // "*x": repeats x to the column width; renders as nothing
-    Digit,         // 0 # ?
+    Fill,  // "*x": repeats x to the column width; renders as nothing
+    Digit, // 0 # ?
     DecimalPoint,
-    Comma,         // resolved by analysis into a thousands separator, scaling, or a literal
+    Comma, // resolved by analysis into a thousands separator, scaling, or a literal
     Percent,
-    Exponent,      // E+ E- e+ e- (count 1: lower case)
+    Exponent, // E+ E- e+ e- (count 1: lower case)
     FractionBar,
-    Denominator,   // a fixed denominator: "?/8"
-    Text,          // @
+    Denominator, // a fixed denominator: "?/8"
+    Text,        // @
     General,
-    Year2, Year4,
-    Month, Month2, MonthAbbr, MonthFull, MonthLetter,
-    Day, Day2, DayAbbr, DayFull,
-    Hour, Hour2, Minute, Minute2, Second, Second2,
-    SubSecond,     // .0 .00 .000 after seconds
-    AmPm, AP,
-    ElapsedHours, ElapsedMinutes, ElapsedSeconds,
+    Year2,
+    Year4,
+    Month,
+    Month2,
+    MonthAbbr,
+    MonthFull,
+    MonthLetter,
+    Day,
+    Day2,
+    DayAbbr,
+    DayFull,
+    Hour,
+    Hour2,
+    Minute,
+    Minute2,
+    Second,
+    Second2,
+    SubSecond, // .0 .00 .000 after seconds
+    AmPm,
+    AP,
+    ElapsedHours,
+    ElapsedMinutes,
+    ElapsedSeconds,
 };
 
 // Where a digit placeholder stands in a number.
@@ -33,10 +50,10 @@ enum class DigitRole : std::uint8_t { Integer, Decimal, Exponent, Numerator, Den
 
 struct Token {
     TokenKind kind = TokenKind::Literal;
-    char16_t symbol = 0;  // Digit: '0' '#' '?'; Exponent: '+' or '-'; AP: 'A' or 'a'
+    char16_t symbol = 0; // Digit: '0' '#' '?'; Exponent: '+' or '-'; AP: 'A' or 'a'
     DigitRole role = DigitRole::Integer;
-    int count = 0;        // SubSecond digits, elapsed field width, fixed denominator
-    QString text;         // Literal
+    int count = 0; // SubSecond digits, elapsed field width, fixed denominator
+    QString text;  // Literal
 };
 
 struct Condition {
@@ -56,14 +73,14 @@ struct Section {
     SectionKind kind = SectionKind::Decimal;
     std::vector<Token> tokens;
     Condition condition;
-    bool hasText = false;  // holds @
+    bool hasText = false; // holds @
     bool thousands = false;
-    int scaleCommas = 0;    // each trailing comma divides by 1000
-    int percents = 0;       // each % multiplies by 100
+    int scaleCommas = 0; // each trailing comma divides by 1000
+    int percents = 0;    // each % multiplies by 100
     int integerDigits = 0;
     int decimalDigits = 0;
     int exponentDigits = 0;
-    bool engineering = false;  // "##0.0E+0", "00.0E+0": exponents in multiples of integerDigits
+    bool engineering = false; // "##0.0E+0", "00.0E+0": exponents in multiples of integerDigits
     bool fractionHasInteger = false;
     int numeratorDigits = 0;
     int denominatorDigits = 0;

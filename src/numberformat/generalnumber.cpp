@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <optional>
 
-namespace padwell::numberformat {
-namespace detail {
+namespace padwell::numberformat
+{
+namespace detail
+{
 
 DecimalDigits DecimalDigits::of(double absValue)
 {
@@ -28,11 +30,13 @@ DecimalDigits DecimalDigits::of(double absValue)
     // (any 15-digit decimal survives a trip through a double); otherwise scientific
     // with 14 decimals gives exactly 15 significant digits, correctly rounded.
     char buffer[40];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific);
     const char* exponentMark = std::find(buffer, result.ptr, 'e');
     const long significant = exponentMark - buffer - (exponentMark - buffer > 1 ? 1 : 0);
     if (significant > 15)
-        result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific, 14);
+        result = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue,
+                               std::chars_format::scientific, 14);
     *result.ptr = '\0';
     const char* p = buffer;
     while (*p && *p != 'e') {
@@ -85,7 +89,8 @@ void DecimalDigits::roundToDigits(int keep)
 
 } // namespace detail
 
-namespace {
+namespace
+{
 
 using detail::DecimalDigits;
 
@@ -95,7 +100,8 @@ std::optional<QString> wholeNumberText(double value, double limit)
     if (value != std::trunc(value) || !(std::fabs(value) < limit))
         return std::nullopt;
     char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 

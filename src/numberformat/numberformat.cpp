@@ -4,24 +4,27 @@
 
 #include <cmath>
 
-namespace padwell::numberformat {
+namespace padwell::numberformat
+{
 
 using detail::Section;
 using detail::SectionKind;
 
 struct NumberFormat::Parsed {
     QString code;
-    std::vector<Section> sections;  // empty: General
-    int numberSections = 0;         // sections that take numbers (the rest take text)
+    std::vector<Section> sections; // empty: General
+    int numberSections = 0;        // sections that take numbers (the rest take text)
     int textSection = -1;
     bool conditional = false;
 };
 
-namespace {
+namespace
+{
 
 bool isPlainGeneral(const std::vector<Section>& sections)
 {
-    if (sections.size() != 1 || sections[0].kind != SectionKind::General || sections[0].condition.present())
+    if (sections.size() != 1 || sections[0].kind != SectionKind::General ||
+        sections[0].condition.present())
         return false;
     for (const detail::Token& t : sections[0].tokens) {
         if (t.kind != detail::TokenKind::General)
@@ -44,7 +47,8 @@ NumberFormat NumberFormat::parse(const QString& code)
     NumberFormat format;
     auto parsed = std::make_shared<Parsed>();
     parsed->code = code;
-    if (code.trimmed().isEmpty() || !detail::parseSections(code, parsed->sections) || isPlainGeneral(parsed->sections)) {
+    if (code.trimmed().isEmpty() || !detail::parseSections(code, parsed->sections) ||
+        isPlainGeneral(parsed->sections)) {
         parsed->sections.clear();
         format.m_parsed = std::move(parsed);
         return format;
@@ -153,17 +157,20 @@ bool NumberFormat::isGeneral() const
 
 bool NumberFormat::isText() const
 {
-    return m_parsed && m_parsed->sections.size() == 1 && m_parsed->sections[0].kind == SectionKind::Text;
+    return m_parsed && m_parsed->sections.size() == 1 &&
+           m_parsed->sections[0].kind == SectionKind::Text;
 }
 
 bool NumberFormat::isDateTime() const
 {
-    return m_parsed && !m_parsed->sections.empty() && m_parsed->sections[0].kind == SectionKind::DateTime;
+    return m_parsed && !m_parsed->sections.empty() &&
+           m_parsed->sections[0].kind == SectionKind::DateTime;
 }
 
 bool NumberFormat::isFraction() const
 {
-    return m_parsed && !m_parsed->sections.empty() && m_parsed->sections[0].kind == SectionKind::Fraction;
+    return m_parsed && !m_parsed->sections.empty() &&
+           m_parsed->sections[0].kind == SectionKind::Fraction;
 }
 
 // en-US. Ids 23 to 36 belong to other locales; a file written there and read in
@@ -171,46 +178,98 @@ bool NumberFormat::isFraction() const
 QString builtinFormatCode(int numFmtId)
 {
     switch (numFmtId) {
-    case 0: return QStringLiteral("General");
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 5: return QStringLiteral("\"$\"#,##0_);\\(\"$\"#,##0\\)");
-    case 6: return QStringLiteral("\"$\"#,##0_);[Red]\\(\"$\"#,##0\\)");
-    case 7: return QStringLiteral("\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)");
-    case 8: return QStringLiteral("\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 11: return QStringLiteral("0.00E+00");
-    case 12: return QStringLiteral("# ?/?");
-    case 13: return QStringLiteral("# ?\?/?\?");  // "\?": "??/" would be a trigraph
-    case 14: return QStringLiteral("m/d/yyyy");
-    case 15: return QStringLiteral("d-mmm-yy");
-    case 16: return QStringLiteral("d-mmm");
-    case 17: return QStringLiteral("mmm-yy");
-    case 18: return QStringLiteral("h:mm AM/PM");
-    case 19: return QStringLiteral("h:mm:ss AM/PM");
-    case 20: return QStringLiteral("h:mm");
-    case 21: return QStringLiteral("h:mm:ss");
-    case 22: return QStringLiteral("m/d/yyyy h:mm");
-    case 23: case 24: case 25: case 26: return QStringLiteral("General");
-    case 27: case 28: case 29: case 30: case 31: case 36: return QStringLiteral("m/d/yyyy");
-    case 32: case 33: case 34: case 35: return QStringLiteral("h:mm:ss");
-    case 37: return QStringLiteral("#,##0 ;(#,##0)");
-    case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
-    case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
-    case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
-    case 41: return QStringLiteral("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
-    case 42: return QStringLiteral("_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)");
-    case 43: return QStringLiteral("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)");
-    case 44: return QStringLiteral("_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)");
-    case 45: return QStringLiteral("mm:ss");
-    case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mmss.0");
-    case 48: return QStringLiteral("##0.0E+0");
-    case 49: return QStringLiteral("@");
-    default: return QString();
+    case 0:
+        return QStringLiteral("General");
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 5:
+        return QStringLiteral("\"$\"#,##0_);\\(\"$\"#,##0\\)");
+    case 6:
+        return QStringLiteral("\"$\"#,##0_);[Red]\\(\"$\"#,##0\\)");
+    case 7:
+        return QStringLiteral("\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)");
+    case 8:
+        return QStringLiteral("\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 11:
+        return QStringLiteral("0.00E+00");
+    case 12:
+        return QStringLiteral("# ?/?");
+    case 13:
+        return QStringLiteral("# ?\?/?\?"); // "\?": "??/" would be a trigraph
+    case 14:
+        return QStringLiteral("m/d/yyyy");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("m/d/yyyy h:mm");
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+        return QStringLiteral("General");
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 36:
+        return QStringLiteral("m/d/yyyy");
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+        return QStringLiteral("h:mm:ss");
+    case 37:
+        return QStringLiteral("#,##0 ;(#,##0)");
+    case 38:
+        return QStringLiteral("#,##0 ;[Red](#,##0)");
+    case 39:
+        return QStringLiteral("#,##0.00;(#,##0.00)");
+    case 40:
+        return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    case 41:
+        return QStringLiteral("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
+    case 42:
+        return QStringLiteral("_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)");
+    case 43:
+        return QStringLiteral("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)");
+    case 44:
+        return QStringLiteral(
+            "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mmss.0");
+    case 48:
+        return QStringLiteral("##0.0E+0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QString();
     }
 }
 

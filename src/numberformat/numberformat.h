@@ -4,13 +4,15 @@
 
 #include <memory>
 
-namespace padwell::numberformat {
+namespace padwell::numberformat
+{
 
 // A number format code parsed once into sections and tokens, then rendered for many
 // values, as the spreadsheet application displays them (en-US conventions).
-class NumberFormat {
+class NumberFormat
+{
 public:
-    NumberFormat();  // General
+    NumberFormat(); // General
     ~NumberFormat();
     NumberFormat(const NumberFormat&);
     NumberFormat& operator=(const NumberFormat&);
@@ -29,9 +31,9 @@ public:
     QString formatText(const QString& text) const;
 
     bool isGeneral() const;
-    bool isText() const;      // the text format "@"
-    bool isDateTime() const;  // the first section shows a date or a time
-    bool isFraction() const;  // the first section shows a fraction (# ?/?)
+    bool isText() const;     // the text format "@"
+    bool isDateTime() const; // the first section shows a date or a time
+    bool isFraction() const; // the first section shows a fraction (# ?/?)
 
 private:
     struct Parsed;
@@ -55,7 +57,7 @@ QString plainNumberText(double value);
 struct CivilDateTime {
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     double fractionOfSecond = 0;
-    int weekday = 0;  // 0 = Sunday
+    int weekday = 0; // 0 = Sunday
 };
 CivilDateTime serialToDateTime(double serial, bool date1904);
 double dateToSerial(int year, int month, int day, bool date1904);

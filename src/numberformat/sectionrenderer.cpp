@@ -7,12 +7,16 @@
 #include <charconv>
 #include <cmath>
 
-namespace padwell::numberformat::detail {
-namespace {
+namespace padwell::numberformat::detail
+{
+namespace
+{
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
+const char* const kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
 
 double power(double base, int exponent)
 {
@@ -30,7 +34,7 @@ struct IntegerLayout {
     int length = 0;
     int placeholders = 0;
     bool thousands = false;
-    int next = 0;  // placeholders laid out so far
+    int next = 0; // placeholders laid out so far
 
     void separatorAfter(int position, QString& out) const
     {
@@ -102,11 +106,12 @@ void renderPlaceholders(const Section& s, const DecimalDigits& d, int exponent, 
 {
     const IntegerDigits integer(d);
     IntegerLayout layout{integer.buffer, integer.length, s.integerDigits, s.thousands};
-    const int lastSignificant = d.count - d.pointPosition - 1;  // index among decimals
+    const int lastSignificant = d.count - d.pointPosition - 1; // index among decimals
     int decimalIndex = 0;
 
     const IntegerDigits exponentDigits(static_cast<long long>(std::abs(exponent)));
-    IntegerLayout exponentLayout{exponentDigits.buffer, exponentDigits.length, s.exponentDigits, false};
+    IntegerLayout exponentLayout{exponentDigits.buffer, exponentDigits.length, s.exponentDigits,
+                                 false};
 
     for (const Token& t : s.tokens) {
         switch (t.kind) {
@@ -125,7 +130,8 @@ void renderPlaceholders(const Section& s, const DecimalDigits& d, int exponent, 
             if (t.role == DigitRole::Integer)
                 layout.place(t.symbol, out);
             else if (t.role == DigitRole::Decimal) {
-                placeDecimal(t.symbol, d.at(d.pointPosition + decimalIndex), decimalIndex <= lastSignificant, out);
+                placeDecimal(t.symbol, d.at(d.pointPosition + decimalIndex),
+                             decimalIndex <= lastSignificant, out);
                 ++decimalIndex;
             } else if (t.role == DigitRole::Exponent)
                 exponentLayout.place(t.symbol, out);
@@ -165,7 +171,9 @@ void renderScientific(const Section& s, double value, QString& out)
             int integerPlaces;
             if (s.engineering) {
                 const int period = s.integerDigits;
-                exponent = (magnitude >= 0 ? magnitude / period : -((-magnitude + period - 1) / period)) * period;
+                exponent =
+                    (magnitude >= 0 ? magnitude / period : -((-magnitude + period - 1) / period)) *
+                    period;
                 integerPlaces = magnitude - exponent + 1;
             } else {
                 integerPlaces = s.integerDigits;
@@ -254,7 +262,8 @@ void renderFraction(const Section& s, double value, QString& out)
         wholeLayout.length = 1;
     }
     const IntegerDigits numeratorDigits(numerator);
-    IntegerLayout numeratorLayout{numeratorDigits.buffer, numeratorDigits.length, s.numeratorDigits, false};
+    IntegerLayout numeratorLayout{numeratorDigits.buffer, numeratorDigits.length, s.numeratorDigits,
+                                  false};
     if (numerator == 0 && !blankFraction) {
         numeratorLayout.digits = zero;
         numeratorLayout.length = 1;
@@ -347,24 +356,60 @@ bool renderDateTime(const Section& s, double value, bool date1904, QString& out)
 
     for (const Token& t : s.tokens) {
         switch (t.kind) {
-        case TokenKind::Literal: out += t.text; break;
-        case TokenKind::Year2: appendPadded(out, date.year % 100, 2); break;
-        case TokenKind::Year4: appendPadded(out, date.year, 4); break;
-        case TokenKind::Month: appendPadded(out, date.month, 1); break;
-        case TokenKind::Month2: appendPadded(out, date.month, 2); break;
-        case TokenKind::MonthAbbr: out += QLatin1String(kMonthNames[date.month - 1], 3); break;
-        case TokenKind::MonthFull: out += QLatin1String(kMonthNames[date.month - 1]); break;
-        case TokenKind::MonthLetter: out += QLatin1Char(kMonthNames[date.month - 1][0]); break;
-        case TokenKind::Day: appendPadded(out, date.day, 1); break;
-        case TokenKind::Day2: appendPadded(out, date.day, 2); break;
-        case TokenKind::DayAbbr: out += QLatin1String(kDayNames[date.weekday], 3); break;
-        case TokenKind::DayFull: out += QLatin1String(kDayNames[date.weekday]); break;
-        case TokenKind::Hour: appendPadded(out, shownHour, 1); break;
-        case TokenKind::Hour2: appendPadded(out, shownHour, 2); break;
-        case TokenKind::Minute: appendPadded(out, minute, 1); break;
-        case TokenKind::Minute2: appendPadded(out, minute, 2); break;
-        case TokenKind::Second: appendPadded(out, second, 1); break;
-        case TokenKind::Second2: appendPadded(out, second, 2); break;
+        case TokenKind::Literal:
+            out += t.text;
+            break;
+        case TokenKind::Year2:
+            appendPadded(out, date.year % 100, 2);
+            break;
+        case TokenKind::Year4:
+            appendPadded(out, date.year, 4);
+            break;
+        case TokenKind::Month:
+            appendPadded(out, date.month, 1);
+            break;
+        case TokenKind::Month2:
+            appendPadded(out, date.month, 2);
+            break;
+        case TokenKind::MonthAbbr:
+            out += QLatin1String(kMonthNames[date.month - 1], 3);
+            break;
+        case TokenKind::MonthFull:
+            out += QLatin1String(kMonthNames[date.month - 1]);
+            break;
+        case TokenKind::MonthLetter:
+            out += QLatin1Char(kMonthNames[date.month - 1][0]);
+            break;
+        case TokenKind::Day:
+            appendPadded(out, date.day, 1);
+            break;
+        case TokenKind::Day2:
+            appendPadded(out, date.day, 2);
+            break;
+        case TokenKind::DayAbbr:
+            out += QLatin1String(kDayNames[date.weekday], 3);
+            break;
+        case TokenKind::DayFull:
+            out += QLatin1String(kDayNames[date.weekday]);
+            break;
+        case TokenKind::Hour:
+            appendPadded(out, shownHour, 1);
+            break;
+        case TokenKind::Hour2:
+            appendPadded(out, shownHour, 2);
+            break;
+        case TokenKind::Minute:
+            appendPadded(out, minute, 1);
+            break;
+        case TokenKind::Minute2:
+            appendPadded(out, minute, 2);
+            break;
+        case TokenKind::Second:
+            appendPadded(out, second, 1);
+            break;
+        case TokenKind::Second2:
+            appendPadded(out, second, 2);
+            break;
         case TokenKind::SubSecond: {
             long long digits = subSecond;
             for (int i = t.count; i < s.subSecondDigits; ++i)
@@ -373,17 +418,26 @@ bool renderDateTime(const Section& s, double value, bool date1904, QString& out)
             appendPadded(out, digits, t.count);
             break;
         }
-        case TokenKind::AmPm: out += hour < 12 ? QLatin1String("AM") : QLatin1String("PM"); break;
+        case TokenKind::AmPm:
+            out += hour < 12 ? QLatin1String("AM") : QLatin1String("PM");
+            break;
         case TokenKind::AP:
             if (t.symbol == 'a')
                 out += QLatin1Char(hour < 12 ? 'a' : 'p');
             else
                 out += QLatin1Char(hour < 12 ? 'A' : 'P');
             break;
-        case TokenKind::ElapsedHours: appendPadded(out, ticks / (3600 * ticksPerSecond), t.count); break;
-        case TokenKind::ElapsedMinutes: appendPadded(out, ticks / (60 * ticksPerSecond), t.count); break;
-        case TokenKind::ElapsedSeconds: appendPadded(out, ticks / ticksPerSecond, t.count); break;
-        default: break;
+        case TokenKind::ElapsedHours:
+            appendPadded(out, ticks / (3600 * ticksPerSecond), t.count);
+            break;
+        case TokenKind::ElapsedMinutes:
+            appendPadded(out, ticks / (60 * ticksPerSecond), t.count);
+            break;
+        case TokenKind::ElapsedSeconds:
+            appendPadded(out, ticks / ticksPerSecond, t.count);
+            break;
+        default:
+            break;
         }
     }
     return true;

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-namespace padwell::numberformat {
-namespace {
+namespace padwell::numberformat
+{
+namespace
+{
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month and day already in range).
 long long daysFromCivil(long long year, int month, int day)
@@ -23,7 +25,8 @@ void civilFromDays(long long days, int& year, int& month, int& day)
     days += 719468;
     const long long era = (days >= 0 ? days : days - 146096) / 146097;
     const long long dayOfEra = days - era * 146097;
-    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const long long mp = (5 * dayOfYear + 2) / 153;
     day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
@@ -31,7 +34,7 @@ void civilFromDays(long long days, int& year, int& month, int& day)
     year = int(yearOfEra + era * 400 + (month <= 2));
 }
 
-const long long kEpoch1900 = daysFromCivil(1899, 12, 30);  // serial 0 from day 61 on
+const long long kEpoch1900 = daysFromCivil(1899, 12, 30); // serial 0 from day 61 on
 const long long kEpoch1904 = daysFromCivil(1904, 1, 1);
 
 } // namespace

@@ -37,8 +37,10 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace padwell::numberformat {
-namespace {
+namespace padwell::numberformat
+{
+namespace
+{
 
 TypedInput textInput(const QString& typed)
 {
@@ -123,7 +125,7 @@ bool scanNumber(QStringView s, ScannedNumber& n)
     };
 
     int integerDigits = 0;
-    int group = -1;  // digits since the last separator; -1 before any separator
+    int group = -1; // digits since the last separator; -1 before any separator
     while (i < s.size()) {
         const QChar c = s[i];
         if (isDigit(c)) {
@@ -134,7 +136,8 @@ bool scanNumber(QStringView s, ScannedNumber& n)
                 ++group;
             ++i;
         } else if (c == QLatin1Char(',')) {
-            if (integerDigits == 0 || (group >= 0 && group != 3) || (group < 0 && integerDigits > 3))
+            if (integerDigits == 0 || (group >= 0 && group != 3) ||
+                (group < 0 && integerDigits > 3))
                 return false;
             group = 0;
             n.thousands = true;
@@ -205,8 +208,9 @@ QString impliedNumberFormat(const ScannedNumber& n)
 // 1..12 for a month name or its first three (or more) letters, 0 otherwise.
 int monthFromName(QStringView word)
 {
-    static const char* const names[12] = {"january", "february", "march",     "april",   "may",      "june",
-                                          "july",    "august",   "september", "october", "november", "december"};
+    static const char* const names[12] = {"january",   "february", "march",    "april",
+                                          "may",       "june",     "july",     "august",
+                                          "september", "october",  "november", "december"};
     if (word.size() < 3)
         return 0;
     const QString lower = word.toString().toLower();
@@ -242,8 +246,8 @@ struct DateResult {
 
 bool makeDate(int year, int month, int day, bool date1904, const QString& format, DateResult& r)
 {
-    if (year < (date1904 ? 1904 : 1900) || year > 9999 || month < 1 || month > 12 || day < 1
-        || day > daysInMonth(year, month))
+    if (year < (date1904 ? 1904 : 1900) || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > daysInMonth(year, month))
         return false;
     r.serial = dateToSerial(year, month, day, date1904);
     r.format = format;
@@ -252,12 +256,16 @@ bool makeDate(int year, int month, int day, bool date1904, const QString& format
 
 bool parseDate(const QString& s, bool date1904, DateResult& r)
 {
-    static const QRegularExpression monthDayYear(QStringLiteral(R"(^(\d{1,2})([/-])(\d{1,2})\2(\d{1,4})$)"));
-    static const QRegularExpression yearMonthDay(QStringLiteral(R"(^(\d{4})([/-])(\d{1,2})\2(\d{1,2})$)"));
+    static const QRegularExpression monthDayYear(
+        QStringLiteral(R"(^(\d{1,2})([/-])(\d{1,2})\2(\d{1,4})$)"));
+    static const QRegularExpression yearMonthDay(
+        QStringLiteral(R"(^(\d{4})([/-])(\d{1,2})\2(\d{1,2})$)"));
     static const QRegularExpression twoNumbers(QStringLiteral(R"(^(\d{1,2})[/-](\d{1,4})$)"));
-    static const QRegularExpression dayName(QStringLiteral(R"(^(\d{1,2})[- ]([A-Za-z]{3,9})(?:[- ](\d{1,4}))?$)"));
+    static const QRegularExpression dayName(
+        QStringLiteral(R"(^(\d{1,2})[- ]([A-Za-z]{3,9})(?:[- ](\d{1,4}))?$)"));
     static const QRegularExpression nameNumber(QStringLiteral(R"(^([A-Za-z]{3,9})[- ](\d{1,4})$)"));
-    static const QRegularExpression nameDayYear(QStringLiteral(R"(^([A-Za-z]{3,9})[- ](\d{1,2}),?[- ](\d{1,4})$)"));
+    static const QRegularExpression nameDayYear(
+        QStringLiteral(R"(^([A-Za-z]{3,9})[- ](\d{1,2}),?[- ](\d{1,4})$)"));
     const int thisYear = QDate::currentDate().year();
     const QString dayMonth = QStringLiteral("d-mmm");
     const QString dayMonthYear = QStringLiteral("d-mmm-yy");
@@ -266,18 +274,18 @@ bool parseDate(const QString& s, bool date1904, DateResult& r)
 
     QRegularExpressionMatch m = monthDayYear.match(s);
     if (m.hasMatch())
-        return makeDate(fullYear(m.capturedView(4)), m.capturedView(1).toInt(), m.capturedView(3).toInt(), date1904,
-                        numeric, r);
+        return makeDate(fullYear(m.capturedView(4)), m.capturedView(1).toInt(),
+                        m.capturedView(3).toInt(), date1904, numeric, r);
     m = yearMonthDay.match(s);
     if (m.hasMatch())
-        return makeDate(m.capturedView(1).toInt(), m.capturedView(3).toInt(), m.capturedView(4).toInt(), date1904,
-                        numeric, r);
+        return makeDate(m.capturedView(1).toInt(), m.capturedView(3).toInt(),
+                        m.capturedView(4).toInt(), date1904, numeric, r);
     m = twoNumbers.match(s);
     if (m.hasMatch()) {
         const int month = m.capturedView(1).toInt();
         const QStringView second = m.capturedView(2);
-        if (second.size() <= 2 && month >= 1 && month <= 12 && second.toInt() >= 1
-            && second.toInt() <= daysInMonth(thisYear, month))
+        if (second.size() <= 2 && month >= 1 && month <= 12 && second.toInt() >= 1 &&
+            second.toInt() <= daysInMonth(thisYear, month))
             return makeDate(thisYear, month, second.toInt(), date1904, dayMonth, r);
         return second.size() != 3 && makeDate(fullYear(second), month, 1, date1904, monthYear, r);
     }
@@ -288,7 +296,8 @@ bool parseDate(const QString& s, bool date1904, DateResult& r)
             return false;
         if (m.capturedView(3).isEmpty())
             return makeDate(thisYear, month, m.capturedView(1).toInt(), date1904, dayMonth, r);
-        return makeDate(fullYear(m.capturedView(3)), month, m.capturedView(1).toInt(), date1904, dayMonthYear, r);
+        return makeDate(fullYear(m.capturedView(3)), month, m.capturedView(1).toInt(), date1904,
+                        dayMonthYear, r);
     }
     m = nameNumber.match(s);
     if (m.hasMatch()) {
@@ -296,25 +305,27 @@ bool parseDate(const QString& s, bool date1904, DateResult& r)
         const QStringView number = m.capturedView(2);
         if (month == 0)
             return false;
-        if (number.size() <= 2 && number.toInt() >= 1 && number.toInt() <= daysInMonth(thisYear, month))
+        if (number.size() <= 2 && number.toInt() >= 1 &&
+            number.toInt() <= daysInMonth(thisYear, month))
             return makeDate(thisYear, month, number.toInt(), date1904, dayMonth, r);
         return number.size() != 3 && makeDate(fullYear(number), month, 1, date1904, monthYear, r);
     }
     m = nameDayYear.match(s);
     if (m.hasMatch()) {
         const int month = monthFromName(m.capturedView(1));
-        return month != 0
-               && makeDate(fullYear(m.capturedView(3)), month, m.capturedView(2).toInt(), date1904, dayMonthYear, r);
+        return month != 0 && makeDate(fullYear(m.capturedView(3)), month, m.capturedView(2).toInt(),
+                                      date1904, dayMonthYear, r);
     }
     return false;
 }
 
 bool parseTime(const QString& s, DateResult& r)
 {
-    static const QRegularExpression clock(
-        QStringLiteral(R"(^(\d{1,4}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?(?:\s*([AaPp])[Mm]?)?$)"));
+    static const QRegularExpression clock(QStringLiteral(
+        R"(^(\d{1,4}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?(?:\s*([AaPp])[Mm]?)?$)"));
     static const QRegularExpression hourOnly(QStringLiteral(R"(^(\d{1,2})\s*([AaPp])[Mm]?$)"));
-    static const QRegularExpression minutesSeconds(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})\.(\d{1,3})$)"));
+    static const QRegularExpression minutesSeconds(
+        QStringLiteral(R"(^(\d{1,2}):(\d{1,2})\.(\d{1,3})$)"));
 
     QRegularExpressionMatch m = minutesSeconds.match(s);
     if (m.hasMatch()) {
@@ -355,7 +366,7 @@ bool parseTime(const QString& s, DateResult& r)
         if (hours > 12)
             return false;
         hours = hours % 12 + (meridiem == QLatin1Char('P') ? 12 : 0);
-        r.format = !withMinutes ? QStringLiteral("h AM/PM")
+        r.format = !withMinutes  ? QStringLiteral("h AM/PM")
                    : withSeconds ? QStringLiteral("h:mm:ss AM/PM")
                                  : QStringLiteral("h:mm AM/PM");
     } else if (hours > 23) {
@@ -372,7 +383,8 @@ bool parseTime(const QString& s, DateResult& r)
 // format then.
 bool parseFraction(const QString& s, bool fractionFormatted, TypedInput& input)
 {
-    static const QRegularExpression fraction(QStringLiteral(R"(^([+-]?)(?:(\d{1,15}) )?(\d{1,5})/(\d{1,5})$)"));
+    static const QRegularExpression fraction(
+        QStringLiteral(R"(^([+-]?)(?:(\d{1,15}) )?(\d{1,5})/(\d{1,5})$)"));
     const QRegularExpressionMatch m = fraction.match(s);
     const bool mixed = m.hasMatch() && m.hasCaptured(2);
     if (!m.hasMatch() || (!mixed && !fractionFormatted))
@@ -384,7 +396,9 @@ bool parseFraction(const QString& s, bool fractionFormatted, TypedInput& input)
     double value = (mixed ? m.capturedView(2).toDouble() : 0) + numerator / denominator;
     if (m.capturedView(1) == QLatin1String("-"))
         value = -value;
-    const QString format = !mixed ? QString() : denominator < 10 ? QStringLiteral("# ?/?") : QStringLiteral("# ?\?/?\?");
+    const QString format = !mixed             ? QString()
+                           : denominator < 10 ? QStringLiteral("# ?/?")
+                                              : QStringLiteral("# ?\?/?\?");
     input = numberInput(value, format);
     return true;
 }
@@ -401,8 +415,8 @@ TypedInput parseTypedInput(const QString& typed, bool date1904, bool fractionFor
     const QString s = typed.trimmed();
     if (s.isEmpty() || s.startsWith(QLatin1Char('=')))
         return textInput(typed);
-    if (s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-        || s.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+    if (s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+        s.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
         TypedInput input;
         input.kind = TypedInput::Kind::Boolean;
         input.number = s.size() == 4 ? 1 : 0;
@@ -421,9 +435,11 @@ TypedInput parseTypedInput(const QString& typed, bool date1904, bool fractionFor
     if (parseTime(s, time))
         return numberInput(time.serial, time.format);
     // a date and a time: split at the first space after which a time can be read
-    for (qsizetype space = s.indexOf(QLatin1Char(' ')); space > 0; space = s.indexOf(QLatin1Char(' '), space + 1)) {
-        if (parseDate(s.left(space), date1904, date) && parseTime(s.mid(space + 1).trimmed(), time)
-            && !time.format.startsWith(QLatin1Char('[')))
+    for (qsizetype space = s.indexOf(QLatin1Char(' ')); space > 0;
+         space = s.indexOf(QLatin1Char(' '), space + 1)) {
+        if (parseDate(s.left(space), date1904, date) &&
+            parseTime(s.mid(space + 1).trimmed(), time) &&
+            !time.format.startsWith(QLatin1Char('[')))
             return numberInput(date.serial + time.serial, QStringLiteral("m/d/yyyy h:mm"));
     }
     return textInput(typed);

@@ -2,15 +2,16 @@
 
 #include <QString>
 
-namespace padwell::numberformat {
+namespace padwell::numberformat
+{
 
 // What the application makes of a string typed into a cell that is not text-formatted.
 struct TypedInput {
     enum class Kind { Text, Number, Boolean };
 
     Kind kind = Kind::Text;
-    double number = 0;  // Number (dates as serial day numbers), Boolean (0 or 1)
-    QString text;       // Text: the string as typed
+    double number = 0; // Number (dates as serial day numbers), Boolean (0 or 1)
+    QString text;      // Text: the string as typed
     // The format a General cell takes on with this input ("0%", "#,##0", "m/d/yyyy",
     // "0.00E+00"...), or empty when the cell keeps its format.
     QString impliedFormat;
@@ -23,6 +24,7 @@ struct TypedInput {
 // exponent), percentages, TRUE/FALSE in any letter case, and common date forms become
 // values; everything else, and every string starting with "=", is text.
 // `fractionFormatted`: the cell shows a fraction, so 1/4 is a quarter, not a date.
-TypedInput parseTypedInput(const QString& typed, bool date1904 = false, bool fractionFormatted = false);
+TypedInput parseTypedInput(const QString& typed, bool date1904 = false,
+                           bool fractionFormatted = false);
 
 } // namespace padwell::numberformat

@@ -9,11 +9,13 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 BlockPromptBar::BlockPromptBar(QWidget* parent)
-    : QFrame(parent), m_prompt(new QLabel(this)), m_address(new QLineEdit(this)), m_problem(new QLabel(this)),
-      m_ok(new QPushButton(WindowText::Ok, this)), m_cancel(new QPushButton(WindowText::Cancel, this))
+    : QFrame(parent), m_prompt(new QLabel(this)), m_address(new QLineEdit(this)),
+      m_problem(new QLabel(this)), m_ok(new QPushButton(WindowText::Ok, this)),
+      m_cancel(new QPushButton(WindowText::Cancel, this))
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);

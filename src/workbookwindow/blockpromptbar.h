@@ -6,11 +6,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The bar over the grid while the run asks for a block of cells: the prompt, the
 // address of the selection (which the user may also type), OK and Cancel.
-class BlockPromptBar : public QFrame {
+class BlockPromptBar : public QFrame
+{
     Q_OBJECT
 public:
     explicit BlockPromptBar(QWidget* parent = nullptr);

@@ -1,11 +1,13 @@
 #include "workbookwindow/changedescription.h"
 
-#include "workbookwindow/windowtexts.h"
 #include "sheets/builtin/workbookdocument.h"
+#include "workbookwindow/windowtexts.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 QString holdingOf(const WorkbookDocument& document, const std::optional<CellData>& data)
 {
@@ -31,7 +33,8 @@ QString holdingOf(const WorkbookDocument& document, const std::optional<CellData
 
 QString formatOf(const WorkbookDocument& document, const std::optional<CellData>& data)
 {
-    const numberformat::NumberFormat& format = document.styles().numberFormat(data ? data->style : 0);
+    const numberformat::NumberFormat& format =
+        document.styles().numberFormat(data ? data->style : 0);
     if (format.isGeneral())
         return WindowText::GeneralFormat;
     if (format.isText())
@@ -45,7 +48,8 @@ ChangeTexts DescribeChange(const WorkbookDocument& document, const CellChange& c
 {
     if (change.oldText != change.newText)
         return {change.oldText, change.newText};
-    const std::optional<CellData> before = document.originalCell(change.sheet, change.row, change.column);
+    const std::optional<CellData> before =
+        document.originalCell(change.sheet, change.row, change.column);
     const std::optional<CellData> now = document.cell(change.sheet, change.row, change.column);
     QString was = holdingOf(document, before);
     QString is = holdingOf(document, now);

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 struct CellChange;
 class WorkbookDocument;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 void ChangeIndex::rebuild(const WorkbookDocument& document)
 {
@@ -19,8 +20,9 @@ void ChangeIndex::rebuild(const WorkbookDocument& document)
 
 std::optional<qsizetype> ChangeIndex::find(Position cell) const
 {
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), cell,
-                                     [](const Entry& e, const Position& p) { return e.position < p; });
+    const auto it =
+        std::lower_bound(m_entries.begin(), m_entries.end(), cell,
+                         [](const Entry& e, const Position& p) { return e.position < p; });
     if (it == m_entries.end() || it->position != cell)
         return std::nullopt;
     return it - m_entries.begin();
@@ -30,8 +32,9 @@ std::optional<qsizetype> ChangeIndex::next(Position cell) const
 {
     if (m_entries.isEmpty())
         return std::nullopt;
-    const auto it = std::upper_bound(m_entries.begin(), m_entries.end(), cell,
-                                     [](const Position& p, const Entry& e) { return p < e.position; });
+    const auto it =
+        std::upper_bound(m_entries.begin(), m_entries.end(), cell,
+                         [](const Position& p, const Entry& e) { return p < e.position; });
     return it == m_entries.end() ? 0 : it - m_entries.begin();
 }
 
@@ -39,8 +42,9 @@ std::optional<qsizetype> ChangeIndex::previous(Position cell) const
 {
     if (m_entries.isEmpty())
         return std::nullopt;
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), cell,
-                                     [](const Entry& e, const Position& p) { return e.position < p; });
+    const auto it =
+        std::lower_bound(m_entries.begin(), m_entries.end(), cell,
+                         [](const Entry& e, const Position& p) { return e.position < p; });
     return it == m_entries.begin() ? m_entries.size() - 1 : (it - m_entries.begin()) - 1;
 }
 

@@ -6,12 +6,14 @@
 
 #include <optional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The changes of a workbook in reading order (sheet by sheet, row by row, left to
 // right), for stepping through them. Built once per change of the log, searched
 // by position.
-class ChangeIndex {
+class ChangeIndex
+{
 public:
     struct Position {
         int sheet = 0;

@@ -11,9 +11,11 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 // The room QLineEdit keeps on either side of its text inside the frame.
 constexpr int LineEditTextPadding = 2;
@@ -51,13 +53,14 @@ ChangePanel::ChangePanel(const Actions& actions, QWidget* parent)
     frame.initFrom(m_old);
     frame.lineWidth = m_old->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_old);
     const QMargins margins = m_old->textMargins();
-    const int hint = m_old->fontMetrics().horizontalAdvance(WindowText::CellNotChanged) + margins.left()
-                     + margins.right() + 2 * LineEditTextPadding;
-    m_old->setMinimumWidth(std::max(m_old->minimumWidth(),
-                                    m_old->style()
-                                        ->sizeFromContents(QStyle::CT_LineEdit, &frame,
-                                                           QSize(hint, m_old->fontMetrics().height()), m_old)
-                                        .width()));
+    const int hint = m_old->fontMetrics().horizontalAdvance(WindowText::CellNotChanged) +
+                     margins.left() + margins.right() + 2 * LineEditTextPadding;
+    m_old->setMinimumWidth(
+        std::max(m_old->minimumWidth(),
+                 m_old->style()
+                     ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                        QSize(hint, m_old->fontMetrics().height()), m_old)
+                     .width()));
     m_new->setMinimumWidth(std::max(60, 2 * m_new->minimumWidth() - m_old->minimumWidth()));
     layout->addWidget(m_count);
     layout->addWidget(buttonFor(actions.previous, this));

@@ -6,14 +6,16 @@ class QAction;
 class QLabel;
 class QLineEdit;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 struct ChangeTexts;
 
 // The strip under the grid where the user checks the change: how many cells
 // changed, stepping from change to change, the old and new text of the current
 // cell, and reverting.
-class ChangePanel : public QWidget {
+class ChangePanel : public QWidget
+{
     Q_OBJECT
 public:
     struct Actions {

@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 WindowDialogs::SaveAnswer QtWindowDialogs::askSaveChanges(QWidget* window, const QString& fileName)
 {
-    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), WindowText::saveChangesQuestion(fileName),
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                    WindowText::saveChangesQuestion(fileName),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
     box.setInformativeText(WindowText::SaveChangesDetail);
     box.setDefaultButton(QMessageBox::Save);
@@ -24,7 +26,8 @@ WindowDialogs::SaveAnswer QtWindowDialogs::askSaveChanges(QWidget* window, const
     }
 }
 
-QString QtWindowDialogs::askSaveTarget(QWidget* window, const QString& suggestedPath, const QString& filter)
+QString QtWindowDialogs::askSaveTarget(QWidget* window, const QString& suggestedPath,
+                                       const QString& filter)
 {
     return QFileDialog::getSaveFileName(window, WindowText::SaveAsTitle, suggestedPath, filter);
 }

@@ -2,12 +2,15 @@
 
 #include "workbookwindow/windowdialogs.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-class QtWindowDialogs : public WindowDialogs {
+class QtWindowDialogs : public WindowDialogs
+{
 public:
     SaveAnswer askSaveChanges(QWidget* window, const QString& fileName) override;
-    QString askSaveTarget(QWidget* window, const QString& suggestedPath, const QString& filter) override;
+    QString askSaveTarget(QWidget* window, const QString& suggestedPath,
+                          const QString& filter) override;
     void showError(QWidget* window, const QString& text) override;
 };
 

@@ -2,22 +2,24 @@
 
 #include <QItemSelection>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 bool joinable(const CellArea& a, const CellArea& b)
 {
     const bool sameColumns = a.left == b.left && a.right == b.right;
     const bool sameRows = a.top == b.top && a.bottom == b.bottom;
-    return (sameColumns && (a.bottom + 1 == b.top || b.bottom + 1 == a.top))
-        || (sameRows && (a.right + 1 == b.left || b.right + 1 == a.left));
+    return (sameColumns && (a.bottom + 1 == b.top || b.bottom + 1 == a.top)) ||
+           (sameRows && (a.right + 1 == b.left || b.right + 1 == a.left));
 }
 
 bool contains(const CellArea& outer, const CellArea& inner)
 {
-    return outer.top <= inner.top && outer.left <= inner.left && outer.bottom >= inner.bottom
-        && outer.right >= inner.right;
+    return outer.top <= inner.top && outer.left <= inner.left && outer.bottom >= inner.bottom &&
+           outer.right >= inner.right;
 }
 
 CellArea joined(const CellArea& a, const CellArea& b)
@@ -33,7 +35,8 @@ QList<CellArea> AreasFromSelection(const QItemSelection& selection)
     QList<CellArea> areas;
     for (const QItemSelectionRange& range : selection) {
         if (range.isValid())
-            areas.append({range.top() + 1, range.left() + 1, range.bottom() + 1, range.right() + 1});
+            areas.append(
+                {range.top() + 1, range.left() + 1, range.bottom() + 1, range.right() + 1});
     }
     bool again = true;
     while (again) {

@@ -6,7 +6,8 @@
 
 class QItemSelection;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The selected cells of a grid (rows and columns from 0) as rectangles from 1, in
 // the order they were selected. The pieces a selection model keeps of one rectangle

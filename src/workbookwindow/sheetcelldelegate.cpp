@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 SheetCellDelegate::SheetCellDelegate(SheetGrid* grid) : QStyledItemDelegate(grid), m_grid(grid)
 {
@@ -39,7 +40,8 @@ int SheetCellDelegate::textWidth(const QString& text, const QStyleOptionViewItem
     return width;
 }
 
-void SheetCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+void SheetCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->text.isEmpty())

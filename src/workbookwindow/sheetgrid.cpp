@@ -7,9 +7,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 // How far the grid looks beside the repainted cells for a text that runs into them;
 // a text reaching further in from outside them is not drawn there.
 constexpr int OverflowReach = 64;
@@ -40,7 +42,8 @@ std::pair<int, int> SheetGrid::overflowColumns(const QModelIndex& index, int tex
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     bool rightOpen = !(horizontal & Qt::AlignRight);
     bool leftOpen = horizontal & (Qt::AlignRight | Qt::AlignHCenter);
-    for (int step = 0; width < textWidth && (rightOpen || leftOpen) && step < OverflowReach; ++step) {
+    for (int step = 0; width < textWidth && (rightOpen || leftOpen) && step < OverflowReach;
+         ++step) {
         if (rightOpen) {
             rightOpen = coverable(row, right + 1);
             if (rightOpen)
@@ -119,7 +122,8 @@ QColor SheetGrid::backgroundAt(int row, int column) const
 {
     const QModelIndex cell = model()->index(row, column);
     if (selectionModel() && selectionModel()->isSelected(cell))
-        return palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+        return palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                               QPalette::Highlight);
     const QVariant background = cell.data(Qt::BackgroundRole);
     if (background.canConvert<QColor>() && background.value<QColor>().isValid())
         return background.value<QColor>();
@@ -132,14 +136,17 @@ void SheetGrid::drawOverflow(QPainter& painter, const Overflow& overflow) const
     const int owner = overflow.index.column();
     const int left = columnViewportPosition(overflow.firstColumn);
     const QRect area(left, rowViewportPosition(row),
-                     columnViewportPosition(overflow.lastColumn) + columnWidth(overflow.lastColumn) - left,
+                     columnViewportPosition(overflow.lastColumn) +
+                         columnWidth(overflow.lastColumn) - left,
                      rowHeight(row));
     // The grid lines between the covered cells give way to the text; each takes the
     // colour of the empty cell beside it.
     if (showGrid()) {
         for (int column = overflow.firstColumn + 1; column <= overflow.lastColumn; ++column) {
             const QColor colour = backgroundAt(row, column == owner ? column - 1 : column);
-            painter.fillRect(QRect(columnViewportPosition(column) - 1, area.top(), 1, area.height() - 1), colour);
+            painter.fillRect(
+                QRect(columnViewportPosition(column) - 1, area.top(), 1, area.height() - 1),
+                colour);
         }
     }
     const QString text = overflow.index.data(Qt::DisplayRole).toString();
@@ -151,7 +158,8 @@ void SheetGrid::drawOverflow(QPainter& painter, const Overflow& overflow) const
     painter.save();
     painter.setClipRect(area.adjusted(0, 0, -1, -1), Qt::IntersectClip);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(area.adjusted(margin, 0, -margin, 0), int(alignment) | Qt::TextSingleLine, text);
+    painter.drawText(area.adjusted(margin, 0, -margin, 0), int(alignment) | Qt::TextSingleLine,
+                     text);
     painter.restore();
 }
 

@@ -5,7 +5,8 @@
 
 #include <utility>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class SheetCellDelegate;
 
@@ -14,7 +15,8 @@ class SheetCellDelegate;
 // where a filled cell stops it; a number or date that does not fit shows as "#"
 // characters filling the cell (SheetCellDelegate). Only the drawing changes: the
 // model's text stays the cell's whole text.
-class SheetGrid : public QTableView {
+class SheetGrid : public QTableView
+{
     Q_OBJECT
 public:
     explicit SheetGrid(QWidget* parent = nullptr);
@@ -31,14 +33,15 @@ private:
     // Lives for one paint only, so a plain index will do.
     struct Overflow {
         QModelIndex index;
-        int firstColumn;  // the cells the text covers
+        int firstColumn; // the cells the text covers
         int lastColumn;
         Qt::Alignment alignment;
     };
 
     // The cell and its empty neighbours the text may cover, in the directions its
     // alignment runs; stops as soon as the text fits.
-    std::pair<int, int> overflowColumns(const QModelIndex& index, int textWidth, Qt::Alignment alignment) const;
+    std::pair<int, int> overflowColumns(const QModelIndex& index, int textWidth,
+                                        Qt::Alignment alignment) const;
     bool coverable(int row, int column) const;
     // Texts from cells outside the repainted columns that reach into them.
     void findOverflowsFrom(const QRect& dirty);
@@ -46,7 +49,7 @@ private:
     QColor backgroundAt(int row, int column) const;
 
     SheetCellDelegate* m_delegate = nullptr;
-    QList<Overflow> m_overflows;  // found during one paint
+    QList<Overflow> m_overflows; // found during one paint
 };
 
 } // namespace padwell::builtin

@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace padwell::builtin::SheetLayout {
+namespace padwell::builtin::SheetLayout
+{
 
 int columnPixels(double width)
 {

@@ -2,13 +2,15 @@
 
 class QTableView;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class SheetPart;
 
 // Column widths, row heights, hidden rows and columns and merged cells of a sheet,
 // from the file, in pixels of the grid.
-namespace SheetLayout {
+namespace SheetLayout
+{
 
 // Widths in a workbook count characters of the default font's widest digit, which
 // is 7 pixels in the default font (Calibri 11) at 96 dpi. A <col width> already

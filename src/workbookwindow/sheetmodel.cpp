@@ -1,14 +1,16 @@
 #include "workbookwindow/sheetmodel.h"
 
-#include "sheets/builtin/sheet/celldata.h"
 #include "ground/a1reference.h"
+#include "sheets/builtin/sheet/celldata.h"
 #include "sheets/builtin/workbookdocument.h"
 
 #include <QColor>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 Qt::Alignment qtAlignment(HorizontalAlignment alignment)
 {

@@ -4,14 +4,16 @@
 
 #include <memory>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class WorkbookDocument;
 
 // One worksheet as a grid, answered cell by cell from the workbook model: only the
 // cells a view paints are ever asked for, so a sheet of a million cells costs
 // nothing here. Rows and columns from 0 are sheet rows and columns from 1.
-class SheetModel : public QAbstractTableModel {
+class SheetModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     // A spreadsheet shows empty rows and columns beyond its last cell.
@@ -21,7 +23,8 @@ public:
     // its column is drawn as "#" characters, a text runs on or is cut.
     static constexpr int HoldsNumberRole = Qt::UserRole + 1;
 
-    SheetModel(std::shared_ptr<WorkbookDocument> document, int sheetIndex, QObject* parent = nullptr);
+    SheetModel(std::shared_ptr<WorkbookDocument> document, int sheetIndex,
+               QObject* parent = nullptr);
 
     int sheetIndex() const { return m_sheet; }
     WorkbookDocument& document() const { return *m_document; }

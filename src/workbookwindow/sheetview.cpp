@@ -1,17 +1,18 @@
 #include "workbookwindow/sheetview.h"
 
+#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/workbookdocument.h"
 #include "workbookwindow/selectionareas.h"
 #include "workbookwindow/sheetlayout.h"
 #include "workbookwindow/sheetmodel.h"
-#include "sheets/builtin/sheet/sheetpart.h"
-#include "sheets/builtin/workbookdocument.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 SheetView::SheetView(SheetModel* model, QWidget* parent) : SheetGrid(parent), m_model(model)
 {
@@ -28,9 +29,11 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : SheetGrid(parent), m_
     // The strips cover every row and column up to the last frozen one; those before
     // the panes' first cell are hidden by the layout.
     if (part.frozenRows() > 0)
-        m_frozenRows = std::clamp(part.frozenTopRow() - 1 + part.frozenRows(), 0, model->rowCount() - 1);
+        m_frozenRows =
+            std::clamp(part.frozenTopRow() - 1 + part.frozenRows(), 0, model->rowCount() - 1);
     if (part.frozenColumns() > 0)
-        m_frozenColumns = std::clamp(part.frozenLeftColumn() - 1 + part.frozenColumns(), 0, model->columnCount() - 1);
+        m_frozenColumns = std::clamp(part.frozenLeftColumn() - 1 + part.frozenColumns(), 0,
+                                     model->columnCount() - 1);
     m_paneStartPending = m_frozenRows > 0 || m_frozenColumns > 0;
     applyLayout();
 
@@ -133,15 +136,18 @@ void SheetView::updateOverlays()
         strip->horizontalHeader()->setFixedHeight(headerHeight);
     }
     if (m_topStrip) {
-        m_topStrip->setGeometry(frame, frame, headerWidth + viewport()->width(), headerHeight + frozenHeight());
+        m_topStrip->setGeometry(frame, frame, headerWidth + viewport()->width(),
+                                headerHeight + frozenHeight());
         m_topStrip->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     }
     if (m_leftStrip) {
-        m_leftStrip->setGeometry(frame, frame, headerWidth + frozenWidth(), headerHeight + viewport()->height());
+        m_leftStrip->setGeometry(frame, frame, headerWidth + frozenWidth(),
+                                 headerHeight + viewport()->height());
         m_leftStrip->verticalScrollBar()->setValue(verticalScrollBar()->value());
     }
     if (m_corner)
-        m_corner->setGeometry(frame, frame, headerWidth + frozenWidth(), headerHeight + frozenHeight());
+        m_corner->setGeometry(frame, frame, headerWidth + frozenWidth(),
+                              headerHeight + frozenHeight());
 }
 
 void SheetView::resizeEvent(QResizeEvent* event)
@@ -161,7 +167,8 @@ void SheetView::showScrolledPaneStart()
 {
     const SheetPart& part = m_model->document().sheetPart(m_model->sheetIndex());
     const int row = std::clamp(part.scrolledTopRow(), m_frozenRows + 1, m_model->rowCount()) - 1;
-    const int column = std::clamp(part.scrolledLeftColumn(), m_frozenColumns + 1, m_model->columnCount()) - 1;
+    const int column =
+        std::clamp(part.scrolledLeftColumn(), m_frozenColumns + 1, m_model->columnCount()) - 1;
     // The scroll bars count the rows and columns shown, the strips' ones among them.
     const auto shownBefore = [](const QHeaderView* header, int section) {
         int shown = 0;
@@ -171,9 +178,10 @@ void SheetView::showScrolledPaneStart()
             shown += header->isSectionHidden(s) ? 0 : 1;
         return shown;
     };
-    verticalScrollBar()->setValue(shownBefore(verticalHeader(), row) - shownBefore(verticalHeader(), m_frozenRows));
-    horizontalScrollBar()->setValue(shownBefore(horizontalHeader(), column)
-                                    - shownBefore(horizontalHeader(), m_frozenColumns));
+    verticalScrollBar()->setValue(shownBefore(verticalHeader(), row) -
+                                  shownBefore(verticalHeader(), m_frozenRows));
+    horizontalScrollBar()->setValue(shownBefore(horizontalHeader(), column) -
+                                    shownBefore(horizontalHeader(), m_frozenColumns));
     scrollTo(m_model->index(row, column));
 }
 
@@ -201,14 +209,14 @@ void SheetView::scrollTo(const QModelIndex& index, ScrollHint hint)
         horizontalScrollBar()->setValue(horizontal);
     // A free cell must not end up under the frozen strips.
     if (index.row() >= m_frozenRows) {
-        for (int guard = 0; guard <= m_frozenRows && visualRect(index).top() < frozenHeight()
-                            && verticalScrollBar()->value() > 0;
+        for (int guard = 0; guard <= m_frozenRows && visualRect(index).top() < frozenHeight() &&
+                            verticalScrollBar()->value() > 0;
              ++guard)
             verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     }
     if (index.column() >= m_frozenColumns) {
-        for (int guard = 0; guard <= m_frozenColumns && visualRect(index).left() < frozenWidth()
-                            && horizontalScrollBar()->value() > 0;
+        for (int guard = 0; guard <= m_frozenColumns && visualRect(index).left() < frozenWidth() &&
+                            horizontalScrollBar()->value() > 0;
              ++guard)
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() - 1);
     }
@@ -227,7 +235,8 @@ void SheetView::selectAreas(const QList<CellArea>& areas)
         const int right = std::min(area.right, m_model->columnCount());
         if (area.top > bottom || area.left > right)
             continue;
-        selection.select(m_model->index(area.top - 1, area.left - 1), m_model->index(bottom - 1, right - 1));
+        selection.select(m_model->index(area.top - 1, area.left - 1),
+                         m_model->index(bottom - 1, right - 1));
     }
     if (selection.isEmpty())
         return;

@@ -4,7 +4,8 @@
 
 #include "workbookwindow/sheetgrid.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class SheetModel;
 
@@ -14,7 +15,8 @@ class SheetModel;
 // corner); they share the grid's model and selection and follow its scrolling along
 // their free direction. Panes frozen further in than A1 hide what lies before them,
 // and the grid opens scrolled to where the file left its scrolling pane.
-class SheetView : public SheetGrid {
+class SheetView : public SheetGrid
+{
     Q_OBJECT
 public:
     explicit SheetView(SheetModel* model, QWidget* parent = nullptr);

@@ -4,11 +4,13 @@
 
 class QWidget;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The boxes the workbook window shows: the program shows Qt dialogs, tests script the
 // answers. Each call blocks until the user answers.
-class WindowDialogs {
+class WindowDialogs
+{
 public:
     enum class SaveAnswer { Save, Discard, Cancel };
 
@@ -18,7 +20,8 @@ public:
     virtual SaveAnswer askSaveChanges(QWidget* window, const QString& fileName) = 0;
 
     // Where to save a copy; starts at `suggestedPath`. Empty on Cancel.
-    virtual QString askSaveTarget(QWidget* window, const QString& suggestedPath, const QString& filter) = 0;
+    virtual QString askSaveTarget(QWidget* window, const QString& suggestedPath,
+                                  const QString& filter) = 0;
 
     // A failure the user must know about (a save that did not happen).
     virtual void showError(QWidget* window, const QString& text) = 0;

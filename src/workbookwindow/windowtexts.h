@@ -3,7 +3,8 @@
 #include <QString>
 
 // Every text the workbook window shows.
-namespace padwell::builtin::WindowText {
+namespace padwell::builtin::WindowText
+{
 
 // "Book1.xlsx[*] (changed, not saved) - Padwell"; Qt shows "*" in place of "[*]"
 // while the window is marked modified. A folder part tells apart windows of files
@@ -11,7 +12,8 @@ namespace padwell::builtin::WindowText {
 inline QString title(const QString& fileName, const QString& folderPart, bool modified,
                      const QString& applicationTitle)
 {
-    const QString name = folderPart.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, folderPart);
+    const QString name =
+        folderPart.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, folderPart);
     return modified ? QStringLiteral("%1[*] (changed, not saved) - %2").arg(name, applicationTitle)
                     : QStringLiteral("%1[*] - %2").arg(name, applicationTitle);
 }
@@ -78,13 +80,15 @@ inline const QString SaveChangesDetail =
 inline QString saveFailed(const QString& description)
 {
     return QStringLiteral("The workbook was not saved.\n\n%1\n\n"
-                          "Your changes are still open in this window. Use Save As to keep them in another file.")
+                          "Your changes are still open in this window. Use Save As to keep them in "
+                          "another file.")
         .arg(description);
 }
 inline QString wrongKind(const QString& suffix)
 {
-    return QStringLiteral("The workbook was not saved.\n\nThis workbook can only be saved as a .%1 file: "
-                          "its content stays what it is, and another extension would not match it.")
+    return QStringLiteral(
+               "The workbook was not saved.\n\nThis workbook can only be saved as a .%1 file: "
+               "its content stays what it is, and another extension would not match it.")
         .arg(suffix);
 }
 
@@ -94,11 +98,14 @@ inline QString chartSheetNote(const QString& sheetName)
 }
 inline QString dialogSheetNote(const QString& sheetName)
 {
-    return QStringLiteral("%1 is a dialog sheet. It has no cells to show or change.").arg(sheetName);
+    return QStringLiteral("%1 is a dialog sheet. It has no cells to show or change.")
+        .arg(sheetName);
 }
 inline QString macroSheetNote(const QString& sheetName)
 {
-    return QStringLiteral("%1 is a macro sheet. Its cells are not shown here and are never changed.").arg(sheetName);
+    return QStringLiteral(
+               "%1 is a macro sheet. Its cells are not shown here and are never changed.")
+        .arg(sheetName);
 }
 inline QString hiddenSheetTab(const QString& sheetName)
 {
@@ -107,8 +114,8 @@ inline QString hiddenSheetTab(const QString& sheetName)
 
 inline const QString Ok = QStringLiteral("OK");
 inline const QString Cancel = QStringLiteral("Cancel");
-inline const QString NotABlock =
-    QStringLiteral("Not a block of cells. Select cells with the mouse, or type an address such as A1:A3,C5:D6.");
+inline const QString NotABlock = QStringLiteral(
+    "Not a block of cells. Select cells with the mouse, or type an address such as A1:A3,C5:D6.");
 inline const QString NoWorksheet = QStringLiteral("Select cells on a worksheet.");
 inline const QString NoSuchSheet = QStringLiteral("This workbook has no worksheet of that name.");
 

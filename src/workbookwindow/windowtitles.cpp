@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 QStringList lastNames(const QStringList& names, qsizetype count)
 {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // For each path, the part of its folder that tells it apart from the other paths
 // with the same file name, as editors add it to their titles: the fewest last

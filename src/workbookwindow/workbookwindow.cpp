@@ -1,11 +1,12 @@
 #include "workbookwindow/workbookwindow.h"
 
-#include "ground/applicationtitle.h"
 #include "engine/blockaddress.h"
-#include "workbookwindow/blockpromptbar.h"
+#include "ground/a1reference.h"
+#include "ground/applicationtitle.h"
 #include "sheets/builtin/builtinworkbook.h"
 #include "sheets/builtin/builtinworksheet.h"
-#include "ground/a1reference.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "workbookwindow/blockpromptbar.h"
 #include "workbookwindow/changedescription.h"
 #include "workbookwindow/changepanel.h"
 #include "workbookwindow/sheetmodel.h"
@@ -13,7 +14,6 @@
 #include "workbookwindow/windowdialogs.h"
 #include "workbookwindow/windowtexts.h"
 #include "workbookwindow/windowtitles.h"
-#include "sheets/builtin/workbookdocument.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,9 +25,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 QString noteFor(const SheetInfo& sheet)
 {
@@ -57,8 +59,10 @@ QString failureText(std::exception_ptr failure)
 
 } // namespace
 
-WorkbookWindow::WorkbookWindow(std::shared_ptr<BuiltinWorkbook> workbook, std::shared_ptr<WindowDialogs> dialogs)
-    : m_workbook(std::move(workbook)), m_document(m_workbook->documentPointer()), m_dialogs(std::move(dialogs))
+WorkbookWindow::WorkbookWindow(std::shared_ptr<BuiltinWorkbook> workbook,
+                               std::shared_ptr<WindowDialogs> dialogs)
+    : m_workbook(std::move(workbook)), m_document(m_workbook->documentPointer()),
+      m_dialogs(std::move(dialogs))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildMenus();
@@ -113,13 +117,16 @@ void WorkbookWindow::buildMenus()
     close->setShortcut(QKeySequence::Close);
 
     QMenu* changes = menuBar()->addMenu(WindowText::ChangesMenu);
-    m_previous = changes->addAction(WindowText::PreviousChange, this, &WorkbookWindow::goToPreviousChange);
+    m_previous =
+        changes->addAction(WindowText::PreviousChange, this, &WorkbookWindow::goToPreviousChange);
     m_previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
     m_next = changes->addAction(WindowText::NextChange, this, &WorkbookWindow::goToNextChange);
     m_next->setShortcut(QKeySequence(Qt::Key_F8));
     changes->addSeparator();
-    m_revertThis = changes->addAction(WindowText::RevertThis, this, &WorkbookWindow::revertCurrentChange);
-    m_revertAll = changes->addAction(WindowText::RevertAll, this, &WorkbookWindow::revertAllChanges);
+    m_revertThis =
+        changes->addAction(WindowText::RevertThis, this, &WorkbookWindow::revertCurrentChange);
+    m_revertAll =
+        changes->addAction(WindowText::RevertAll, this, &WorkbookWindow::revertAllChanges);
 }
 
 void WorkbookWindow::buildSheets()
@@ -208,7 +215,8 @@ void WorkbookWindow::updateTitle()
         paths.append(window->m_document->path());
     const QString folderPart = DistinguishingFolders(paths).value(openWindows().indexOf(this));
     const bool modified = m_document->isModified();
-    setWindowTitle(WindowText::title(m_document->fileName(), folderPart, modified, ApplicationTitle()));
+    setWindowTitle(
+        WindowText::title(m_document->fileName(), folderPart, modified, ApplicationTitle()));
     setWindowModified(modified);
 }
 
@@ -231,7 +239,9 @@ void WorkbookWindow::updateCurrentCell()
         return;
     }
     const std::optional<qsizetype> k = m_changes.find(cell);
-    const QString address = BlockAddress{sheetName(cell.sheet), {{cell.row, cell.column, cell.row, cell.column}}}.toString();
+    const QString address =
+        BlockAddress{sheetName(cell.sheet), {{cell.row, cell.column, cell.row, cell.column}}}
+            .toString();
     if (k) {
         const ChangeTexts texts = DescribeChange(*m_document, m_changes.at(*k));
         m_panel->showCell(address, &texts);
@@ -303,7 +313,8 @@ bool WorkbookWindow::save()
 bool WorkbookWindow::saveAs()
 {
     const QString suffix = QFileInfo(m_document->path()).suffix().toLower();
-    QString target = m_dialogs->askSaveTarget(this, m_document->path(), WindowText::saveFilter(suffix));
+    QString target =
+        m_dialogs->askSaveTarget(this, m_document->path(), WindowText::saveFilter(suffix));
     if (target.isEmpty())
         return false;
     const QString targetSuffix = QFileInfo(target).suffix();
@@ -398,15 +409,17 @@ void WorkbookWindow::updatePromptAddress()
     if (!m_promptLoop || m_applyingAddress)
         return;
     const SheetView* view = currentView();
-    m_promptBar->showAddress(view ? BlockAddress{sheetName(m_tabs->currentIndex()), view->selectedAreas()}.toString()
-                                  : QString());
+    m_promptBar->showAddress(
+        view ? BlockAddress{sheetName(m_tabs->currentIndex()), view->selectedAreas()}.toString()
+             : QString());
 }
 
 int WorkbookWindow::worksheetNamed(const QString& name) const
 {
     const QList<SheetInfo>& sheets = m_document->sheets();
     for (int i = 0; i < sheets.size(); ++i) {
-        if (sheets.at(i).kind == SheetKind::Worksheet && sheets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sheets.at(i).kind == SheetKind::Worksheet &&
+            sheets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -419,10 +432,12 @@ void WorkbookWindow::applyTypedAddress(const QString& address)
         m_promptBar->showProblem(WindowText::NotABlock);
         return;
     }
-    const int sheet = parsed->sheetName.isEmpty() ? m_tabs->currentIndex() : worksheetNamed(parsed->sheetName);
+    const int sheet =
+        parsed->sheetName.isEmpty() ? m_tabs->currentIndex() : worksheetNamed(parsed->sheetName);
     SheetView* view = sheetView(sheet);
     if (!view) {
-        m_promptBar->showProblem(parsed->sheetName.isEmpty() ? WindowText::NoWorksheet : WindowText::NoSuchSheet);
+        m_promptBar->showProblem(parsed->sheetName.isEmpty() ? WindowText::NoWorksheet
+                                                             : WindowText::NoSuchSheet);
         return;
     }
     // The typed text stays as typed: it may name cells beyond the rows the grid shows.
@@ -439,10 +454,12 @@ void WorkbookWindow::acceptPrompt()
         m_promptBar->showProblem(currentView() ? WindowText::NotABlock : WindowText::NoWorksheet);
         return;
     }
-    const int sheet = parsed->sheetName.isEmpty() ? m_tabs->currentIndex() : worksheetNamed(parsed->sheetName);
+    const int sheet =
+        parsed->sheetName.isEmpty() ? m_tabs->currentIndex() : worksheetNamed(parsed->sheetName);
     std::shared_ptr<BuiltinWorksheet> worksheet = m_workbook->worksheetAt(sheet);
     if (!worksheet) {
-        m_promptBar->showProblem(parsed->sheetName.isEmpty() ? WindowText::NoWorksheet : WindowText::NoSuchSheet);
+        m_promptBar->showProblem(parsed->sheetName.isEmpty() ? WindowText::NoWorksheet
+                                                             : WindowText::NoSuchSheet);
         return;
     }
     endPrompt(Range(std::move(worksheet), parsed->areas));

@@ -13,7 +13,8 @@ class QAction;
 class QEventLoop;
 class QTabWidget;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class BlockPromptBar;
 class BuiltinWorkbook;
@@ -26,10 +27,12 @@ class WorkbookDocument;
 // checks the run's change, reverts what is wrong and saves. It shares the workbook
 // with the engine and keeps it after the engine lets go, so it stays open after the
 // run and belongs to the user; it deletes itself when closed.
-class WorkbookWindow : public QMainWindow {
+class WorkbookWindow : public QMainWindow
+{
     Q_OBJECT
 public:
-    WorkbookWindow(std::shared_ptr<BuiltinWorkbook> workbook, std::shared_ptr<WindowDialogs> dialogs);
+    WorkbookWindow(std::shared_ptr<BuiltinWorkbook> workbook,
+                   std::shared_ptr<WindowDialogs> dialogs);
     ~WorkbookWindow() override;
 
     const std::shared_ptr<BuiltinWorkbook>& workbook() const { return m_workbook; }
@@ -85,7 +88,7 @@ private:
     std::shared_ptr<WorkbookDocument> m_document;
     std::shared_ptr<WindowDialogs> m_dialogs;
     QTabWidget* m_tabs = nullptr;
-    QList<SheetView*> m_views;  // per sheet index; null where the sheet is no worksheet
+    QList<SheetView*> m_views; // per sheet index; null where the sheet is no worksheet
     ChangePanel* m_panel = nullptr;
     BlockPromptBar* m_promptBar = nullptr;
     ChangeIndex m_changes;

@@ -8,13 +8,16 @@
 #include <QHash>
 #include <QPointer>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 // The instance's side of its windows. The instance owns this object and drops it
 // with its last reference; the windows do not depend on it and stay open.
-class WorkbookWindowView : public InstanceView {
+class WorkbookWindowView : public InstanceView
+{
 public:
     WorkbookWindowView(BuiltinApplication& application, std::shared_ptr<WindowDialogs> dialogs)
         : m_application(application), m_dialogs(std::move(dialogs))

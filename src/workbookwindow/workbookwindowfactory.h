@@ -4,7 +4,8 @@
 
 #include <memory>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class WindowDialogs;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/form1.h"
+#include "ground/settings.h"
 #include "support/memorybackend.h"
 #include "support/scripteddialogs.h"
-#include "ground/settings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,7 +11,8 @@
 
 #include <memory>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 // A main window over a settings file, a program folder and a back-end of its own.
 // The program folder starts empty: no skin, no cursor, no samples.
@@ -43,8 +44,7 @@ struct FormFixture {
         return *form;
     }
 
-    template <typename T = QWidget>
-    T* control(const QString& name) const
+    template <typename T = QWidget> T* control(const QString& name) const
     {
         T* found = form->findChild<T*>(name);
         if (!found)

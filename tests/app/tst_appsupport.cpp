@@ -1,10 +1,10 @@
-#include "ground/applicationtitle.h"
 #include "app/backendchoice.h"
 #include "app/cursorfile.h"
+#include "app/qtdialogs.h"
+#include "filelist/filelist.h"
+#include "ground/applicationtitle.h"
 #include "ground/error.h"
 #include "ground/errorreport.h"
-#include "filelist/filelist.h"
-#include "app/qtdialogs.h"
 #include "ground/settings.h"
 
 #include <QFile>
@@ -15,7 +15,8 @@
 
 using namespace padwell;
 
-class TstAppSupport : public QObject {
+class TstAppSupport : public QObject
+{
     Q_OBJECT
 private slots:
     void normalizeBackslashes_data();
@@ -37,16 +38,24 @@ void TstAppSupport::normalizeBackslashes_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("drive root, two trailing") << R"(C:\\)" << R"(C:\)";
-    QTest::newRow("single leading") << R"(\server\share)" << R"(\\server\share)";
-    QTest::newRow("four leading, doubled separators")
-        << R"(\\\\server\\share\\book.xlsx)" << R"(\\server\share\book.xlsx)";
-    QTest::newRow("only backslashes") << R"(\\\\\)" << R"(\\)";
-    QTest::newRow("one backslash") << R"(\)" << R"(\\)";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("three inside") << R"(C:\dir\\\book.xlsx)" << R"(C:\dir\\book.xlsx)";
-    QTest::newRow("doubled local separators") << R"(C:\\dir\\book.xlsx)" << R"(C:\dir\book.xlsx)";
-    QTest::newRow("Linux path untouched") << "/home/user/book.xlsx" << "/home/user/book.xlsx";
+    QTest::newRow("drive root, two trailing") << R"(C:\\)"
+                                              << R"(C:\)";
+    QTest::newRow("single leading") << R"(\server\share)"
+                                    << R"(\\server\share)";
+    QTest::newRow("four leading, doubled separators") << R"(\\\\server\\share\\book.xlsx)"
+                                                      << R"(\\server\share\book.xlsx)";
+    QTest::newRow("only backslashes") << R"(\\\\\)"
+                                      << R"(\\)";
+    QTest::newRow("one backslash") << R"(\)"
+                                   << R"(\\)";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("three inside") << R"(C:\dir\\\book.xlsx)"
+                                  << R"(C:\dir\\book.xlsx)";
+    QTest::newRow("doubled local separators") << R"(C:\\dir\\book.xlsx)"
+                                              << R"(C:\dir\book.xlsx)";
+    QTest::newRow("Linux path untouched") << "/home/user/book.xlsx"
+                                          << "/home/user/book.xlsx";
 }
 
 void TstAppSupport::normalizeBackslashes()
@@ -91,7 +100,8 @@ void TstAppSupport::settingsKeepTheirKeysApart()
     Settings(ini).write(SettingKey::Option, QStringLiteral("3"));
     QCOMPARE(Settings(ini).readNumber(SettingKey::Option, 1), 3.0);
     QCOMPARE(Settings(ini).readNumber(SettingKey::Type, 1), 1.0);
-    QCOMPARE(Settings(ini).read(SettingKey::Extension, QStringLiteral("xl*")), QStringLiteral("xl*"));
+    QCOMPARE(Settings(ini).read(SettingKey::Extension, QStringLiteral("xl*")),
+             QStringLiteral("xl*"));
 
     QFile file(ini);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -104,11 +114,14 @@ void TstAppSupport::qtFileFilter_data()
     QTest::addColumn<QString>("paired");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("pattern already in the description")
-        << "Excel Files (*.xl*)|*.xl*|" << "Excel Files (*.xl*)";
-    QTest::newRow("pattern added") << "Workbooks|*.xlsx;*.xlsm" << "Workbooks (*.xlsx *.xlsm)";
-    QTest::newRow("two entries") << "A (*.a)|*.a|B|*.b|" << "A (*.a);;B (*.b)";
-    QTest::newRow("Qt form kept") << "Excel Files (*.xl*)" << "Excel Files (*.xl*)";
+    QTest::newRow("pattern already in the description") << "Excel Files (*.xl*)|*.xl*|"
+                                                        << "Excel Files (*.xl*)";
+    QTest::newRow("pattern added") << "Workbooks|*.xlsx;*.xlsm"
+                                   << "Workbooks (*.xlsx *.xlsm)";
+    QTest::newRow("two entries") << "A (*.a)|*.a|B|*.b|"
+                                 << "A (*.a);;B (*.b)";
+    QTest::newRow("Qt form kept") << "Excel Files (*.xl*)"
+                                  << "Excel Files (*.xl*)";
 }
 
 void TstAppSupport::qtFileFilter()
@@ -126,12 +139,15 @@ void TstAppSupport::boxesBreakLinesAtCarriageReturns_data()
     QTest::newRow("error report")
         << errorReportText(QStringLiteral("Type mismatch"), Location::FormLoad, 148)
         << QStringLiteral("Type mismatch\nin Brannock2021/08/31.Form1.Form_Load at line 148\n\n"
-                          "Please email screenshot of this message to ") + SupportEmail();
+                          "Please email screenshot of this message to ") +
+               SupportEmail();
     QTest::newRow("extension prompt")
         << "Enter file extension to load:\r\r(* for all files, txt for all txt files)"
         << "Enter file extension to load:\n\n(* for all files, txt for all txt files)";
-    QTest::newRow("lone CR, then CR LF twice") << "a\rb\r\n\r\nc" << "a\nb\n\nc";
-    QTest::newRow("one line") << "Done." << "Done.";
+    QTest::newRow("lone CR, then CR LF twice") << "a\rb\r\n\r\nc"
+                                               << "a\nb\n\nc";
+    QTest::newRow("one line") << "Done."
+                              << "Done.";
 }
 
 // The boxes are built as they are shown, without running them.
@@ -173,7 +189,7 @@ void TstAppSupport::shippedPointersLoad()
     QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
     QCOMPARE(cursor.hotSpot(), hotSpot);
     const QImage image = cursor.pixmap().toImage();
-    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);  // transparent around the picture
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // transparent around the picture
     QVERIFY_THROWS_EXCEPTION(padwell::Error, LoadCursorFile(QStringLiteral("/no/such/file.cur")));
 }
 
@@ -189,7 +205,8 @@ void TstAppSupport::backendChoice_data()
     QTest::newRow("setting auto") << QByteArray() << "auto" << BackendChoice::Auto;
     QTest::newRow("unknown setting") << QByteArray() << "excel" << BackendChoice::Auto;
     QTest::newRow("environment wins") << QByteArray("builtin") << "calc" << BackendChoice::Builtin;
-    QTest::newRow("environment auto wins") << QByteArray("auto") << "builtin" << BackendChoice::Auto;
+    QTest::newRow("environment auto wins")
+        << QByteArray("auto") << "builtin" << BackendChoice::Auto;
     QTest::newRow("environment calc") << QByteArray("calc") << QString() << BackendChoice::Calc;
     QTest::newRow("unknown environment") << QByteArray("x") << "calc" << BackendChoice::Calc;
 }

@@ -12,7 +12,8 @@
 using namespace padwell;
 using namespace padwell::test;
 
-class TstFileListView : public QObject {
+class TstFileListView : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -47,7 +48,10 @@ private:
     bool inView(int position) const;
     // An empty file in the fixture's folder, and the drag data that names it.
     QString makeFile(const QString& name) const;
-    static void offerFile(QMimeData& data, const QString& path) { data.setUrls({QUrl::fromLocalFile(path)}); }
+    static void offerFile(QMimeData& data, const QString& path)
+    {
+        data.setUrls({QUrl::fromLocalFile(path)});
+    }
     QWidget* viewport() const { return f->form->listView().viewport(); }
 
     std::unique_ptr<FormFixture> f;
@@ -103,7 +107,8 @@ void TstFileListView::moveTo(int position, std::optional<int> screenY)
     QPoint global = viewport()->mapToGlobal(local);
     if (screenY)
         global.setY(*screenY);
-    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(viewport(), &move);
 }
 
@@ -168,8 +173,8 @@ void TstFileListView::removalOnAnEmptyList()
 
 void TstFileListView::keysKeepTheCurrentRowInView_data()
 {
-    QTest::addColumn<QList<int>>("keys");  // Qt key codes pressed after clicking row 1
-    QTest::addColumn<int>("selected");      // 0: somewhere past the first page
+    QTest::addColumn<QList<int>>("keys"); // Qt key codes pressed after clicking row 1
+    QTest::addColumn<int>("selected");    // 0: somewhere past the first page
 
     using Keys = QList<int>;
     QTest::newRow("End") << Keys{Qt::Key_End} << 200;
@@ -267,7 +272,7 @@ void TstFileListView::emptyListShowsItHasTheFocus()
 void TstFileListView::dragExchangesTexts_data()
 {
     QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<QList<int>>("path");  // pressed row, then each row moved over
+    QTest::addColumn<QList<int>>("path"); // pressed row, then each row moved over
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("selected");
 
@@ -277,15 +282,13 @@ void TstFileListView::dragExchangesTexts_data()
     QTest::newRow("step by step carries the text down")
         << QStringList({"a", "b", "c", "d"}) << QList<int>({1, 2, 3})
         << QStringList({"b", "c", "a", "d"}) << 3;
-    QTest::newRow("upwards")
-        << QStringList({"a", "b", "c", "d"}) << QList<int>({4, 2})
-        << QStringList({"a", "d", "c", "b"}) << 2;
+    QTest::newRow("upwards") << QStringList({"a", "b", "c", "d"}) << QList<int>({4, 2})
+                             << QStringList({"a", "d", "c", "b"}) << 2;
     QTest::newRow("equal texts never exchange")
         << QStringList({"same", "b", "same"}) << QList<int>({1, 3})
         << QStringList({"same", "b", "same"}) << 1;
     QTest::newRow("moving over the pressed row")
-        << QStringList({"a", "b"}) << QList<int>({2, 2})
-        << QStringList({"a", "b"}) << 2;
+        << QStringList({"a", "b"}) << QList<int>({2, 2}) << QStringList({"a", "b"}) << 2;
 }
 
 void TstFileListView::dragExchangesTexts()
@@ -324,7 +327,7 @@ void TstFileListView::deleteAfterDragRemovesTheReceivingRow()
 void TstFileListView::dragScrollsByScreenRow_data()
 {
     QTest::addColumn<int>("screenY");
-    QTest::addColumn<bool>("downwards");  // drag down to the last visible row, else up to the first
+    QTest::addColumn<bool>("downwards"); // drag down to the last visible row, else up to the first
     QTest::addColumn<int>("scrolledBy");
 
     QTest::newRow("up, above 305") << 304 << false << -1;
@@ -351,7 +354,7 @@ void TstFileListView::dragScrollsByScreenRow()
     view.scrollTo(f->form->fileList().index(19), QAbstractItemView::PositionAtTop);
     const auto firstVisible = [&] { return view.indexAt(QPoint(2, 2)).row() + 1; };
     const int top = firstVisible();
-    int bottom = top;  // the last row shown whole
+    int bottom = top; // the last row shown whole
     while (view.visualRect(f->form->fileList().index(bottom)).bottom() < viewport()->height())
         ++bottom;
     QVERIFY(bottom > top + 2);
@@ -377,8 +380,8 @@ void TstFileListView::dragPointerFromTheProgramFolder()
     release(2);
     QCOMPARE(f->form->fileList().rows(), QStringList({"b", "a"}));
 
-    const QString shipped = qEnvironmentVariable("PADWELL_SOURCE_DIR") +
-                            QStringLiteral("/src/app/resources/drag.ico");
+    const QString shipped =
+        qEnvironmentVariable("PADWELL_SOURCE_DIR") + QStringLiteral("/src/app/resources/drag.ico");
     QVERIFY(QFile::copy(shipped, f->programFolder + QStringLiteral("/drag.ico")));
     press(1);
     QCOMPARE(viewport()->cursor().shape(), Qt::BitmapCursor);
@@ -412,7 +415,7 @@ void TstFileListView::dropNeverReportsMove_data()
 {
     QTest::addColumn<Qt::DropActions>("offered");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<Qt::DropAction>("taken");  // IgnoreAction: the drop is refused
+    QTest::addColumn<Qt::DropAction>("taken"); // IgnoreAction: the drop is refused
 
     // Shift makes the platform propose Move, Ctrl+Shift Link.
     QTest::newRow("move proposed, copy offered")

@@ -1,8 +1,8 @@
 #include "formfixture.h"
 
-#include "engine/changerun.h"
 #include "app/filelistview.h"
 #include "app/samples/samplefiles.h"
+#include "engine/changerun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +17,8 @@
 using namespace padwell;
 using namespace padwell::test;
 
-class TstForm1 : public QObject {
+class TstForm1 : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { f = std::make_unique<FormFixture>(); }
@@ -54,23 +55,38 @@ void TstForm1::controlPlacement_data()
     QTest::addColumn<QString>("caption");
 
     // Pixels: the layout's twips divided by 15; option buttons inside their frame.
-    QTest::newRow("ListView1") << "ListView1" << "Form1" << QRect(8, 8, 520, 163) << "";
-    QTest::newRow("PushButton1") << "PushButton1" << "Form1" << QRect(8, 177, 256, 27) << "Add Excel Files";
-    QTest::newRow("PushButton5") << "PushButton5" << "Form1" << QRect(272, 177, 256, 27)
+    QTest::newRow("ListView1") << "ListView1"
+                               << "Form1" << QRect(8, 8, 520, 163) << "";
+    QTest::newRow("PushButton1") << "PushButton1"
+                                 << "Form1" << QRect(8, 177, 256, 27) << "Add Excel Files";
+    QTest::newRow("PushButton5") << "PushButton5"
+                                 << "Form1" << QRect(272, 177, 256, 27)
                                  << "Add All Excel Files In Folder";
-    QTest::newRow("PushButton7") << "PushButton7" << "Form1" << QRect(8, 211, 256, 27) << "Clear List";
-    QTest::newRow("PushButton3") << "PushButton3" << "Form1" << QRect(272, 211, 256, 27)
+    QTest::newRow("PushButton7") << "PushButton7"
+                                 << "Form1" << QRect(8, 211, 256, 27) << "Clear List";
+    QTest::newRow("PushButton3") << "PushButton3"
+                                 << "Form1" << QRect(272, 211, 256, 27)
                                  << "Load Sample/Example Files";
-    QTest::newRow("Frame1") << "Frame1" << "Form1" << QRect(8, 243, 520, 71) << "Options";
-    QTest::newRow("Frame2") << "Frame2" << "Form1" << QRect(8, 319, 520, 49) << "Apply Changes To";
-    QTest::newRow("PushButton2") << "PushButton2" << "Form1" << QRect(8, 376, 520, 27) << "Start Changing";
-    QTest::newRow("Option1") << "Option1" << "Frame1" << QRect(16, 20, 131, 17) << "Add Leading Zeros";
-    QTest::newRow("Option2") << "Option2" << "Frame1" << QRect(186, 20, 131, 17) << "Add Ending Zeros";
-    QTest::newRow("Option7") << "Option7" << "Frame1" << QRect(16, 43, 152, 17) << "Remove Leading Zeros";
-    QTest::newRow("Option6") << "Option6" << "Frame1" << QRect(186, 43, 143, 17) << "Remove Ending Zeros";
-    QTest::newRow("Option3") << "Option3" << "Frame2" << QRect(16, 20, 124, 17) << "Entire workbook";
-    QTest::newRow("Option4") << "Option4" << "Frame2" << QRect(144, 20, 103, 17) << "Active sheet";
-    QTest::newRow("Option5") << "Option5" << "Frame2" << QRect(256, 20, 145, 17) << "Block of specific cells";
+    QTest::newRow("Frame1") << "Frame1"
+                            << "Form1" << QRect(8, 243, 520, 71) << "Options";
+    QTest::newRow("Frame2") << "Frame2"
+                            << "Form1" << QRect(8, 319, 520, 49) << "Apply Changes To";
+    QTest::newRow("PushButton2") << "PushButton2"
+                                 << "Form1" << QRect(8, 376, 520, 27) << "Start Changing";
+    QTest::newRow("Option1") << "Option1"
+                             << "Frame1" << QRect(16, 20, 131, 17) << "Add Leading Zeros";
+    QTest::newRow("Option2") << "Option2"
+                             << "Frame1" << QRect(186, 20, 131, 17) << "Add Ending Zeros";
+    QTest::newRow("Option7") << "Option7"
+                             << "Frame1" << QRect(16, 43, 152, 17) << "Remove Leading Zeros";
+    QTest::newRow("Option6") << "Option6"
+                             << "Frame1" << QRect(186, 43, 143, 17) << "Remove Ending Zeros";
+    QTest::newRow("Option3") << "Option3"
+                             << "Frame2" << QRect(16, 20, 124, 17) << "Entire workbook";
+    QTest::newRow("Option4") << "Option4"
+                             << "Frame2" << QRect(144, 20, 103, 17) << "Active sheet";
+    QTest::newRow("Option5") << "Option5"
+                             << "Frame2" << QRect(256, 20, 145, 17) << "Block of specific cells";
 }
 
 void TstForm1::controlPlacement()
@@ -125,7 +141,8 @@ void TstForm1::fonts()
         QCOMPARE(w->font().pointSizeF(), 9.0);
         QVERIFY(w->font().bold());
     }
-    for (const char* name : {"PushButton1", "PushButton2", "PushButton3", "PushButton5", "PushButton7"}) {
+    for (const char* name :
+         {"PushButton1", "PushButton2", "PushButton3", "PushButton5", "PushButton7"}) {
         const QFont font = f->control(name)->font();
         QCOMPARE(font.family(), QStringLiteral("Arial"));
         QCOMPARE(font.pointSizeF(), 11.25);
@@ -138,9 +155,12 @@ void TstForm1::tabOrderFollowsTabIndex_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("scope");
 
-    QTest::newRow("layout's choice") << "Option1" << "Option3";
-    QTest::newRow("last operation, last scope") << "Option6" << "Option5";
-    QTest::newRow("middle ones") << "Option7" << "Option4";
+    QTest::newRow("layout's choice") << "Option1"
+                                     << "Option3";
+    QTest::newRow("last operation, last scope") << "Option6"
+                                                << "Option5";
+    QTest::newRow("middle ones") << "Option7"
+                                 << "Option4";
 }
 
 // Each frame is one stop, at its selected button, in the frames' order.
@@ -159,8 +179,8 @@ void TstForm1::tabOrderFollowsTabIndex()
             order.append(w->objectName());
         w = w->nextInFocusChain();
     } while (w != f->control("ListView1") && order.size() < 40);
-    const QStringList expected{"ListView1", operation, scope, "PushButton1", "PushButton5",
-                               "PushButton7", "PushButton2", "PushButton3"};
+    const QStringList expected{"ListView1",   operation,     scope,         "PushButton1",
+                               "PushButton5", "PushButton7", "PushButton2", "PushButton3"};
     QCOMPARE(order.filter(QRegularExpression("^(ListView|Option|PushButton)")), expected);
 }
 
@@ -169,9 +189,12 @@ void TstForm1::tabLandsOnTheSelectedOption_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("scope");
 
-    QTest::newRow("layout's choice") << "Option1" << "Option3";
-    QTest::newRow("Add Ending, Active sheet") << "Option2" << "Option4";
-    QTest::newRow("Remove Leading, Entire workbook") << "Option7" << "Option3";
+    QTest::newRow("layout's choice") << "Option1"
+                                     << "Option3";
+    QTest::newRow("Add Ending, Active sheet") << "Option2"
+                                              << "Option4";
+    QTest::newRow("Remove Leading, Entire workbook") << "Option7"
+                                                     << "Option3";
 }
 
 // Tab from the list reaches the chosen operation, then the chosen scope; Space there
@@ -258,7 +281,7 @@ void TstForm1::choiceChangesNothingInTheOtherGroup()
 
 void TstForm1::hoverRule_data()
 {
-    QTest::addColumn<QString>("surface");  // a control name, or Form1 for the bare window
+    QTest::addColumn<QString>("surface"); // a control name, or Form1 for the bare window
     QTest::addColumn<MousePointer>("before");
     QTest::addColumn<MousePointer>("after");
 
@@ -284,7 +307,7 @@ void TstForm1::hoverRule()
     QFETCH(MousePointer, after);
 
     Form1& form = f->shown();
-    QPoint point(4, 4);  // the window's margin, outside every control
+    QPoint point(4, 4); // the window's margin, outside every control
     if (surface != QLatin1String("Form1")) {
         QWidget* control = f->control(surface);
         // A frame's own area: its left border strip, beside its option buttons.
@@ -343,8 +366,8 @@ void TstForm1::loadSamplesAppendsTheRecordedSamples()
     QVERIFY(sample.open(QIODevice::WriteOnly));
     sample.close();
 
-    Form1& form = f->shown();  // records the sample list on this first start
-    f->dialogs.answers.enqueue(MessageAnswer::No);  // do not open the sample folder
+    Form1& form = f->shown();                      // records the sample list on this first start
+    f->dialogs.answers.enqueue(MessageAnswer::No); // do not open the sample folder
     QTest::mouseClick(f->control("PushButton3"), Qt::LeftButton);
     QCOMPARE(form.fileList().rows(), QStringList({samples + QStringLiteral("/Sample.xlsx")}));
     QCOMPARE(f->dialogs.count(ScriptedDialogs::Shown::Kind::OpenFolder), 0);
@@ -363,8 +386,8 @@ void TstForm1::startChangingRunsTheSelectedOperationAndScope()
     f->server.files.insert(QStringLiteral("/books/a.xlsx"), book);
     form.fileList().append(QStringLiteral("/books/a.xlsx"));
 
-    QTest::mouseClick(f->control("Option7"), Qt::LeftButton);  // remove leading
-    QTest::mouseClick(f->control("Option4"), Qt::LeftButton);  // active sheet
+    QTest::mouseClick(f->control("Option7"), Qt::LeftButton); // remove leading
+    QTest::mouseClick(f->control("Option4"), Qt::LeftButton); // active sheet
     f->dialogs.clear();
     f->dialogs.inputs.enqueue(QStringLiteral("2"));
     QTest::mouseClick(f->control("PushButton2"), Qt::LeftButton);

@@ -1,9 +1,9 @@
 #include "formfixture.h"
 
-#include "ground/applicationtitle.h"
 #include "app/filelistview.h"
 #include "engine/instance.h"
 #include "engine/nullautomation.h"
+#include "ground/applicationtitle.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -13,7 +13,8 @@
 using namespace padwell;
 using namespace padwell::test;
 
-class TstFormLoad : public QObject {
+class TstFormLoad : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { f = std::make_unique<FormFixture>(); }
@@ -43,25 +44,64 @@ void TstFormLoad::writeFile(const QString& path, const QByteArray& content)
 
 void TstFormLoad::restoresTheStoredChoices_data()
 {
-    QTest::addColumn<QString>("option");  // stored "Option"; empty: key missing
+    QTest::addColumn<QString>("option"); // stored "Option"; empty: key missing
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("operationButton");
     QTest::addColumn<QString>("scopeButton");
     QTest::addColumn<QStringList>("reportedLines");
 
-    QTest::newRow("empty store") << "" << "" << "Option1" << "Option3" << QStringList();
-    QTest::newRow("Option 2") << "2" << "" << "Option2" << "Option3" << QStringList();
-    QTest::newRow("Option 3 is Option7") << "3" << "" << "Option7" << "Option3" << QStringList();
-    QTest::newRow("Option 4 is Option6") << "4" << "" << "Option6" << "Option3" << QStringList();
-    QTest::newRow("Option 7 keeps the layout") << "7" << "" << "Option1" << "Option3" << QStringList();
-    QTest::newRow("Type 2") << "" << "2" << "Option1" << "Option4" << QStringList();
-    QTest::newRow("Type 3") << "1" << "3" << "Option1" << "Option5" << QStringList();
-    QTest::newRow("Type 0 keeps the layout") << "" << "0" << "Option1" << "Option3" << QStringList();
-    QTest::newRow("Type abc") << "" << "abc" << "Option1" << "Option3" << QStringList({"at line 148"});
-    QTest::newRow("Option abc") << "abc" << "2" << "Option1" << "Option4" << QStringList({"at line 132"});
-    QTest::newRow("Option nan") << "nan" << "2" << "Option1" << "Option4" << QStringList({"at line 132"});
-    QTest::newRow("Type inf") << "2" << "inf" << "Option2" << "Option3" << QStringList({"at line 148"});
-    QTest::newRow("Type 2.0 is a number") << "" << "2.0" << "Option1" << "Option4" << QStringList();
+    QTest::newRow("empty store") << ""
+                                 << ""
+                                 << "Option1"
+                                 << "Option3" << QStringList();
+    QTest::newRow("Option 2") << "2"
+                              << ""
+                              << "Option2"
+                              << "Option3" << QStringList();
+    QTest::newRow("Option 3 is Option7") << "3"
+                                         << ""
+                                         << "Option7"
+                                         << "Option3" << QStringList();
+    QTest::newRow("Option 4 is Option6") << "4"
+                                         << ""
+                                         << "Option6"
+                                         << "Option3" << QStringList();
+    QTest::newRow("Option 7 keeps the layout") << "7"
+                                               << ""
+                                               << "Option1"
+                                               << "Option3" << QStringList();
+    QTest::newRow("Type 2") << ""
+                            << "2"
+                            << "Option1"
+                            << "Option4" << QStringList();
+    QTest::newRow("Type 3") << "1"
+                            << "3"
+                            << "Option1"
+                            << "Option5" << QStringList();
+    QTest::newRow("Type 0 keeps the layout") << ""
+                                             << "0"
+                                             << "Option1"
+                                             << "Option3" << QStringList();
+    QTest::newRow("Type abc") << ""
+                              << "abc"
+                              << "Option1"
+                              << "Option3" << QStringList({"at line 148"});
+    QTest::newRow("Option abc") << "abc"
+                                << "2"
+                                << "Option1"
+                                << "Option4" << QStringList({"at line 132"});
+    QTest::newRow("Option nan") << "nan"
+                                << "2"
+                                << "Option1"
+                                << "Option4" << QStringList({"at line 132"});
+    QTest::newRow("Type inf") << "2"
+                              << "inf"
+                              << "Option2"
+                              << "Option3" << QStringList({"at line 148"});
+    QTest::newRow("Type 2.0 is a number") << ""
+                                          << "2.0"
+                                          << "Option1"
+                                          << "Option4" << QStringList();
 }
 
 void TstFormLoad::restoresTheStoredChoices()
@@ -83,18 +123,20 @@ void TstFormLoad::restoresTheStoredChoices()
     const QStringList reports = f->dialogs.messages();
     QCOMPARE(reports.size(), reportedLines.size());
     for (qsizetype i = 0; i < reports.size(); ++i) {
-        QVERIFY2(reports.at(i).startsWith(QStringLiteral("Type mismatch\r\n")), qPrintable(reports.at(i)));
+        QVERIFY2(reports.at(i).startsWith(QStringLiteral("Type mismatch\r\n")),
+                 qPrintable(reports.at(i)));
         QVERIFY(reports.at(i).contains(QStringLiteral("in Brannock2021/08/31.Form1.Form_Load ") +
                                        reportedLines.at(i) + QStringLiteral("\r\r")));
     }
     // Start-up stores nothing of its own.
-    QCOMPARE(f->storedValue(SettingKey::Option), option.isEmpty() ? QStringLiteral("<missing>") : option);
+    QCOMPARE(f->storedValue(SettingKey::Option),
+             option.isEmpty() ? QStringLiteral("<missing>") : option);
     QCOMPARE(f->storedValue(SettingKey::Type), type.isEmpty() ? QStringLiteral("<missing>") : type);
 }
 
 void TstFormLoad::recordsTheSamplesOnlyWhenNoneAreRecorded_data()
 {
-    QTest::addColumn<QString>("snapshot");  // empty: key missing
+    QTest::addColumn<QString>("snapshot"); // empty: key missing
     QTest::addColumn<bool>("recorded");
 
     QTest::newRow("missing") << "" << true;

@@ -17,7 +17,8 @@ using namespace padwell::test;
 // How the program ends: closing the main window ends it, unless windows of
 // spreadsheet instances are still open; then it ends when the last of them closes.
 // Each case runs the real event loop; a guard timer ends a loop that would not end.
-class TstLastWindow : public QObject {
+class TstLastWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void closingTheMainWindowEndsTheProgram();
@@ -45,7 +46,7 @@ void TstLastWindow::closingTheMainWindowEndsTheProgram()
 {
     FormFixture f;
     Form1& form = f.shown();
-    QWidget neverShown;  // a hidden window does not keep the program alive
+    QWidget neverShown; // a hidden window does not keep the program alive
     Q_UNUSED(neverShown);
 
     QTimer::singleShot(0, &form, [&] { form.close(); });
@@ -78,7 +79,7 @@ void TstLastWindow::instanceWindowsOutliveTheMainWindow()
 
 void TstLastWindow::closingDuringAFolderScanStopsIt_data()
 {
-    QTest::addColumn<bool>("dropped");  // the folder is dropped on the list, else scanned
+    QTest::addColumn<bool>("dropped"); // the folder is dropped on the list, else scanned
     QTest::addColumn<bool>("instanceWindowOpen");
     QTest::newRow("folder scan") << false << false;
     QTest::newRow("dropped folder") << true << false;

@@ -4,9 +4,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 
-namespace padwell::clitest {
+namespace padwell::clitest
+{
 
-Result runCli(const QStringList& arguments, const QString& workingDirectory, const QByteArray& input)
+Result runCli(const QStringList& arguments, const QString& workingDirectory,
+              const QByteArray& input)
 {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace padwell::clitest {
+namespace padwell::clitest
+{
 
 struct Result {
     int exitCode = -1;
@@ -21,7 +22,8 @@ struct Result {
 // The program run with `arguments` in `workingDirectory`, given `input` on standard
 // input. A run that crashes or does not end within five minutes (a run through
 // LibreOffice starts an office per workbook) gives exit code -1.
-Result runCli(const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {});
+Result runCli(const QStringList& arguments, const QString& workingDirectory = {},
+              const QByteArray& input = {});
 
 // A file's bytes; none when it cannot be read.
 QByteArray bytesOf(const QString& path);

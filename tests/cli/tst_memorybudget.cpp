@@ -9,7 +9,8 @@
 
 using padwell::cli::MemoryBudget;
 
-class TestMemoryBudget : public QObject {
+class TestMemoryBudget : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -21,9 +22,12 @@ private slots:
         QTest::addColumn<bool>("fits");
         QTest::newRow("first one, within") << qint64(100) << QList<qint64>{} << qint64(60) << true;
         QTest::newRow("alone always runs") << qint64(100) << QList<qint64>{} << qint64(500) << true;
-        QTest::newRow("beside one, within") << qint64(100) << QList<qint64>{40} << qint64(60) << true;
-        QTest::newRow("beside one, over") << qint64(100) << QList<qint64>{60} << qint64(60) << false;
-        QTest::newRow("beside two, over") << qint64(100) << QList<qint64>{30, 30} << qint64(41) << false;
+        QTest::newRow("beside one, within")
+            << qint64(100) << QList<qint64>{40} << qint64(60) << true;
+        QTest::newRow("beside one, over")
+            << qint64(100) << QList<qint64>{60} << qint64(60) << false;
+        QTest::newRow("beside two, over")
+            << qint64(100) << QList<qint64>{30, 30} << qint64(41) << false;
         QTest::newRow("no budget") << qint64(0) << QList<qint64>{60, 60} << qint64(60) << true;
     }
 
@@ -52,10 +56,7 @@ private slots:
         QVERIFY(memory.fits(100));
     }
 
-    void machineFreeIsKnownHere()
-    {
-        QVERIFY(MemoryBudget::machineFree() > 0);
-    }
+    void machineFreeIsKnownHere() { QVERIFY(MemoryBudget::machineFree() > 0); }
 };
 
 QTEST_GUILESS_MAIN(TestMemoryBudget)

@@ -15,7 +15,8 @@
 using padwell::builtin::WorkbookDocument;
 using namespace padwell::clitest;
 
-namespace {
+namespace
+{
 
 QByteArray inlineText(const char* ref, const char* text)
 {
@@ -31,7 +32,8 @@ QByteArray number(const char* ref, const char* value)
 QString makeBook(const QString& path, const QByteArray& cells)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    WorkbookFixture::write(path, WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\">" + cells + "</row>")}));
+    WorkbookFixture::write(path, WorkbookFixture::workbook(
+                                     {WorkbookFixture::sheet("<row r=\"1\">" + cells + "</row>")}));
     return path;
 }
 
@@ -41,13 +43,14 @@ QString makeTwoSheetBook(const QString& path)
 {
     WorkbookFixture::Parts parts = WorkbookFixture::workbook(
         {WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "001") + "</row>"),
-         WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "001") + "</row><row r=\"2\">"
-                                + inlineText("B2", "001") + "</row><row r=\"3\">" + inlineText("C3", "001")
-                                + "</row>")});
+         WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "001") + "</row><row r=\"2\">" +
+                                inlineText("B2", "001") + "</row><row r=\"3\">" +
+                                inlineText("C3", "001") + "</row>")});
     for (auto& [name, bytes] : parts) {
         if (name == QLatin1String("xl/workbook.xml")) {
             bytes.replace("name=\"Sheet2\"", "name=\"My Sheet\"");
-            bytes.replace("<sheets>", "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>");
+            bytes.replace("<sheets>",
+                          "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>");
         }
     }
     WorkbookFixture::write(path, parts);
@@ -68,7 +71,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-class TstPadwellCli : public QObject {
+class TstPadwellCli : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -105,19 +109,31 @@ void TstPadwellCli::operations_data()
     QTest::addColumn<QByteArray>("cell");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("add leading to text") << "add-leading" << "2" << inlineText("A1", "123") << "00123";
-    QTest::newRow("add leading to number keeps the zeros") << "add-leading" << "3" << number("A1", "42") << "00042";
-    QTest::newRow("add ending to text") << "add-ending" << "2" << inlineText("A1", "7") << "700";
-    QTest::newRow("add ending to number") << "add-ending" << "1" << number("A1", "25") << "250";
-    QTest::newRow("remove leading") << "remove-leading" << "2" << inlineText("A1", "000123") << "0123";
-    QTest::newRow("remove leading, fewer there") << "remove-leading" << "5" << inlineText("A1", "0042") << "42";
-    QTest::newRow("remove ending from text") << "remove-ending" << "2" << inlineText("A1", "12000") << "120";
-    QTest::newRow("remove ending from number") << "remove-ending" << "1" << number("A1", "1200") << "120";
+    QTest::newRow("add leading to text") << "add-leading"
+                                         << "2" << inlineText("A1", "123") << "00123";
+    QTest::newRow("add leading to number keeps the zeros") << "add-leading"
+                                                           << "3" << number("A1", "42") << "00042";
+    QTest::newRow("add ending to text") << "add-ending"
+                                        << "2" << inlineText("A1", "7") << "700";
+    QTest::newRow("add ending to number") << "add-ending"
+                                          << "1" << number("A1", "25") << "250";
+    QTest::newRow("remove leading") << "remove-leading"
+                                    << "2" << inlineText("A1", "000123") << "0123";
+    QTest::newRow("remove leading, fewer there") << "remove-leading"
+                                                 << "5" << inlineText("A1", "0042") << "42";
+    QTest::newRow("remove ending from text") << "remove-ending"
+                                             << "2" << inlineText("A1", "12000") << "120";
+    QTest::newRow("remove ending from number") << "remove-ending"
+                                               << "1" << number("A1", "1200") << "120";
     // The count reads as the window's prompt reads it.
-    QTest::newRow("add count rounds half to even") << "add-leading" << "2.5" << inlineText("A1", "9") << "009";
-    QTest::newRow("add count stops at a comma") << "add-leading" << "1,000" << inlineText("A1", "9") << "09";
-    QTest::newRow("remove count reads separators") << "remove-leading" << " 1,000 " << inlineText("A1", "0009") << "9";
-    QTest::newRow("add count below one adds nothing") << "add-leading" << "-4" << inlineText("A1", "9") << "9";
+    QTest::newRow("add count rounds half to even") << "add-leading"
+                                                   << "2.5" << inlineText("A1", "9") << "009";
+    QTest::newRow("add count stops at a comma") << "add-leading"
+                                                << "1,000" << inlineText("A1", "9") << "09";
+    QTest::newRow("remove count reads separators") << "remove-leading"
+                                                   << " 1,000 " << inlineText("A1", "0009") << "9";
+    QTest::newRow("add count below one adds nothing") << "add-leading"
+                                                      << "-4" << inlineText("A1", "9") << "9";
 }
 
 void TstPadwellCli::operations()
@@ -139,15 +155,17 @@ void TstPadwellCli::operations()
 void TstPadwellCli::scopes_data()
 {
     QTest::addColumn<QString>("scope");
-    QTest::addColumn<QStringList>("expected");  // Sheet1!A1, 'My Sheet'!A1, B2, C3
+    QTest::addColumn<QStringList>("expected"); // Sheet1!A1, 'My Sheet'!A1, B2, C3
 
     QTest::newRow("default") << QString() << QStringList{"01", "01", "01", "01"};
     QTest::newRow("workbook") << "workbook" << QStringList{"01", "01", "01", "01"};
     QTest::newRow("active sheet") << "sheet" << QStringList{"001", "01", "01", "01"};
-    QTest::newRow("block on a named sheet") << "Sheet1!A1" << QStringList{"01", "001", "001", "001"};
-    QTest::newRow("block of two areas, quoted name") << "'My Sheet'!B1:B2,C3"
-                                                     << QStringList{"001", "001", "01", "01"};
-    QTest::newRow("block without a sheet: active sheet") << "A1:A3" << QStringList{"001", "01", "001", "001"};
+    QTest::newRow("block on a named sheet")
+        << "Sheet1!A1" << QStringList{"01", "001", "001", "001"};
+    QTest::newRow("block of two areas, quoted name")
+        << "'My Sheet'!B1:B2,C3" << QStringList{"001", "001", "01", "01"};
+    QTest::newRow("block without a sheet: active sheet")
+        << "A1:A3" << QStringList{"001", "01", "001", "001"};
 }
 
 void TstPadwellCli::scopes()
@@ -190,8 +208,9 @@ void TstPadwellCli::inPlaceChangesInputOnly()
     const Result result = runCli({"remove-leading", "2", "--in-place", input});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(text(input, 0, 1, 1), QStringLiteral("42"));
-    QCOMPARE(QDir(dir.filePath("in")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"book.xlsx"});
+    QCOMPARE(
+        QDir(dir.filePath("in")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{"book.xlsx"});
 }
 
 void TstPadwellCli::inPlaceThroughLinkKeepsTheLink()
@@ -205,7 +224,8 @@ void TstPadwellCli::inPlaceThroughLinkKeepsTheLink()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(text(real, 0, 1, 1), QStringLiteral("42"));
-    QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(QDir(dir.filePath("data"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"book.xlsx"});
 }
 
@@ -218,10 +238,13 @@ void TstPadwellCli::inPlaceRefusesReadOnlyWorkbook()
 
     const Result result = runCli({"remove-leading", "2", "--in-place", input});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(input + QStringLiteral(": \"book.xlsx\" could not be saved: the file is read-only.")),
-             qPrintable(result.err));
+    QVERIFY2(
+        result.err.contains(
+            input + QStringLiteral(": \"book.xlsx\" could not be saved: the file is read-only.")),
+        qPrintable(result.err));
     QCOMPARE(bytesOf(input), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"book.xlsx"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"book.xlsx"});
 }
 
 void TstPadwellCli::brokenFileAmongGoodOnes()
@@ -230,23 +253,26 @@ void TstPadwellCli::brokenFileAmongGoodOnes()
     const QString folder = dir.filePath("in");
     makeBook(folder + "/first.xlsx", inlineText("A1", "007"));
     makeBook(folder + "/later/second.xlsm", inlineText("A1", "0070"));
-    makeBook(folder + "/~$first.xlsx", inlineText("A1", "007"));  // a lock file: never a workbook
+    makeBook(folder + "/~$first.xlsx", inlineText("A1", "007")); // a lock file: never a workbook
     QFile broken(folder + "/broken.xlsx");
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("this is no workbook");
     broken.close();
     const QString missing = dir.filePath("missing.xlsx");
 
-    const Result result = runCli({"remove-leading", "1", "--jobs", "2", "--output", dir.filePath("out"), folder, missing});
+    const Result result = runCli(
+        {"remove-leading", "1", "--jobs", "2", "--output", dir.filePath("out"), folder, missing});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, QStringLiteral("Changed 2 of 4 workbooks, 2 failed\n"));
     QCOMPARE(text(dir.filePath("out/first.xlsx"), 0, 1, 1), QStringLiteral("07"));
     QCOMPARE(text(dir.filePath("out/later/second.xlsm"), 0, 1, 1), QStringLiteral("070"));
     QVERIFY(!QFile::exists(dir.filePath("out/broken.xlsx")));
     QVERIFY(!QFile::exists(dir.filePath("out/~$first.xlsx")));
-    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + QDir(folder).filePath("broken.xlsx") + ": "),
+    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") +
+                                 QDir(folder).filePath("broken.xlsx") + ": "),
              qPrintable(result.err));
-    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + missing + ": No such file or folder."),
+    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + missing +
+                                 ": No such file or folder."),
              qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("[3/3] ")), qPrintable(result.err));
 }
@@ -255,13 +281,14 @@ void TstPadwellCli::failedWriteNamesItsCell()
 {
     QTemporaryDir dir;
     const QByteArray longest(32767, '5');
-    const QString input =
-        makeBook(dir.filePath("in/long.xlsx"), inlineText("A1", "7") + inlineText("C1", longest.constData()));
+    const QString input = makeBook(dir.filePath("in/long.xlsx"),
+                                   inlineText("A1", "7") + inlineText("C1", longest.constData()));
 
     const Result result = runCli({"add-ending", "1", "--output", dir.filePath("out"), input});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("padwell-cli: ") + input
-                                 + ": Sheet1!C1: The text is longer than the 32,767 characters a cell can hold.\n"),
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("padwell-cli: ") + input +
+                 ": Sheet1!C1: The text is longer than the 32,767 characters a cell can hold.\n"),
              qPrintable(result.err));
     QVERIFY(!QFile::exists(dir.filePath("out/long.xlsx")));
 }
@@ -294,8 +321,9 @@ void TstPadwellCli::filesFrom()
     makeBook(dir.filePath("in/two words.xlsx"), inlineText("A1", "002"));
     makeBook(dir.filePath("in/sub/three.xlsx"), inlineText("A1", "003"));
     // Relative and absolute paths, CRLF and LF line ends, an empty line, no final end.
-    const QByteArray list = "in/one.xlsx\r\n\n" + QFile::encodeName(dir.filePath("in/two words.xlsx"))
-                            + "\nin/sub/three.xlsx";
+    const QByteArray list = "in/one.xlsx\r\n\n" +
+                            QFile::encodeName(dir.filePath("in/two words.xlsx")) +
+                            "\nin/sub/three.xlsx";
     QStringList arguments{"remove-leading", "2", "--output", "out", "--files-from"};
     if (fromStandardInput) {
         arguments << "-";
@@ -332,7 +360,8 @@ void TstPadwellCli::shardsCoverEveryWorkbookOnce()
     // Listed out of order, one twice and one missing: shards see the sorted,
     // deduplicated list, missing paths included.
     for (const char* name : {"g", "c", "a", "f", "b", "e", "d"})
-        all.append(makeBook(dir.filePath(QStringLiteral("in/%1.xlsx").arg(name)), inlineText("A1", "01")));
+        all.append(
+            makeBook(dir.filePath(QStringLiteral("in/%1.xlsx").arg(name)), inlineText("A1", "01")));
     const QString missing = dir.filePath("in/0-missing.xlsx");
     QByteArray list;
     for (const QString& path : all + QStringList{all.first(), missing})
@@ -341,9 +370,10 @@ void TstPadwellCli::shardsCoverEveryWorkbookOnce()
     QList<QStringList> seen;
     for (int k = 1; k <= shards; ++k) {
         const QString report = dir.filePath(QStringLiteral("report-%1.jsonl").arg(k));
-        const Result result = runCli({"remove-leading", "1", "--output", dir.filePath("out"), "--files-from", "-",
-                                      "--shard", QStringLiteral("%1/%2").arg(k).arg(shards), "--report", report},
-                                     {}, list);
+        const Result result =
+            runCli({"remove-leading", "1", "--output", dir.filePath("out"), "--files-from", "-",
+                    "--shard", QStringLiteral("%1/%2").arg(k).arg(shards), "--report", report},
+                   {}, list);
         QVERIFY2(result.exitCode == 0 || result.exitCode == 1, qPrintable(result.err));
         QStringList paths;
         for (const QJsonObject& line : linesOfKind(reportLines(bytesOf(report)), "workbook"))
@@ -365,7 +395,8 @@ void TstPadwellCli::shardsCoverEveryWorkbookOnce()
     QCOMPARE(covered, expected);
     QVERIFY(largest - smallest <= 1);
     for (const QString& path : all)
-        QCOMPARE(text(dir.filePath("out/" + QFileInfo(path).fileName()), 0, 1, 1), QStringLiteral("1"));
+        QCOMPARE(text(dir.filePath("out/" + QFileInfo(path).fileName()), 0, 1, 1),
+                 QStringLiteral("1"));
 }
 
 void TstPadwellCli::reportMatchesTheChangesCellForCell()
@@ -373,34 +404,38 @@ void TstPadwellCli::reportMatchesTheChangesCellForCell()
     QTemporaryDir dir;
     // Two sheets; texts that JSON must escape; a number; a cell the rule leaves alone.
     WorkbookFixture::Parts parts = WorkbookFixture::workbook(
-        {WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "007") + number("B1", "1000")
-                                + inlineText("C1", "0\"quoted\" \\ &amp; \xc3\xbc") + "</row><row r=\"3\">"
-                                + inlineText("B3", "0line\ttab") + "</row>"),
+        {WorkbookFixture::sheet("<row r=\"1\">" + inlineText("A1", "007") + number("B1", "1000") +
+                                inlineText("C1", "0\"quoted\" \\ &amp; \xc3\xbc") +
+                                "</row><row r=\"3\">" + inlineText("B3", "0line\ttab") + "</row>"),
          WorkbookFixture::sheet("<row r=\"2\">" + inlineText("D2", "00") + "</row>")});
     const QString input = dir.filePath("in/book.xlsx");
     QDir().mkpath(dir.filePath("in"));
     WorkbookFixture::write(input, parts);
     const QString report = dir.filePath("report.jsonl");
 
-    const Result result = runCli({"add-ending", "1", "--output", dir.filePath("out"), "--report", report, input});
+    const Result result =
+        runCli({"add-ending", "1", "--output", dir.filePath("out"), "--report", report, input});
     QCOMPARE(result.exitCode, 0);
 
     const QList<QJsonObject> lines = reportLines(bytesOf(report));
     QCOMPARE(lines.size(), 6);
     QStringList cells;
     for (const QJsonObject& line : linesOfKind(lines, "cell"))
-        cells.append(QStringList{line.value("workbook").toString() == input ? "ok" : "wrong workbook",
-                                 line.value("sheet").toString(), line.value("cell").toString(),
-                                 line.value("old_text").toString(), line.value("new_text").toString(),
-                                 line.value("old_type").toString(), line.value("new_type").toString()}
-                         .join(u'|'));
-    QCOMPARE(cells, (QStringList{
-                        "ok|Sheet1|A1|007|0070|text|text",
-                        "ok|Sheet1|B1|1000|10000|number|number",
-                        QStringLiteral("ok|Sheet1|C1|0\"quoted\" \\ & \u00fc|0\"quoted\" \\ & \u00fc0|text|text"),
-                        "ok|Sheet1|B3|0line\ttab|0line\ttab0|text|text",
-                        "ok|Sheet2|D2|00|000|text|text",
-                    }));
+        cells.append(
+            QStringList{line.value("workbook").toString() == input ? "ok" : "wrong workbook",
+                        line.value("sheet").toString(), line.value("cell").toString(),
+                        line.value("old_text").toString(), line.value("new_text").toString(),
+                        line.value("old_type").toString(), line.value("new_type").toString()}
+                .join(u'|'));
+    QCOMPARE(cells,
+             (QStringList{
+                 "ok|Sheet1|A1|007|0070|text|text",
+                 "ok|Sheet1|B1|1000|10000|number|number",
+                 QStringLiteral(
+                     "ok|Sheet1|C1|0\"quoted\" \\ & \u00fc|0\"quoted\" \\ & \u00fc0|text|text"),
+                 "ok|Sheet1|B3|0line\ttab|0line\ttab0|text|text",
+                 "ok|Sheet2|D2|00|000|text|text",
+             }));
     // Each line matches the saved workbook.
     const WorkbookDocument saved(dir.filePath("out/book.xlsx"));
     QCOMPARE(saved.text(0, 1, 3), QStringLiteral("0\"quoted\" \\ & \u00fc0"));
@@ -426,8 +461,8 @@ void TstPadwellCli::reportNamesFailedWorkbooks()
     const QString missing = dir.filePath("in/missing.xlsx");
     const QString report = dir.filePath("report.jsonl");
 
-    const Result result =
-        runCli({"remove-leading", "1", "--output", dir.filePath("out"), "--report", report, good, broken, missing});
+    const Result result = runCli({"remove-leading", "1", "--output", dir.filePath("out"),
+                                  "--report", report, good, broken, missing});
     QCOMPARE(result.exitCode, 1);
 
     QHash<QString, QJsonObject> byPath;
@@ -469,9 +504,11 @@ void TstPadwellCli::reportThatCannotBeWrittenFailsTheRun()
     QTemporaryDir dir;
     const QString input = makeBook(dir.filePath("book.xlsx"), inlineText("A1", "01"));
 
-    const Result result = runCli({"remove-leading", "1", "--in-place", "--report", "/dev/full", input});
+    const Result result =
+        runCli({"remove-leading", "1", "--in-place", "--report", "/dev/full", input});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("cannot write the report \"/dev/full\"")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("cannot write the report \"/dev/full\"")),
+             qPrintable(result.err));
     QCOMPARE(text(input, 0, 1, 1), QStringLiteral("1"));
 }
 
@@ -497,12 +534,15 @@ void TstPadwellCli::withoutLibreOfficeOnlyTheOlderFormatsFail()
     QVERIFY(writeBytes(older, "an older workbook"));
     const QString report = dir.filePath("report.jsonl");
 
-    const Result result = runCli({"remove-leading", "1", "--soffice", dir.filePath("no/soffice"), "--output",
-                                  dir.filePath("out"), "--report", report, modern, older});
+    const Result result =
+        runCli({"remove-leading", "1", "--soffice", dir.filePath("no/soffice"), "--output",
+                dir.filePath("out"), "--report", report, modern, older});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(text(dir.filePath("out/new.xlsx"), 0, 1, 1), QStringLiteral("1"));
     QVERIFY(!QFileInfo::exists(dir.filePath("out/old.xls")));
-    const QString expected = QStringLiteral("padwell-cli: %1: A .xls workbook is changed through LibreOffice Calc").arg(older);
+    const QString expected =
+        QStringLiteral("padwell-cli: %1: A .xls workbook is changed through LibreOffice Calc")
+            .arg(older);
     QVERIFY2(result.err.contains(expected), qPrintable(result.err));
     QStringList backends;
     for (const QJsonObject& line : linesOfKind(reportLines(bytesOf(report)), "workbook"))
@@ -518,34 +558,44 @@ void TstPadwellCli::usageErrors_data()
 
     const QString book = QStringLiteral("BOOK");
     QTest::newRow("nothing") << QStringList{} << "missing OPERATION";
-    QTest::newRow("unknown operation") << QStringList{"add-zeros", "2", "--in-place", book} << "unknown OPERATION";
-    QTest::newRow("count not a number") << QStringList{"add-leading", "two", "--in-place", book} << "is not a number";
+    QTest::newRow("unknown operation")
+        << QStringList{"add-zeros", "2", "--in-place", book} << "unknown OPERATION";
+    QTest::newRow("count not a number")
+        << QStringList{"add-leading", "two", "--in-place", book} << "is not a number";
     QTest::newRow("more zeros than a cell holds")
         << QStringList{"add-leading", "32768", "--in-place", book} << "at most 32767 zeros";
     QTest::newRow("remove count beyond 32 bits")
         << QStringList{"remove-leading", "3e10", "--in-place", book} << "is too large";
     QTest::newRow("no path") << QStringList{"add-leading", "2", "--in-place"} << "missing PATH";
-    QTest::newRow("no destination") << QStringList{"add-leading", "2", book} << "--output DIR or --in-place";
-    QTest::newRow("two destinations") << QStringList{"add-leading", "2", "--in-place", "--output", "OUT", book}
-                                      << "exclude each other";
-    QTest::newRow("bad scope") << QStringList{"add-leading", "2", "--scope", "Sheet1!A0", "--in-place", book}
+    QTest::newRow("no destination")
+        << QStringList{"add-leading", "2", book} << "--output DIR or --in-place";
+    QTest::newRow("two destinations")
+        << QStringList{"add-leading", "2", "--in-place", "--output", "OUT", book}
+        << "exclude each other";
+    QTest::newRow("bad scope") << QStringList{"add-leading", "2",          "--scope",
+                                              "Sheet1!A0",   "--in-place", book}
                                << "--scope \"Sheet1!A0\"";
-    QTest::newRow("bad jobs") << QStringList{"add-leading", "2", "--jobs", "0", "--in-place", book} << "--jobs \"0\"";
+    QTest::newRow("bad jobs") << QStringList{"add-leading", "2", "--jobs", "0", "--in-place", book}
+                              << "--jobs \"0\"";
     QTest::newRow("unknown option") << QStringList{"add-leading", "2", "--fast", "--in-place", book}
                                     << "unknown option \"--fast\"";
-    QTest::newRow("option without value") << QStringList{"add-leading", "2", book, "--in-place", "--output"}
-                                          << "--output needs a value";
+    QTest::newRow("option without value")
+        << QStringList{"add-leading", "2", book, "--in-place", "--output"}
+        << "--output needs a value";
     QTest::newRow("two inputs onto one output")
-        << QStringList{"add-leading", "2", "--output", "OUT", book, "OTHER/book.xlsx"} << "would both be written";
-    QTest::newRow("output onto the input") << QStringList{"add-leading", "2", "--output", "IN", book}
-                                           << "is one of the inputs";
-    QTest::newRow("bad backend") << QStringList{"add-leading", "2", "--backend", "excel", "--in-place", book}
+        << QStringList{"add-leading", "2", "--output", "OUT", book, "OTHER/book.xlsx"}
+        << "would both be written";
+    QTest::newRow("output onto the input")
+        << QStringList{"add-leading", "2", "--output", "IN", book} << "is one of the inputs";
+    QTest::newRow("bad backend") << QStringList{"add-leading", "2",          "--backend",
+                                                "excel",       "--in-place", book}
                                  << "--backend \"excel\"";
     for (const char* shard : {"0/3", "4/3", "1/0", "2", "a/b", "1/2/3"})
         QTest::newRow(qPrintable(QStringLiteral("bad shard %1").arg(shard)))
             << QStringList{"add-leading", "2", "--shard", shard, "--in-place", book}
             << QStringLiteral("--shard \"%1\"").arg(shard);
-    QTest::newRow("missing list") << QStringList{"add-leading", "2", "--files-from", "NOLIST", "--in-place"}
+    QTest::newRow("missing list") << QStringList{"add-leading", "2", "--files-from", "NOLIST",
+                                                 "--in-place"}
                                   << "cannot read the list";
     QTest::newRow("unwritable report")
         << QStringList{"add-leading", "2", "--report", "NOLIST/report.jsonl", "--in-place", book}
@@ -588,9 +638,9 @@ void TstPadwellCli::help()
     const Result result = runCli({"remove-leading", "--help"});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(QStringLiteral("Usage: padwell-cli OPERATION COUNT")));
-    for (const char* word : {"add-leading", "add-ending", "remove-leading", "remove-ending", "--scope",
-                             "--output", "--in-place", "--jobs", "--backend", "--files-from", "--report",
-                             "--shard", "Exit status"})
+    for (const char* word : {"add-leading", "add-ending", "remove-leading", "remove-ending",
+                             "--scope", "--output", "--in-place", "--jobs", "--backend",
+                             "--files-from", "--report", "--shard", "Exit status"})
         QVERIFY2(result.out.contains(QLatin1String(word)), word);
     QVERIFY(result.err.isEmpty());
 }

@@ -3,8 +3,8 @@
 // shows, and compared cell for cell with the run's report. Skips where LibreOffice is
 // not installed.
 
-#include "ground/a1reference.h"
 #include "clirun.h"
+#include "ground/a1reference.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,8 @@
 
 using namespace padwell::clitest;
 
-namespace {
+namespace
+{
 
 const QString kCorpus = QStringLiteral("../shared/corpus/other-formats");
 
@@ -36,13 +37,17 @@ QString soffice()
 // office also listens on a pipe named as Padwell names its own offices': the Calc
 // back-end's tests, maybe running meanwhile, take any other office for one the user
 // started and warn of it.
-bool convert(const QString& profile, const QString& file, const QString& format, const QString& folder)
+bool convert(const QString& profile, const QString& file, const QString& format,
+             const QString& folder)
 {
     static int conversions = 0;
-    const QString pipe = QStringLiteral("padwell-calc-cli-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++conversions);
+    const QString pipe = QStringLiteral("padwell-calc-cli-test-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++conversions);
     QProcess process;
-    process.start(soffice(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
-                              "--accept=pipe,name=" + pipe + ";urp;", "--convert-to", format, "--outdir", folder, file});
+    process.start(soffice(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+                              "--headless", "--accept=pipe,name=" + pipe + ";urp;", "--convert-to",
+                              format, "--outdir", folder, file});
     return process.waitForFinished(120000) && process.exitCode() == 0;
 }
 
@@ -87,10 +92,12 @@ QList<QStringList> parseCsv(const QString& text)
 
 // What every non-empty cell of every sheet shows, as "Sheet!A1" -> text, read by
 // LibreOffice (one CSV per sheet, each cell as shown).
-QMap<QString, QString> shownCells(const QString& profile, const QString& workbook, const QString& folder)
+QMap<QString, QString> shownCells(const QString& profile, const QString& workbook,
+                                  const QString& folder)
 {
     QDir().mkpath(folder);
-    const QString format = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1");
+    const QString format = QStringLiteral(
+        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1");
     if (!convert(profile, workbook, format, folder))
         return {};
     QMap<QString, QString> cells;
@@ -104,22 +111,25 @@ QMap<QString, QString> shownCells(const QString& profile, const QString& workboo
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows.at(r).size(); ++c)
                 if (!rows.at(r).at(c).isEmpty())
-                    cells.insert(sheet + u'!' + padwell::A1::cellName(r + 1, c + 1), rows.at(r).at(c));
+                    cells.insert(sheet + u'!' + padwell::A1::cellName(r + 1, c + 1),
+                                 rows.at(r).at(c));
     }
     return cells;
 }
 
 // A flat ODF spreadsheet: two sheets of the given texts (a leading '#' makes a number).
-void writeFlatSheet(const QString& path, const QList<QStringList>& first, const QList<QStringList>& second)
+void writeFlatSheet(const QString& path, const QList<QStringList>& first,
+                    const QList<QStringList>& second)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-                     "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-                     "<office:body><office:spreadsheet>";
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+        "<office:body><office:spreadsheet>";
     int n = 0;
     for (const QList<QStringList>* rows : {&first, &second}) {
         xml += "<table:table table:name=\"Sheet" + QByteArray::number(++n) + "\">";
@@ -129,11 +139,11 @@ void writeFlatSheet(const QString& path, const QList<QStringList>& first, const 
                 if (cell.isEmpty())
                     xml += "<table:table-cell/>";
                 else if (cell.startsWith(u'#'))
-                    xml += "<table:table-cell office:value-type=\"float\" office:value=\"" + cell.mid(1).toUtf8()
-                           + "\"/>";
+                    xml += "<table:table-cell office:value-type=\"float\" office:value=\"" +
+                           cell.mid(1).toUtf8() + "\"/>";
                 else
-                    xml += "<table:table-cell office:value-type=\"string\"><text:p>" + cell.toHtmlEscaped().toUtf8()
-                           + "</text:p></table:table-cell>";
+                    xml += "<table:table-cell office:value-type=\"string\"><text:p>" +
+                           cell.toHtmlEscaped().toUtf8() + "</text:p></table:table-cell>";
             }
             xml += "</table:table-row>";
         }
@@ -151,7 +161,8 @@ bool startsWith(const QString& path, const char* magic, int size)
 
 } // namespace
 
-class TstPadwellCliCalc : public QObject {
+class TstPadwellCliCalc : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -166,8 +177,8 @@ private slots:
 private:
     // Checks that `after` differs from `before` exactly in the cells the report names,
     // as the report says.
-    void compareWithReport(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
-                           const QList<QJsonObject>& cells);
+    void compareWithReport(const QMap<QString, QString>& before,
+                           const QMap<QString, QString>& after, const QList<QJsonObject>& cells);
 
     QTemporaryDir m_profile;
 };
@@ -178,12 +189,14 @@ void TstPadwellCliCalc::initTestCase()
         QSKIP("LibreOffice is not installed: the older workbook formats cannot be tested");
 }
 
-void TstPadwellCliCalc::compareWithReport(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
+void TstPadwellCliCalc::compareWithReport(const QMap<QString, QString>& before,
+                                          const QMap<QString, QString>& after,
                                           const QList<QJsonObject>& cells)
 {
     QMap<QString, QJsonObject> reported;
     for (const QJsonObject& cell : cells)
-        reported.insert(cell.value("sheet").toString() + u'!' + cell.value("cell").toString(), cell);
+        reported.insert(cell.value("sheet").toString() + u'!' + cell.value("cell").toString(),
+                        cell);
     QStringList keys = before.keys() + after.keys() + reported.keys();
     keys.removeDuplicates();
     for (const QString& key : std::as_const(keys)) {
@@ -191,9 +204,10 @@ void TstPadwellCliCalc::compareWithReport(const QMap<QString, QString>& before, 
             QCOMPARE(before.value(key), it->value("old_text").toString());
             QCOMPARE(after.value(key), it->value("new_text").toString());
         } else {
-            QVERIFY2(before.value(key) == after.value(key),
-                     qPrintable(QStringLiteral("%1 changed from \"%2\" to \"%3\" without a report line")
-                                    .arg(key, before.value(key), after.value(key))));
+            QVERIFY2(
+                before.value(key) == after.value(key),
+                qPrintable(QStringLiteral("%1 changed from \"%2\" to \"%3\" without a report line")
+                               .arg(key, before.value(key), after.value(key))));
         }
     }
 }
@@ -202,7 +216,7 @@ void TstPadwellCliCalc::madeWorkbooks_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QStringList>("expected");  // Sheet1 row 1, then Sheet2 row 1
+    QTest::addColumn<QStringList>("expected"); // Sheet1 row 1, then Sheet2 row 1
 
     const QStringList removed{"12", "1200", "abc", "7", "", "5"};
     for (const char* format : {"xls", "ods"}) {
@@ -226,18 +240,22 @@ void TstPadwellCliCalc::madeWorkbooks()
     const QString input = dir.filePath("in/book." + format);
     const QString report = dir.filePath("report.jsonl");
 
-    const Result result = runCli(operation.split(u' ')
-                                 + QStringList{"--output", dir.filePath("out"), "--report", report, input});
+    const Result result =
+        runCli(operation.split(u' ') +
+               QStringList{"--output", dir.filePath("out"), "--report", report, input});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     const QString output = dir.filePath("out/book." + format);
     QVERIFY(QFileInfo::exists(output));
     // Still the format it was: an OLE compound file or a zip package.
-    QVERIFY(format == "xls" ? startsWith(output, "\xD0\xCF\x11\xE0", 4) : startsWith(output, "PK", 2));
+    QVERIFY(format == "xls" ? startsWith(output, "\xD0\xCF\x11\xE0", 4)
+                            : startsWith(output, "PK", 2));
 
-    const QMap<QString, QString> after = shownCells(m_profile.path(), output, dir.filePath("after"));
-    QCOMPARE((QStringList{after.value("Sheet1!A1"), after.value("Sheet1!B1"), after.value("Sheet1!C1"),
-                          after.value("Sheet1!D1"), after.value("Sheet2!A1"), after.value("Sheet2!B1")}),
-             expected);
+    const QMap<QString, QString> after =
+        shownCells(m_profile.path(), output, dir.filePath("after"));
+    QCOMPARE(
+        (QStringList{after.value("Sheet1!A1"), after.value("Sheet1!B1"), after.value("Sheet1!C1"),
+                     after.value("Sheet1!D1"), after.value("Sheet2!A1"), after.value("Sheet2!B1")}),
+        expected);
     const QList<QJsonObject> lines = reportLines(bytesOf(report));
     const QList<QJsonObject> cells = linesOfKind(lines, "cell");
     compareWithReport(shownCells(m_profile.path(), input, dir.filePath("before")), after, cells);
@@ -256,9 +274,11 @@ void TstPadwellCliCalc::inPlaceKeepsTheFormat()
     const Result result = runCli({"remove-leading", "1", "--in-place", input});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QVERIFY(startsWith(input, "\xD0\xCF\x11\xE0", 4));
-    QCOMPARE(shownCells(m_profile.path(), input, dir.filePath("after")).value("Sheet1!A1"), QStringLiteral("042"));
+    QCOMPARE(shownCells(m_profile.path(), input, dir.filePath("after")).value("Sheet1!A1"),
+             QStringLiteral("042"));
     // No temporary file is left beside it.
-    QCOMPARE(QDir(dir.filePath("in")).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
+    QCOMPARE(QDir(dir.filePath("in")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"book.xls"});
 }
 
 void TstPadwellCliCalc::calcBackendTakesXlsxToo()
@@ -269,12 +289,15 @@ void TstPadwellCliCalc::calcBackendTakesXlsxToo()
     QVERIFY(convert(m_profile.path(), flat, "xlsx", dir.filePath("in")));
     const QString report = dir.filePath("report.jsonl");
 
-    const Result result = runCli({"remove-leading", "1", "--backend", "calc", "--output", dir.filePath("out"),
-                                  "--report", report, dir.filePath("in/book.xlsx")});
+    const Result result =
+        runCli({"remove-leading", "1", "--backend", "calc", "--output", dir.filePath("out"),
+                "--report", report, dir.filePath("in/book.xlsx")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
-    QCOMPARE(reportLines(bytesOf(report)).last().value("backend").toString(), QStringLiteral("calc"));
+    QCOMPARE(reportLines(bytesOf(report)).last().value("backend").toString(),
+             QStringLiteral("calc"));
     QVERIFY(startsWith(dir.filePath("out/book.xlsx"), "PK", 2));
-    QCOMPARE(shownCells(m_profile.path(), dir.filePath("out/book.xlsx"), dir.filePath("after")).value("Sheet1!A1"),
+    QCOMPARE(shownCells(m_profile.path(), dir.filePath("out/book.xlsx"), dir.filePath("after"))
+                 .value("Sheet1!A1"),
              QStringLiteral("042"));
 }
 
@@ -287,7 +310,8 @@ void TstPadwellCliCalc::corpusWorkbooksMatchTheReport_data()
     // LibreOffice 7.4 fails on this workbook's rich data types (its cells show #VALUE!
     // and #MACRO?): the run must say so and write nothing.
     const QString refused = QStringLiteral("sheetjs__metadata_2019.xlsb");
-    for (const QString& name : QDir(kCorpus).entryList({"*.xls", "*.xlsb"}, QDir::Files, QDir::Name))
+    for (const QString& name :
+         QDir(kCorpus).entryList({"*.xls", "*.xlsb"}, QDir::Files, QDir::Name))
         QTest::newRow(qPrintable(name)) << QDir(kCorpus).filePath(name) << (name != refused);
 }
 
@@ -298,7 +322,8 @@ void TstPadwellCliCalc::corpusWorkbooksMatchTheReport()
 
     QTemporaryDir dir;
     const QString report = dir.filePath("report.jsonl");
-    const Result result = runCli({"add-leading", "1", "--output", dir.filePath("out"), "--report", report, path});
+    const Result result =
+        runCli({"add-leading", "1", "--output", dir.filePath("out"), "--report", report, path});
     const QList<QJsonObject> lines = reportLines(bytesOf(report));
     QVERIFY(!lines.isEmpty());
     if (!changes) {
@@ -313,7 +338,8 @@ void TstPadwellCliCalc::corpusWorkbooksMatchTheReport()
     const QFileInfo input(path);
     // LibreOffice has no writer for .xlsb: the changed workbook is an .xlsx.
     const bool binary = input.suffix() == QLatin1String("xlsb");
-    const QString output = dir.filePath("out/" + input.completeBaseName() + (binary ? ".xlsx" : ".xls"));
+    const QString output =
+        dir.filePath("out/" + input.completeBaseName() + (binary ? ".xlsx" : ".xls"));
     QVERIFY(QFileInfo::exists(output));
     QVERIFY(!QFileInfo::exists(dir.filePath("out/" + input.fileName())) || !binary);
 

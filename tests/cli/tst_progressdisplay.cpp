@@ -8,7 +8,8 @@
 
 using padwell::cli::ProgressDisplay;
 
-class TstProgressDisplay : public QObject {
+class TstProgressDisplay : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -17,7 +18,7 @@ private slots:
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("total");
         QTest::addColumn<double>("cellsPerSecond");
-        QTest::addColumn<double>("secondsLeft");  // negative: not known yet
+        QTest::addColumn<double>("secondsLeft"); // negative: not known yet
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("expected");
 
@@ -32,10 +33,12 @@ private slots:
             << "[#########....................] 1/3 workbooks  10 cells/s  2:02:02 left";
         QTest::newRow("wide terminal: the bar stops growing")
             << 3 << 3 << 1.0 << 0.0 << 200
-            << "[##################################################] 3/3 workbooks  1 cells/s  0:00 left";
+            << "[##################################################] 3/3 workbooks  1 cells/s  "
+               "0:00 left";
         QTest::newRow("narrow terminal: counts only")
             << 1 << 2 << 5.0 << 3.0 << 40 << "1/2 workbooks  5 cells/s  0:03 left";
-        QTest::newRow("very narrow terminal: cut to fit") << 1 << 2 << 5.0 << 3.0 << 11 << "1/2 workbo";
+        QTest::newRow("very narrow terminal: cut to fit")
+            << 1 << 2 << 5.0 << 3.0 << 11 << "1/2 workbo";
     }
 
     void barLine()
@@ -47,7 +50,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, expected);
 
-        const std::optional<double> left = secondsLeft < 0 ? std::nullopt : std::optional<double>(secondsLeft);
+        const std::optional<double> left =
+            secondsLeft < 0 ? std::nullopt : std::optional<double>(secondsLeft);
         const QString line = ProgressDisplay::barLine(done, total, cellsPerSecond, left, width);
         QCOMPARE(line, expected);
         QVERIFY(line.size() < width);

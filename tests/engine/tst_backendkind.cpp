@@ -7,7 +7,8 @@ using padwell::BackendKind;
 
 Q_DECLARE_METATYPE(std::optional<padwell::BackendChoice>)
 
-class TstBackendKind : public QObject {
+class TstBackendKind : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -47,14 +48,17 @@ void TstBackendKind::backendForFile_data()
     const auto builtin = BackendKind::Builtin;
     const auto calc = BackendKind::Calc;
     for (const char* extension : {"xlsx", "xlsm", "xltx", "xltm"})
-        QTest::addRow("auto, .%s", extension) << QStringLiteral("/data/book.%1").arg(extension)
-                                               << BackendChoice::Auto << builtin;
+        QTest::addRow("auto, .%s", extension)
+            << QStringLiteral("/data/book.%1").arg(extension) << BackendChoice::Auto << builtin;
     for (const char* extension : {"xls", "xlt", "xlsb", "ods"})
-        QTest::addRow("auto, .%s", extension) << QStringLiteral("/data/book.%1").arg(extension)
-                                               << BackendChoice::Auto << calc;
-    QTest::newRow("auto, extension in capitals") << "C:/Data/BOOK.XLS" << BackendChoice::Auto << calc;
-    QTest::newRow("auto, only the last extension") << "/data/book.xlsx.xls" << BackendChoice::Auto << calc;
-    QTest::newRow("auto, older format in a folder name") << "/data/old.xls/book.xlsx" << BackendChoice::Auto << builtin;
+        QTest::addRow("auto, .%s", extension)
+            << QStringLiteral("/data/book.%1").arg(extension) << BackendChoice::Auto << calc;
+    QTest::newRow("auto, extension in capitals")
+        << "C:/Data/BOOK.XLS" << BackendChoice::Auto << calc;
+    QTest::newRow("auto, only the last extension")
+        << "/data/book.xlsx.xls" << BackendChoice::Auto << calc;
+    QTest::newRow("auto, older format in a folder name")
+        << "/data/old.xls/book.xlsx" << BackendChoice::Auto << builtin;
     QTest::newRow("auto, unknown extension") << "/data/book.csv" << BackendChoice::Auto << builtin;
     QTest::newRow("auto, no extension") << "/data/xls" << BackendChoice::Auto << builtin;
     QTest::newRow("builtin, .xls") << "/data/book.xls" << BackendChoice::Builtin << builtin;

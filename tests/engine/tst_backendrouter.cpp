@@ -1,7 +1,7 @@
-#include "ground/applicationtitle.h"
 #include "engine/backendrouter.h"
 #include "engine/changerun.h"
 #include "engine/instance.h"
+#include "ground/applicationtitle.h"
 #include "support/memorybackend.h"
 #include "support/recordingpointer.h"
 #include "support/scripteddialogs.h"
@@ -13,7 +13,8 @@ using namespace padwell::test;
 
 Q_DECLARE_METATYPE(padwell::BackendChoice)
 
-namespace {
+namespace
+{
 
 // A router over two in-memory back-ends standing for the built-in engine and for
 // LibreOffice Calc, each knowing the files /books/<name>.
@@ -35,7 +36,8 @@ struct Routed {
             builtin->files.insert("/books/" + name, book);
             calc->files.insert("/books/" + name, book);
         }
-        router = std::make_unique<BackendRouter>(choice, std::move(builtinServer), std::move(calcServer));
+        router = std::make_unique<BackendRouter>(choice, std::move(builtinServer),
+                                                 std::move(calcServer));
     }
 
     // Which back-end's instances opened `path`: "builtin", "calc", or "" for none.
@@ -51,7 +53,8 @@ struct Routed {
 
 } // namespace
 
-class TestBackendRouter : public QObject {
+class TestBackendRouter : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { SetApplicationTitle(QStringLiteral("Padwell Zero Changer")); }
@@ -93,11 +96,16 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("opener");
 
-        QTest::newRow("auto, xlsx") << BackendChoice::Auto << "a.xlsx" << "builtin";
-        QTest::newRow("auto, xls") << BackendChoice::Auto << "b.xls" << "calc";
-        QTest::newRow("auto, ods") << BackendChoice::Auto << "c.ods" << "calc";
-        QTest::newRow("builtin, xls") << BackendChoice::Builtin << "b.xls" << "builtin";
-        QTest::newRow("calc, xlsx") << BackendChoice::Calc << "a.xlsx" << "calc";
+        QTest::newRow("auto, xlsx") << BackendChoice::Auto << "a.xlsx"
+                                    << "builtin";
+        QTest::newRow("auto, xls") << BackendChoice::Auto << "b.xls"
+                                   << "calc";
+        QTest::newRow("auto, ods") << BackendChoice::Auto << "c.ods"
+                                   << "calc";
+        QTest::newRow("builtin, xls") << BackendChoice::Builtin << "b.xls"
+                                      << "builtin";
+        QTest::newRow("calc, xlsx") << BackendChoice::Calc << "a.xlsx"
+                                    << "calc";
     }
 
     void eachFileOpensInTheBackendItsFormatNeeds()
@@ -159,12 +167,14 @@ private slots:
 
         const QString excel = ExcelRunningText();
         const QString office = RunningText(ApplicationFamily::LibreOffice);
-        QTest::newRow("LibreOffice runs, no older format") << QStringList{"a.xlsx"} << false << true << QStringList{};
-        QTest::newRow("LibreOffice runs, an .xls listed") << QStringList{"a.xlsx", "b.xls"} << false << true
-                                                          << QStringList{office};
-        QTest::newRow("both run, both used") << QStringList{"b.xls", "a.xlsx"} << true << true
-                                             << QStringList{office, excel};
-        QTest::newRow("built-in runs, only .ods listed") << QStringList{"c.ods"} << true << false << QStringList{};
+        QTest::newRow("LibreOffice runs, no older format")
+            << QStringList{"a.xlsx"} << false << true << QStringList{};
+        QTest::newRow("LibreOffice runs, an .xls listed")
+            << QStringList{"a.xlsx", "b.xls"} << false << true << QStringList{office};
+        QTest::newRow("both run, both used")
+            << QStringList{"b.xls", "a.xlsx"} << true << true << QStringList{office, excel};
+        QTest::newRow("built-in runs, only .ods listed")
+            << QStringList{"c.ods"} << true << false << QStringList{};
     }
 
     void runningWarningConsidersTheBackendsUsed()

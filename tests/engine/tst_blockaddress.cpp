@@ -8,7 +8,8 @@ using padwell::CellArea;
 Q_DECLARE_METATYPE(std::optional<padwell::BlockAddress>)
 Q_DECLARE_METATYPE(QList<padwell::CellArea>)
 
-class TstBlockAddress : public QObject {
+class TstBlockAddress : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -37,21 +38,23 @@ void TstBlockAddress::parse_data()
     QTest::newRow("mixed") << "A$1:$B2" << block(QString(), {{1, 1, 2, 2}});
     QTest::newRow("quoted name") << "'My Sheet'!A1" << block("My Sheet", {{1, 1, 1, 1}});
     QTest::newRow("plain name with a space") << "My Sheet!A1" << block("My Sheet", {{1, 1, 1, 1}});
-    QTest::newRow("quote in name") << "'Bob''s, Inc'!C2,D4"
-                                   << block("Bob's, Inc", {{2, 3, 2, 3}, {4, 4, 4, 4}});
+    QTest::newRow("quote in name")
+        << "'Bob''s, Inc'!C2,D4" << block("Bob's, Inc", {{2, 3, 2, 3}, {4, 4, 4, 4}});
     QTest::newRow("bang in name") << "'a!b'!C3" << block("a!b", {{3, 3, 3, 3}});
-    QTest::newRow("sheet per area") << "Sheet2!A1,Sheet2!B2"
-                                    << block("Sheet2", {{1, 1, 1, 1}, {2, 2, 2, 2}});
-    QTest::newRow("sheet repeated in another case") << "Sheet1!A1,sheet1!B2"
-                                                    << block("Sheet1", {{1, 1, 1, 1}, {2, 2, 2, 2}});
-    QTest::newRow("sheet named after the first area") << "A1,Sheet1!B2"
-                                                       << block("Sheet1", {{1, 1, 1, 1}, {2, 2, 2, 2}});
-    QTest::newRow("sheet named before the second area") << "Sheet1!A1,B2"
-                                                        << block("Sheet1", {{1, 1, 1, 1}, {2, 2, 2, 2}});
-    QTest::newRow("no sheet, lower case, spaces") << " a1:a3, c5 : d6 "
-                                                  << block(QString(), {{1, 1, 3, 1}, {5, 3, 6, 4}});
-    QTest::newRow("spaces around the name") << " 'My Sheet' ! B2" << block("My Sheet", {{2, 2, 2, 2}});
-    QTest::newRow("last cell") << "XFD1048576" << block(QString(), {{1048576, 16384, 1048576, 16384}});
+    QTest::newRow("sheet per area")
+        << "Sheet2!A1,Sheet2!B2" << block("Sheet2", {{1, 1, 1, 1}, {2, 2, 2, 2}});
+    QTest::newRow("sheet repeated in another case")
+        << "Sheet1!A1,sheet1!B2" << block("Sheet1", {{1, 1, 1, 1}, {2, 2, 2, 2}});
+    QTest::newRow("sheet named after the first area")
+        << "A1,Sheet1!B2" << block("Sheet1", {{1, 1, 1, 1}, {2, 2, 2, 2}});
+    QTest::newRow("sheet named before the second area")
+        << "Sheet1!A1,B2" << block("Sheet1", {{1, 1, 1, 1}, {2, 2, 2, 2}});
+    QTest::newRow("no sheet, lower case, spaces")
+        << " a1:a3, c5 : d6 " << block(QString(), {{1, 1, 3, 1}, {5, 3, 6, 4}});
+    QTest::newRow("spaces around the name")
+        << " 'My Sheet' ! B2" << block("My Sheet", {{2, 2, 2, 2}});
+    QTest::newRow("last cell") << "XFD1048576"
+                               << block(QString(), {{1048576, 16384, 1048576, 16384}});
 
     QTest::newRow("empty") << "" << none;
     QTest::newRow("spaces only") << "   " << none;
@@ -94,18 +97,24 @@ void TstBlockAddress::format_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QList<CellArea>>("areas");
     QTest::addColumn<QString>("text");
-    QTest::newRow("two areas") << "Sheet1" << QList<CellArea>{{1, 1, 3, 1}, {5, 3, 6, 4}} << "Sheet1!A1:A3,C5:D6";
+    QTest::newRow("two areas") << "Sheet1" << QList<CellArea>{{1, 1, 3, 1}, {5, 3, 6, 4}}
+                               << "Sheet1!A1:A3,C5:D6";
     QTest::newRow("one cell") << "Data" << QList<CellArea>{{2, 2, 2, 2}} << "Data!B2";
-    QTest::newRow("space in name") << "Q1 Sales" << QList<CellArea>{{1, 27, 2, 28}} << "'Q1 Sales'!AA1:AB2";
+    QTest::newRow("space in name")
+        << "Q1 Sales" << QList<CellArea>{{1, 27, 2, 28}} << "'Q1 Sales'!AA1:AB2";
     QTest::newRow("quote in name") << "It's" << QList<CellArea>{{1, 1, 1, 1}} << "'It''s'!A1";
     QTest::newRow("name like a cell") << "A1" << QList<CellArea>{{1, 1, 1, 1}} << "'A1'!A1";
-    QTest::newRow("name like a cell, lower case") << "ab12" << QList<CellArea>{{1, 1, 1, 1}} << "'ab12'!A1";
-    QTest::newRow("name starting with a digit") << "2024" << QList<CellArea>{{1, 1, 1, 1}} << "'2024'!A1";
-    QTest::newRow("comma in name") << "a,b" << QList<CellArea>{{1, 1, 1, 1}, {3, 3, 3, 3}} << "'a,b'!A1,C3";
-    QTest::newRow("plain word with dot and underscore") << "Q1_2024.final" << QList<CellArea>{{4, 26, 4, 26}}
-                                                        << "Q1_2024.final!Z4";
+    QTest::newRow("name like a cell, lower case")
+        << "ab12" << QList<CellArea>{{1, 1, 1, 1}} << "'ab12'!A1";
+    QTest::newRow("name starting with a digit")
+        << "2024" << QList<CellArea>{{1, 1, 1, 1}} << "'2024'!A1";
+    QTest::newRow("comma in name")
+        << "a,b" << QList<CellArea>{{1, 1, 1, 1}, {3, 3, 3, 3}} << "'a,b'!A1,C3";
+    QTest::newRow("plain word with dot and underscore")
+        << "Q1_2024.final" << QList<CellArea>{{4, 26, 4, 26}} << "Q1_2024.final!Z4";
     QTest::newRow("no sheet") << "" << QList<CellArea>{{1, 1, 2, 2}} << "A1:B2";
-    QTest::newRow("last cell") << "S" << QList<CellArea>{{1048576, 16384, 1048576, 16384}} << "S!XFD1048576";
+    QTest::newRow("last cell") << "S" << QList<CellArea>{{1048576, 16384, 1048576, 16384}}
+                               << "S!XFD1048576";
     QTest::newRow("no areas") << "Sheet1" << QList<CellArea>{} << "";
 }
 

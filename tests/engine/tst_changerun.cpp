@@ -1,7 +1,7 @@
-#include "ground/applicationtitle.h"
 #include "engine/changerun.h"
 #include "engine/countanswer.h"
 #include "engine/instance.h"
+#include "ground/applicationtitle.h"
 #include "support/memorybackend.h"
 #include "support/recordingpointer.h"
 #include "support/scripteddialogs.h"
@@ -14,8 +14,8 @@ using namespace padwell::test;
 Q_DECLARE_METATYPE(padwell::ZeroOperation)
 Q_DECLARE_METATYPE(padwell::ChangeScope)
 
-namespace {
-
+namespace
+{
 
 // A server, dialogs and a pointer, with workbooks /books/<name>.xlsx whose first
 // sheet holds "000120" in A1 and B2 and whose second sheet holds "7" in A1.
@@ -39,7 +39,9 @@ struct Fixture {
         QStringList paths;
         for (const QString& name : names) {
             WorkbookData book;
-            book.addSheet("Sheet1").set(1, 1, MemoryCell::text("000120")).set(2, 2, MemoryCell::text("000120"));
+            book.addSheet("Sheet1")
+                .set(1, 1, MemoryCell::text("000120"))
+                .set(2, 2, MemoryCell::text("000120"));
             book.addSheet("Sheet2").set(1, 1, MemoryCell::number(7));
             paths << "/books/" + name + ".xlsx";
             server.files.insert(paths.last(), book);
@@ -74,7 +76,8 @@ struct Fixture {
 
 } // namespace
 
-class TestChangeRun : public QObject {
+class TestChangeRun : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { SetApplicationTitle(); }
@@ -182,7 +185,8 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{ExcelRunningText()});
         QVERIFY(f.dialogs.prompts().isEmpty());
         QVERIFY(f.server.instances.isEmpty());
-        QCOMPARE(f.pointer.changes, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
+        QCOMPARE(f.pointer.changes,
+                 (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
     }
 
     void runningInstanceAnsweredYesGoesOn()
@@ -202,10 +206,14 @@ private slots:
     {
         QTest::addColumn<ZeroOperation>("operation");
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("add leading") << ZeroOperation::AddLeading << "Enter number of leading zeros to add:";
-        QTest::newRow("remove leading") << ZeroOperation::RemoveLeading << "Enter number of leading zeros to remove:";
-        QTest::newRow("add ending") << ZeroOperation::AddEnding << "Enter number of ending zeros to add:";
-        QTest::newRow("remove ending") << ZeroOperation::RemoveEnding << "Enter number of ending zeros to remove:";
+        QTest::newRow("add leading")
+            << ZeroOperation::AddLeading << "Enter number of leading zeros to add:";
+        QTest::newRow("remove leading")
+            << ZeroOperation::RemoveLeading << "Enter number of leading zeros to remove:";
+        QTest::newRow("add ending")
+            << ZeroOperation::AddEnding << "Enter number of ending zeros to add:";
+        QTest::newRow("remove ending")
+            << ZeroOperation::RemoveEnding << "Enter number of ending zeros to remove:";
     }
 
     void countPromptNamesTheOperation()
@@ -224,7 +232,10 @@ private slots:
     void countPromptAsksUntilNumeric()
     {
         Fixture f;
-        f.dialogs.inputs << "" << "" << "abc" << "2";  // Cancel answers the empty text
+        f.dialogs.inputs << ""
+                         << ""
+                         << "abc"
+                         << "2"; // Cancel answers the empty text
         const QStringList rows = f.books({"a"});
         f.run(rows, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook);
 
@@ -246,14 +257,15 @@ private slots:
             QVERIFY(instance->isVisible());
         for (const QString& path : rows) {
             QCOMPARE(f.changedSheet(path).shownText(2, 2), QString("00012"));
-            QCOMPARE(f.changedSheet(path, 1).totalWrites(), 0);  // not the active sheet
+            QCOMPARE(f.changedSheet(path, 1).totalWrites(), 0); // not the active sheet
         }
         QCOMPARE(f.dialogs.messages(), QStringList{"Done."});
 
         // Busy at the start and at each row's open, workbook, walk; default at the end.
         QList<MousePointer> expected{MousePointer::Busy};
         for (int row = 0; row < 3; ++row)
-            expected << MousePointer::Busy << MousePointer::Busy << MousePointer::Busy << MousePointer::Busy;
+            expected << MousePointer::Busy << MousePointer::Busy << MousePointer::Busy
+                     << MousePointer::Busy;
         expected << MousePointer::Default;
         QCOMPARE(f.pointer.changes, expected);
     }
@@ -352,7 +364,8 @@ private slots:
         const QStringList rows = f.books({"a", "b"});
         f.run(rows, ZeroOperation::RemoveLeading, ChangeScope::CellBlock);
 
-        QCOMPARE(f.dialogs.messages(), QStringList{"You did not select a range. Please try again."});
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{"You did not select a range. Please try again."});
         QCOMPARE(f.changedSheet(rows[0]).shownText(2, 2), QString("120"));
         QCOMPARE(f.changedSheet(rows[1]).totalWrites(), 0);
         QCOMPARE(f.pointer.mousePointer(), MousePointer::Default);
@@ -361,7 +374,9 @@ private slots:
     void tooManyZerosToAddAsksAgain()
     {
         Fixture f;
-        f.dialogs.inputs << "40000" << "4294967296" << "3";
+        f.dialogs.inputs << "40000"
+                         << "4294967296"
+                         << "3";
         const QStringList rows = f.books({"a"});
         f.run(rows, ZeroOperation::AddLeading, ChangeScope::ActiveSheet);
 
@@ -377,11 +392,16 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("1,000 adds one") << "1,000" << "0000120";
-        QTest::newRow("2.5 adds two") << "2.5" << "00000120";
-        QTest::newRow("3.5 adds four") << "3.5" << "0000000120";
-        QTest::newRow("-2 adds none") << "-2" << "000120";
-        QTest::newRow("hugely negative adds none") << "-1e30" << "000120";
+        QTest::newRow("1,000 adds one") << "1,000"
+                                        << "0000120";
+        QTest::newRow("2.5 adds two") << "2.5"
+                                      << "00000120";
+        QTest::newRow("3.5 adds four") << "3.5"
+                                       << "0000000120";
+        QTest::newRow("-2 adds none") << "-2"
+                                      << "000120";
+        QTest::newRow("hugely negative adds none") << "-1e30"
+                                                   << "000120";
     }
 
     void addCountReadsTheLeadingNumber()
@@ -417,7 +437,8 @@ private slots:
 
         const QStringList reports = f.reports();
         QCOMPARE(reports.size(), 2);
-        QVERIFY(reports[0].startsWith("a.xlsx: Overflow\r\n") && reports[1].startsWith("b.xlsx: Overflow\r\n"));
+        QVERIFY(reports[0].startsWith("a.xlsx: Overflow\r\n") &&
+                reports[1].startsWith("b.xlsx: Overflow\r\n"));
         for (const QString& report : reports)
             QVERIFY(report.contains("at line 158\r\r"));
         for (const QString& path : rows)
@@ -446,7 +467,8 @@ private slots:
 
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(f.server.instances.isEmpty());
-        QCOMPARE(f.pointer.changes, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
+        QCOMPARE(f.pointer.changes,
+                 (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
     }
 
     void noScopeOpensAndShowsEveryWorkbookUnchanged()

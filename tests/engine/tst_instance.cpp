@@ -1,8 +1,8 @@
-#include "ground/applicationtitle.h"
 #include "engine/cellblock.h"
 #include "engine/instance.h"
-#include "support/memorybackend.h"
 #include "engine/nullautomation.h"
+#include "ground/applicationtitle.h"
+#include "support/memorybackend.h"
 #include "support/scripteddialogs.h"
 
 #include <QTest>
@@ -12,7 +12,8 @@ using namespace padwell::test;
 
 Q_DECLARE_METATYPE(padwell::MessageAnswer)
 
-namespace {
+namespace
+{
 
 MemoryServer serverWithBook(const QString& path)
 {
@@ -26,7 +27,8 @@ MemoryServer serverWithBook(const QString& path)
 
 } // namespace
 
-class TestInstance : public QObject {
+class TestInstance : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { SetApplicationTitle(QStringLiteral("Padwell Zero Changer")); }
@@ -120,10 +122,10 @@ private slots:
         if (dialogs.shown.isEmpty())
             return;
         const auto& box = dialogs.shown.first();
-        QCOMPARE(box.text, QStringLiteral(
-                               "Excel may be open. It is recommended that you close Excel first.\r"
-                               "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
-                               "Would you like to proceed anyway?"));
+        QCOMPARE(box.text,
+                 QStringLiteral("Excel may be open. It is recommended that you close Excel first.\r"
+                                "Use Ctrl+Alt+Del > Task Manager > EXCEL.EXE if necessary.\r\n\r\n"
+                                "Would you like to proceed anyway?"));
         QCOMPARE(box.buttons, MessageButtons::YesNo);
         QCOMPARE(box.icon, MessageIcon::None);
         QCOMPARE(box.caption, ApplicationTitle());
@@ -182,7 +184,8 @@ private slots:
         if (scripted && cancel)
             server.blockAnswers.enqueue(std::nullopt);
         else if (scripted)
-            server.blockAnswers.enqueue(BlockAnswer{sheet, {CellArea{1, 1, 3, 1}, CellArea{5, 3, 6, 4}}});
+            server.blockAnswers.enqueue(
+                BlockAnswer{sheet, {CellArea{1, 1, 3, 1}, CellArea{5, 3, 6, 4}}});
         const auto instance = OpenWorkbookInNewExcel(server, "/books/a.xlsx");
 
         const std::optional<Range> block = SelectCellBlock(*instance);
@@ -207,7 +210,8 @@ private slots:
             OpenWorkbookInNewExcel(server, "/books/a.xlsx");
             QFAIL("the null back-end opened a workbook");
         } catch (const Error& e) {
-            QCOMPARE(e.description(), QString("No spreadsheet application is available to open workbooks."));
+            QCOMPARE(e.description(),
+                     QString("No spreadsheet application is available to open workbooks."));
         }
     }
 };

@@ -1,6 +1,6 @@
+#include "engine/zerotransforms.h"
 #include "ground/a1reference.h"
 #include "support/memorybackend.h"
-#include "engine/zerotransforms.h"
 
 #include <QTest>
 
@@ -12,7 +12,8 @@ Q_DECLARE_METATYPE(padwell::ChangeScope)
 Q_DECLARE_METATYPE(padwell::CellValue::Type)
 Q_DECLARE_METATYPE(padwell::test::MemoryCell)
 
-namespace {
+namespace
+{
 
 ZeroCount countFor(ZeroOperation operation, const QString& zerosText, int n)
 {
@@ -31,7 +32,8 @@ SheetData filledSheet(const QString& name, int rows, int columns, const QString&
 
 } // namespace
 
-class TestZeroTransforms : public QObject {
+class TestZeroTransforms : public QObject
+{
     Q_OBJECT
 private slots:
     void removeRules_data()
@@ -113,29 +115,32 @@ private slots:
         auto kept = [](const MemoryCell& cell) {
             return std::tuple{false, QString(), cell.value.type, cell.format};
         };
-        auto row = [](const char* name, Op op, Scope scope, const MemoryCell& cell, const QString& zeros,
-                      int n, std::tuple<bool, QString, CellValue::Type, QString> outcome) {
+        auto row = [](const char* name, Op op, Scope scope, const MemoryCell& cell,
+                      const QString& zeros, int n,
+                      std::tuple<bool, QString, CellValue::Type, QString> outcome) {
             const auto& [written, shown, type, format] = outcome;
-            QTest::newRow(name) << op << scope << cell << zeros << n << written << shown << type << format;
+            QTest::newRow(name) << op << scope << cell << zeros << n << written << shown << type
+                                << format;
         };
         auto changed = [](const QString& shown, CellValue::Type type, const QString& format) {
             return std::tuple{true, shown, type, format};
         };
 
-        row("add leading, sheet: text format, then zeros + Text", Op::AddLeading, Scope::ActiveSheet,
-            MemoryCell::number(45), "00", 0, changed("0045", Text, "@"));
+        row("add leading, sheet: text format, then zeros + Text", Op::AddLeading,
+            Scope::ActiveSheet, MemoryCell::number(45), "00", 0, changed("0045", Text, "@"));
         row("add leading, workbook: the zeros go before what the cell shows", Op::AddLeading,
             Scope::EntireWorkbook, padded42, "0", 0, changed("000042", Text, "@"));
         row("add leading, block: text format, then zeros + Text", Op::AddLeading, Scope::CellBlock,
             MemoryCell::number(45), "00", 0, changed("0045", Text, "@"));
-        row("add ending, sheet: typed input decides, format kept", Op::AddEnding, Scope::ActiveSheet,
-            MemoryCell::number(12), "00", 0, changed("1200", Number, ""));
-        row("add ending, block: reads Text, not Value", Op::AddEnding, Scope::CellBlock, shown1200, "0", 0,
-            changed("1200 kg0", Text, ""));
+        row("add ending, sheet: typed input decides, format kept", Op::AddEnding,
+            Scope::ActiveSheet, MemoryCell::number(12), "00", 0, changed("1200", Number, ""));
+        row("add ending, block: reads Text, not Value", Op::AddEnding, Scope::CellBlock, shown1200,
+            "0", 0, changed("1200 kg0", Text, ""));
         row("add leading, no zeros: still rewritten as text", Op::AddLeading, Scope::ActiveSheet,
             MemoryCell::number(7), "", 0, changed("7", Text, "@"));
         row("add leading, no zeros: a number shown as 02134 becomes the text 02134", Op::AddLeading,
-            Scope::EntireWorkbook, MemoryCell::number(2134, "00000"), "", 0, changed("02134", Text, "@"));
+            Scope::EntireWorkbook, MemoryCell::number(2134, "00000"), "", 0,
+            changed("02134", Text, "@"));
         row("add ending, no zeros: left alone", Op::AddEnding, Scope::ActiveSheet, padded42, "", 0,
             kept(padded42));
         row("remove leading, sheet: 00042 read before the text format", Op::RemoveLeading,
@@ -144,16 +149,16 @@ private slots:
             padded42, "", 2, kept(padded42));
         row("remove leading, block: the value 42 has no leading zero", Op::RemoveLeading,
             Scope::CellBlock, padded42, "", 2, kept(padded42));
-        row("remove ending, block: reads the value", Op::RemoveEnding, Scope::CellBlock, shown1200, "", 2,
-            changed("12", Number, ""));
-        row("remove ending, sheet: reads the display", Op::RemoveEnding, Scope::ActiveSheet, shown1200, "",
-            2, kept(shown1200));
+        row("remove ending, block: reads the value", Op::RemoveEnding, Scope::CellBlock, shown1200,
+            "", 2, changed("12", Number, ""));
+        row("remove ending, sheet: reads the display", Op::RemoveEnding, Scope::ActiveSheet,
+            shown1200, "", 2, kept(shown1200));
         row("text 000123, add ending none: left alone", Op::AddEnding, Scope::ActiveSheet,
             MemoryCell::text("000123"), "", 0, kept(MemoryCell::text("000123")));
         row("text 000123, remove ending: left alone", Op::RemoveEnding, Scope::EntireWorkbook,
             MemoryCell::text("000123"), "", 3, kept(MemoryCell::text("000123")));
-        row("text 000123 stays text, remove leading in a block", Op::RemoveLeading, Scope::CellBlock,
-            MemoryCell::text("000123"), "", 1, changed("00123", Text, ""));
+        row("text 000123 stays text, remove leading in a block", Op::RemoveLeading,
+            Scope::CellBlock, MemoryCell::text("000123"), "", 1, changed("00123", Text, ""));
         row("formula with a text result becomes that text", Op::AddLeading, Scope::ActiveSheet,
             MemoryCell::formula(TextValue("007"), "007"), "0", 0, changed("0007", Text, "@"));
         row("formula with a number result becomes typed input", Op::AddEnding, Scope::ActiveSheet,
@@ -165,21 +170,24 @@ private slots:
             Scope::EntireWorkbook, id, "0", 0, changed("0123456789012", Text, "@"));
         row("General's scientific form: nothing to remove, nothing lost", Op::RemoveEnding,
             Scope::ActiveSheet, id, "", 1, kept(id));
-        row("General's scientific form in a block, add ending", Op::AddEnding, Scope::CellBlock, id, "0",
-            0, changed("1234567890120", Number, ""));
+        row("General's scientific form in a block, add ending", Op::AddEnding, Scope::CellBlock, id,
+            "0", 0, changed("1234567890120", Number, ""));
         row("rounded display: nothing to remove, the number is kept", Op::RemoveEnding,
             Scope::EntireWorkbook, rounded, "", 1, kept(rounded));
         // 2.6750 typed back is the value itself; the display would have given 2.680.
         row("rounded display: the zero goes after the value", Op::AddEnding, Scope::EntireWorkbook,
             rounded, "0", 0, changed("2.675", Number, ""));
         row("rounded display with thousands separators", Op::AddEnding, Scope::ActiveSheet,
-            MemoryCell::formula(NumberValue(1234.567), "1,234.57"), "0", 0, changed("1234.567", Number, ""));
-        row("a display that keeps the value loses its own zeros", Op::RemoveEnding, Scope::ActiveSheet,
-            MemoryCell::formula(NumberValue(1.5), "1.50"), "", 1, changed("1.5", Number, ""));
+            MemoryCell::formula(NumberValue(1234.567), "1,234.57"), "0", 0,
+            changed("1234.567", Number, ""));
+        row("a display that keeps the value loses its own zeros", Op::RemoveEnding,
+            Scope::ActiveSheet, MemoryCell::formula(NumberValue(1.5), "1.50"), "", 1,
+            changed("1.5", Number, ""));
         row("rounded percent: the value is used", Op::AddEnding, Scope::ActiveSheet,
             MemoryCell::formula(NumberValue(0.125), "13%"), "0", 0, changed("0.125", Number, ""));
         row("rounded currency: the value is used", Op::AddEnding, Scope::ActiveSheet,
-            MemoryCell::formula(NumberValue(1234.567), "$1,234.57"), "0", 0, changed("1234.567", Number, ""));
+            MemoryCell::formula(NumberValue(1234.567), "$1,234.57"), "0", 0,
+            changed("1234.567", Number, ""));
         row("rounded negative in parentheses", Op::AddEnding, Scope::EntireWorkbook,
             MemoryCell::formula(NumberValue(-1234.567), " ($1,234.57) "), "0", 0,
             changed("-1234.567", Number, ""));
@@ -230,7 +238,7 @@ private slots:
         QTest::addColumn<ZeroOperation>("operation");
         QTest::addColumn<MemoryCell>("cell");
         QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("shown");  // empty: the cell is left exactly as it was
+        QTest::addColumn<QString>("shown"); // empty: the cell is left exactly as it was
         QTest::addColumn<CellValue::Type>("type");
         QTest::addColumn<QString>("format");
 
@@ -244,19 +252,22 @@ private slots:
             MemoryCell cell;
         };
         const Kind formula{"formula", MemoryCell::formula(NumberValue(1200), "1200")};
-        const Kind date{"date", MemoryCell::shownAs(DateValue(45296, "1/5/2024"), "yyyy-mm-dd", "2024-01-05")};
+        const Kind date{
+            "date", MemoryCell::shownAs(DateValue(45296, "1/5/2024"), "yyyy-mm-dd", "2024-01-05")};
         const Kind percent{"percentage", MemoryCell::shownAs(NumberValue(0.5), "0%", "50%")};
-        const Kind euro{"currency in EUR",
-                        MemoryCell::shownAs(NumberValue(1200), "[$€-x-euro2] #,##0.00", "€ 1,200.00")};
-        const Kind ssn{"SSN format", MemoryCell::shownAs(NumberValue(123456789), "000-00-0000", "123-45-6789")};
+        const Kind euro{
+            "currency in EUR",
+            MemoryCell::shownAs(NumberValue(1200), "[$€-x-euro2] #,##0.00", "€ 1,200.00")};
+        const Kind ssn{"SSN format",
+                       MemoryCell::shownAs(NumberValue(123456789), "000-00-0000", "123-45-6789")};
         const Kind text{"text 0012", MemoryCell::text("0012")};
         const Kind general{"General number 1200", MemoryCell::number(1200)};
         const Kind dateTime{"date-time shown as a date",
-                            MemoryCell::shownAs(DateValue(45296.75, "1/5/2024 6:00:00 PM"), "yyyy-mm-dd",
-                                                "2024-01-05")};
+                            MemoryCell::shownAs(DateValue(45296.75, "1/5/2024 6:00:00 PM"),
+                                                "yyyy-mm-dd", "2024-01-05")};
 
-        auto row = [](const Kind& kind, Op op, int count, const QString& shown, CellValue::Type type,
-                      const QString& format) {
+        auto row = [](const Kind& kind, Op op, int count, const QString& shown,
+                      CellValue::Type type, const QString& format) {
             static const char* const names[] = {"add leading", "add ending", "remove leading",
                                                 "remove ending"};
             QTest::addRow("%s, %s %d", kind.name, names[int(op)], count)
@@ -268,8 +279,10 @@ private slots:
 
         for (const Kind& kind : {formula, date, percent, euro, ssn, text, general, dateTime}) {
             // Add Leading Zeros writes every cell, as text, also with no zeros.
-            row(kind, Op::AddLeading, 0, kind.cell.shown.value_or(kind.cell.value.text), Text, TextFormat);
-            row(kind, Op::AddLeading, 2, "00" + kind.cell.shown.value_or(kind.cell.value.text), Text, TextFormat);
+            row(kind, Op::AddLeading, 0, kind.cell.shown.value_or(kind.cell.value.text), Text,
+                TextFormat);
+            row(kind, Op::AddLeading, 2, "00" + kind.cell.shown.value_or(kind.cell.value.text),
+                Text, TextFormat);
             keep(kind, Op::AddEnding, 0);
             keep(kind, Op::RemoveLeading, 0);
             keep(kind, Op::RemoveEnding, 0);
@@ -316,8 +329,8 @@ private slots:
         QFETCH(QString, shown);
 
         auto sheet = std::make_shared<MemorySheet>(SheetData{"Sheet1", {{{1, 1}, cell}}});
-        ChangeCell(Cell(*sheet, 1, 1), operation,
-                   countFor(operation, QString(count, u'0'), count), ChangeScope::ActiveSheet);
+        ChangeCell(Cell(*sheet, 1, 1), operation, countFor(operation, QString(count, u'0'), count),
+                   ChangeScope::ActiveSheet);
 
         const MemoryCell* after = sheet->cell(1, 1);
         if (shown.isEmpty()) {
@@ -345,11 +358,14 @@ private slots:
         // Shown as a dash, holding nothing: only the whole-sheet scopes test the display.
         const MemoryCell dashForEmpty = MemoryCell::formula(CellValue(), "-");
 
-        QTest::newRow("formatted empty, sheet") << ChangeScope::ActiveSheet << formattedEmpty << false;
-        QTest::newRow("formatted empty, block") << ChangeScope::CellBlock << formattedEmpty << false;
+        QTest::newRow("formatted empty, sheet")
+            << ChangeScope::ActiveSheet << formattedEmpty << false;
+        QTest::newRow("formatted empty, block")
+            << ChangeScope::CellBlock << formattedEmpty << false;
         QTest::newRow("hidden number, sheet") << ChangeScope::ActiveSheet << hiddenNumber << false;
         QTest::newRow("hidden number, block") << ChangeScope::CellBlock << hiddenNumber << true;
-        QTest::newRow("dash for empty, workbook") << ChangeScope::EntireWorkbook << dashForEmpty << true;
+        QTest::newRow("dash for empty, workbook")
+            << ChangeScope::EntireWorkbook << dashForEmpty << true;
         QTest::newRow("dash for empty, block") << ChangeScope::CellBlock << dashForEmpty << false;
     }
 
@@ -412,13 +428,14 @@ private slots:
     {
         WorkbookData data;
         SheetData& sheet = data.addSheet("Sheet1");
-        for (auto [row, column] : {std::pair{1, 16384}, {2, 1}, {3, 1}, {3, 2}, {3, 16384}, {1048576, 1}})
+        for (auto [row, column] :
+             {std::pair{1, 16384}, {2, 1}, {3, 1}, {3, 2}, {3, 16384}, {1048576, 1}})
             sheet.set(row, column, MemoryCell::text("5"));
         sheet.cells[{3, 2}].refusesWrites = true;
         MemoryWorkbook workbook("Book.xlsx", data);
 
-        QVERIFY_THROWS_EXCEPTION(Error, ChangeWorkbookCells(workbook, ZeroOperation::AddEnding,
-                                                            ZeroCount::adding("0")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding("0")));
 
         const MemorySheet& changed = workbook.sheet(0);
         QCOMPARE(changed.cellsVisited(), 4);
@@ -493,9 +510,9 @@ private slots:
         auto sheet = std::make_shared<MemorySheet>(data);
         const Range block(sheet, {CellArea{1, 1, 2, 3}, CellArea{3, 1, 3, 3}});
 
-        QVERIFY_THROWS_EXCEPTION(Error, ChangeBlockCells(block, ZeroOperation::AddEnding,
-                                                         ZeroCount::adding("0")));
-        QCOMPARE(sheet->totalWrites(), 7);  // the first area and A3
+        QVERIFY_THROWS_EXCEPTION(
+            Error, ChangeBlockCells(block, ZeroOperation::AddEnding, ZeroCount::adding("0")));
+        QCOMPARE(sheet->totalWrites(), 7); // the first area and A3
         QCOMPARE(sheet->shownText(3, 3), QString("7"));
     }
 
@@ -508,15 +525,21 @@ private slots:
         MemoryWorkbook workbook("Book.xlsx", data);
 
         QList<WrittenCell> heard;
-        const qint64 written = ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding("0"),
-                                                   [&](const WrittenCell& cell) { heard.append(cell); });
+        const qint64 written =
+            ChangeWorkbookCells(workbook, ZeroOperation::AddEnding, ZeroCount::adding("0"),
+                                [&](const WrittenCell& cell) { heard.append(cell); });
 
         QCOMPARE(written, 3);
         QCOMPARE(heard.size(), 3);
         const auto describe = [](const WrittenCell& c) {
             return QStringLiteral("%1!%2,%3 %4(%5) -> %6(%7)")
-                .arg(c.sheet).arg(c.row).arg(c.column)
-                .arg(c.oldText).arg(int(c.oldType)).arg(c.newText).arg(int(c.newType));
+                .arg(c.sheet)
+                .arg(c.row)
+                .arg(c.column)
+                .arg(c.oldText)
+                .arg(int(c.oldType))
+                .arg(c.newText)
+                .arg(int(c.newType));
         };
         const int text = int(CellValue::Type::Text);
         const int number = int(CellValue::Type::Number);
@@ -542,7 +565,9 @@ private slots:
         QCOMPARE(heard.last().newText, QStringLiteral("7"));
         // Without an observer the count is the same.
         auto again = std::make_shared<MemorySheet>(data);
-        QCOMPARE(ChangeBlockCells(Range(again, block.areas()), ZeroOperation::RemoveLeading, ZeroCount::removing(1)), 4);
+        QCOMPARE(ChangeBlockCells(Range(again, block.areas()), ZeroOperation::RemoveLeading,
+                                  ZeroCount::removing(1)),
+                 4);
     }
 
     void largeBlockChangesFully()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ground/error.h"
 #include "filelist/filesystem.h"
+#include "ground/error.h"
 
 #include <QDir>
 #include <QHash>
@@ -10,12 +10,14 @@
 #include <functional>
 #include <optional>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 // A file system held in memory, for the attributes Linux cannot express (system,
 // hidden archive files, protected folders) and for folders that refuse to be read.
 // Paths are absolute with "/" separators; entries list in the order they were added.
-class FakeFileSystem : public FileSystem {
+class FakeFileSystem : public FileSystem
+{
 public:
     FakeFileSystem() { m_nodes.insert(QStringLiteral("/"), {FileAttribute::Directory, {}, {}}); }
 
@@ -23,8 +25,14 @@ public:
     {
         add(path, attributes | FileAttribute::Directory);
     }
-    void addFile(const QString& path, int attributes = FileAttribute::Archive) { add(path, attributes); }
-    void setAttributes(const QString& path, int attributes) { m_nodes[clean(path)].attributes = attributes; }
+    void addFile(const QString& path, int attributes = FileAttribute::Archive)
+    {
+        add(path, attributes);
+    }
+    void setAttributes(const QString& path, int attributes)
+    {
+        m_nodes[clean(path)].attributes = attributes;
+    }
     // Listing the folder's sub-folders fails with this error.
     void refuse(const QString& path, Error failure) { m_nodes[clean(path)].refusal = failure; }
     // Runs whenever a folder's sub-folders are listed.
@@ -37,7 +45,10 @@ public:
             throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
         return node->attributes;
     }
-    bool isRoot(const QString& folder) const override { return clean(folder) == QStringLiteral("/"); }
+    bool isRoot(const QString& folder) const override
+    {
+        return clean(folder) == QStringLiteral("/");
+    }
     QStringList subFolders(const QString& folder) const override
     {
         if (onListing)
@@ -82,7 +93,8 @@ private:
         const QString parent = clean(folder);
         QStringList names;
         for (const QString& name : m_nodes.value(parent).children) {
-            const QString child = parent == QStringLiteral("/") ? u'/' + name : parent + u'/' + name;
+            const QString child =
+                parent == QStringLiteral("/") ? u'/' + name : parent + u'/' + name;
             const bool isFolder = m_nodes.value(child).attributes & FileAttribute::Directory;
             if (isFolder == folders)
                 names.append(name);

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +9,8 @@
 
 #include <functional>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 // Makes files (and the folders they need) below `root`; a path ending in "/" makes
 // just the folder.
@@ -28,6 +28,5 @@ inline void MakeTree(const QString& root, const QStringList& paths)
         file.write("x");
     }
 }
-
 
 } // namespace padwell::test

@@ -7,7 +7,8 @@ using namespace padwell;
 using padwell::test::ScriptedDialogs;
 using Kind = padwell::test::ScriptedDialogs::Shown::Kind;
 
-namespace {
+namespace
+{
 
 const QString TooManyFiles = QStringLiteral(
     "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
@@ -30,7 +31,8 @@ QStringList selectionOfLength(int count, int length)
 
 } // namespace
 
-class TestAddFiles : public QObject {
+class TestAddFiles : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -48,7 +50,8 @@ void TestAddFiles::dialogSetUp()
     FileList list;
     AddExcelFiles(list, dialogs);
     QCOMPARE(dialogs.count(Kind::OpenFiles), 1);
-    QCOMPARE(dialogs.shown.first().text, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+    QCOMPARE(dialogs.shown.first().text,
+             QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     QCOMPARE(dialogs.lastFilter, QStringLiteral("Excel Files (*.xl*)|*.xl*|"));
 }
 
@@ -78,9 +81,10 @@ void TestAddFiles::selections_data()
         << QStringList{"/Book1.xls", "/Book2.xls"} << QStringList{"/Book1.xls", "/Book2.xls"};
     // On Linux a backslash is an ordinary name character, so two in a row are kept.
     QTest::newRow("several, backslashes in names kept")
-        << QStringList{"/data/a\\\\b.xls", "/data/c.xls"} << QStringList{"/data/a\\\\b.xls", "/data/c.xls"};
-    QTest::newRow("the same file twice") << QStringList{"/data/a.xls", "/data/a.xls"}
-                                        << QStringList{"/data/a.xls", "/data/a.xls"};
+        << QStringList{"/data/a\\\\b.xls", "/data/c.xls"}
+        << QStringList{"/data/a\\\\b.xls", "/data/c.xls"};
+    QTest::newRow("the same file twice")
+        << QStringList{"/data/a.xls", "/data/a.xls"} << QStringList{"/data/a.xls", "/data/a.xls"};
 }
 
 void TestAddFiles::selections()
@@ -123,7 +127,7 @@ void TestAddFiles::nameBuffer()
     const ScriptedDialogs::Shown& box = dialogs.shown.last();
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QCOMPARE(box.icon, MessageIcon::None);
-    QCOMPARE(box.caption, QString());  // the application title
+    QCOMPARE(box.caption, QString()); // the application title
 }
 
 QTEST_GUILESS_MAIN(TestAddFiles)

@@ -1,5 +1,5 @@
-#include "filelist/dragdrop.h"
 #include "fakefilesystem.h"
+#include "filelist/dragdrop.h"
 #include "support/scripteddialogs.h"
 #include "treebuilder.h"
 
@@ -13,7 +13,8 @@ using padwell::test::FakeFileSystem;
 using padwell::test::MakeTree;
 using padwell::test::ScriptedDialogs;
 
-namespace {
+namespace
+{
 
 QStringList prefixed(const QString& folder, const QStringList& names)
 {
@@ -25,7 +26,8 @@ QStringList prefixed(const QString& folder, const QStringList& names)
 
 } // namespace
 
-class TestDragDrop : public QObject {
+class TestDragDrop : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -46,11 +48,14 @@ void TestDragDrop::offersFileList_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<bool>("offered");
     QTest::newRow("local files") << "text/uri-list"
-                                 << QByteArray("file:///tmp/a.xlsx\r\nfile:///tmp/My%20Folder\r\n") << true;
+                                 << QByteArray("file:///tmp/a.xlsx\r\nfile:///tmp/My%20Folder\r\n")
+                                 << true;
     QTest::newRow("plain text") << "text/plain" << QByteArray("/tmp/a.xlsx") << false;
-    QTest::newRow("web address") << "text/uri-list" << QByteArray("http://example.com/a.xlsx\r\n") << false;
+    QTest::newRow("web address") << "text/uri-list" << QByteArray("http://example.com/a.xlsx\r\n")
+                                 << false;
     QTest::newRow("local file and web address")
-        << "text/uri-list" << QByteArray("file:///tmp/a.xlsx\r\nhttp://example.com/b.xlsx\r\n") << false;
+        << "text/uri-list" << QByteArray("file:///tmp/a.xlsx\r\nhttp://example.com/b.xlsx\r\n")
+        << false;
     QTest::newRow("empty list") << "text/uri-list" << QByteArray() << false;
 }
 
@@ -78,8 +83,8 @@ void TestDragDrop::droppedFilesAsTheyAre()
     QTemporaryDir root;
     MakeTree(root.path(), {"notes.txt", "~$Book.xlsx", ".hidden.xlsx"});
     // The last one vanished between the drag and the drop.
-    const QStringList dropped =
-        prefixed(root.path(), {"notes.txt", "~$Book.xlsx", ".hidden.xlsx", "gone.xlsx", "notes.txt"});
+    const QStringList dropped = prefixed(
+        root.path(), {"notes.txt", "~$Book.xlsx", ".hidden.xlsx", "gone.xlsx", "notes.txt"});
     ScriptedDialogs dialogs;
     FileList list;
     DropOnList(list, dialogs, dropped);
@@ -90,8 +95,8 @@ void TestDragDrop::droppedFilesAsTheyAre()
 void TestDragDrop::droppedFolderScansEveryFile()
 {
     QTemporaryDir root;
-    MakeTree(root.path(), {"Box/b.xlsx", "Box/notes.txt", "Box/~lock.xlsx", "Box/Inner/i.csv",
-                           "Box/README"});
+    MakeTree(root.path(),
+             {"Box/b.xlsx", "Box/notes.txt", "Box/~lock.xlsx", "Box/Inner/i.csv", "Box/README"});
     ScriptedDialogs dialogs;
     FileList list;
     DropOnList(list, dialogs, {root.filePath(QStringLiteral("Box"))});
@@ -118,7 +123,8 @@ void TestDragDrop::droppedFolderWithLinkLoop()
 {
     QTemporaryDir root;
     MakeTree(root.path(), {"Top/t.xlsx", "Top/Sub/s.xlsx"});
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("Top")), root.filePath(QStringLiteral("Top/Sub/back"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("Top")),
+                        root.filePath(QStringLiteral("Top/Sub/back"))));
     ScriptedDialogs dialogs;
     FileList list;
     DropOnList(list, dialogs, {root.filePath(QStringLiteral("Top"))});

@@ -1,8 +1,8 @@
-#include "support/recordingpointer.h"
 #include "fakefilesystem.h"
 #include "filelist/folderscan.h"
-#include "support/scripteddialogs.h"
 #include "ground/settings.h"
+#include "support/recordingpointer.h"
+#include "support/scripteddialogs.h"
 #include "treebuilder.h"
 
 #include "ground/errorreport.h"
@@ -21,7 +21,8 @@ using padwell::test::RecordingPointer;
 using padwell::test::ScriptedDialogs;
 using Kind = padwell::test::ScriptedDialogs::Shown::Kind;
 
-namespace {
+namespace
+{
 
 const QString ExtensionPrompt =
     QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, "
@@ -66,7 +67,8 @@ void addSampleTree(FakeFileSystem& fs)
 
 } // namespace
 
-class TestFolderScan : public QObject {
+class TestFolderScan : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -103,8 +105,8 @@ private slots:
 void TestFolderScan::breadthFirstOrder()
 {
     QTemporaryDir root;
-    MakeTree(root.path(), {"top.xlsx", "A/a.xlsx", "A/AA/aa.xlsx", "A/AA/AAA/aaa.xlsx",
-                           "B/b.xlsx", "B/BB/bb.xlsx", "z.xlsx"});
+    MakeTree(root.path(), {"top.xlsx", "A/a.xlsx", "A/AA/aa.xlsx", "A/AA/AAA/aaa.xlsx", "B/b.xlsx",
+                           "B/BB/bb.xlsx", "z.xlsx"});
     Scan scan;
     QCOMPARE(scan.run(QStringLiteral("xl*"), root.path()),
              prefixed(root.path(), {"top.xlsx", "z.xlsx", "A/a.xlsx", "B/b.xlsx", "A/AA/aa.xlsx",
@@ -120,12 +122,12 @@ void TestFolderScan::patterns_data()
 {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("default xl*") << "xl*"
-                                 << QStringList{"a.xls", "b.xlsx", "c.xlsm", "d.xlsb", "E.XLSX", "h.xl"};
+    QTest::newRow("default xl*") << "xl*" << QStringList{"a.xls",  "b.xlsx", "c.xlsm",
+                                                         "d.xlsb", "E.XLSX", "h.xl"};
     QTest::newRow("leading dot") << ".xls" << QStringList{};
     QTest::newRow("every file") << "*"
                                 << QStringList{"a.xls", "b.xlsx", "c.xlsm", "d.xlsb", "E.XLSX",
-                                               "f.csv", "g.txt", "h.xl", "xlsx"};
+                                               "f.csv", "g.txt",  "h.xl",   "xlsx"};
     QTest::newRow("txt") << "txt" << QStringList{"g.txt"};
 }
 
@@ -134,8 +136,8 @@ void TestFolderScan::patterns()
     QFETCH(QString, extension);
     QFETCH(QStringList, expected);
     QTemporaryDir root;
-    MakeTree(root.path(), {"a.xls", "b.xlsx", "c.xlsm", "d.xlsb", "E.XLSX", "f.csv", "g.txt",
-                           "h.xl", "xlsx"});
+    MakeTree(root.path(),
+             {"a.xls", "b.xlsx", "c.xlsm", "d.xlsb", "E.XLSX", "f.csv", "g.txt", "h.xl", "xlsx"});
     Scan scan;
     QCOMPARE(scan.run(extension, root.path()), prefixed(root.path(), expected));
 }
@@ -183,8 +185,8 @@ void TestFolderScan::hiddenArchiveFiles()
     fs.addFile(QStringLiteral("/r/b.xlsx"), attributes);
     fs.addFile(QStringLiteral("/r/S/b.xlsx"), attributes);
     Scan scan;
-    const QStringList expected = added ? QStringList{"/r/a.xlsx", "/r/b.xlsx", "/r/S/b.xlsx"}
-                                       : QStringList{"/r/a.xlsx"};
+    const QStringList expected =
+        added ? QStringList{"/r/a.xlsx", "/r/b.xlsx", "/r/S/b.xlsx"} : QStringList{"/r/a.xlsx"};
     QCOMPARE(scan.run(QStringLiteral("xl*"), QStringLiteral("/r"), fs), expected);
 }
 
@@ -209,12 +211,15 @@ void TestFolderScan::protectedFolders_data()
     QTest::newRow("hidden system linked sub-folder")
         << "/r/S" << 1046 << QStringList{"/r/own.xlsx", "/r/N/n.xlsx"};
     QTest::newRow("hidden sub-folder")
-        << "/r/S" << 18 << QStringList{"/r/own.xlsx", "/r/S/s.xlsx", "/r/N/n.xlsx", "/r/S/T/t.xlsx"};
+        << "/r/S" << 18
+        << QStringList{"/r/own.xlsx", "/r/S/s.xlsx", "/r/N/n.xlsx", "/r/S/T/t.xlsx"};
     QTest::newRow("system sub-folder")
-        << "/r/S" << 20 << QStringList{"/r/own.xlsx", "/r/S/s.xlsx", "/r/N/n.xlsx", "/r/S/T/t.xlsx"};
+        << "/r/S" << 20
+        << QStringList{"/r/own.xlsx", "/r/S/s.xlsx", "/r/N/n.xlsx", "/r/S/T/t.xlsx"};
     QTest::newRow("protected deeper folder")
         << "/r/S/T" << 22 << QStringList{"/r/own.xlsx", "/r/S/s.xlsx", "/r/N/n.xlsx"};
-    QTest::newRow("chosen folder protected: own files only") << "/r" << 22 << QStringList{"/r/own.xlsx"};
+    QTest::newRow("chosen folder protected: own files only")
+        << "/r" << 22 << QStringList{"/r/own.xlsx"};
 }
 
 void TestFolderScan::protectedFolders()
@@ -262,8 +267,9 @@ void TestFolderScan::specialFolderNames()
     QTemporaryDir root;
     MakeTree(root.path(), {"own.xlsx", name + "/in.xlsx", name + "/deeper/below.xlsx"});
     const QStringList expected =
-        scanned ? prefixed(root.path(), {"own.xlsx", name + "/in.xlsx", name + "/deeper/below.xlsx"})
-                : prefixed(root.path(), {"own.xlsx"});
+        scanned
+            ? prefixed(root.path(), {"own.xlsx", name + "/in.xlsx", name + "/deeper/below.xlsx"})
+            : prefixed(root.path(), {"own.xlsx"});
     Scan scan;
     QCOMPARE(scan.run(QStringLiteral("xl*"), root.path()), expected);
 }
@@ -317,7 +323,8 @@ void TestFolderScan::unreadableFolders()
     QFETCH(QStringList, reports);
     FakeFileSystem fs;
     addSampleTree(fs);
-    fs.refuse(QStringLiteral("/r/S"), Error(number, QStringLiteral("Invalid procedure call or argument")));
+    fs.refuse(QStringLiteral("/r/S"),
+              Error(number, QStringLiteral("Invalid procedure call or argument")));
     Scan scan;
     QCOMPARE(scan.run(QStringLiteral("xl*"), QStringLiteral("/r"), fs), expected);
     QCOMPARE(scan.dialogs.messages(), reports);
@@ -327,18 +334,20 @@ void TestFolderScan::unreadableFolders()
 void TestFolderScan::permissionDeniedOnDisk()
 {
     QTemporaryDir root;
-    MakeTree(root.path(), {"own.xlsx", "Locked/in.xlsx", "Locked/deeper/below.xlsx", "Open/o.xlsx"});
+    MakeTree(root.path(),
+             {"own.xlsx", "Locked/in.xlsx", "Locked/deeper/below.xlsx", "Open/o.xlsx"});
     const QString locked = root.filePath(QStringLiteral("Locked"));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     if (::access(QFile::encodeName(locked).constData(), R_OK) == 0) {
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
         QSKIP("This user reads folders whatever their permissions (root); "
               "the fake file system covers the refusal.");
     }
     Scan scan;
     const QStringList rows = scan.run(QStringLiteral("xl*"), root.path());
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(rows, prefixed(root.path(), {"own.xlsx", "Open/o.xlsx"}));
     QVERIFY(scan.dialogs.messages().isEmpty());
 }
@@ -377,7 +386,7 @@ void TestFolderScan::promptsAndDefaults()
     scan.run(QStringLiteral("xl*"), QString(), fs);
     QCOMPARE(scan.dialogs.prompts(), QStringList{ExtensionPrompt});
     QCOMPARE(scan.dialogs.lastInputDefaults, QStringList{"xl*"});
-    QCOMPARE(scan.dialogs.shown.at(0).caption, QString());  // the application title
+    QCOMPARE(scan.dialogs.shown.at(0).caption, QString()); // the application title
     QCOMPARE(scan.dialogs.shown.at(1).kind, Kind::ChooseFolder);
     QCOMPARE(scan.dialogs.shown.at(1).text, QStringLiteral("Please select folder:"));
     QCOMPARE(scan.dialogs.shown.at(1).caption, QString());
@@ -411,7 +420,8 @@ void TestFolderScan::settingsWrittenBeforeBrowserAndScan()
     QCOMPARE(extensionWhileBrowsing, QStringLiteral("xlsx"));
     QCOMPARE(folderWhileScanning, QStringLiteral("/r"));
     QCOMPARE(pointerWhileScanning, MousePointer::Busy);
-    QCOMPARE(scan.pointer.changes, (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
+    QCOMPARE(scan.pointer.changes,
+             (QList<MousePointer>{MousePointer::Busy, MousePointer::Default}));
 }
 
 void TestFolderScan::cancelledPrompt()
@@ -444,20 +454,34 @@ void TestFolderScan::wildcards_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("extension run") << "Book.xlsx" << "*.xl*" << true;
-    QTest::newRow("letter case ignored") << "BOOK.XLSX" << "*.xl*" << true;
-    QTest::newRow("other extension") << "Book.csv" << "*.xl*" << false;
-    QTest::newRow("no dot, no extension pattern") << "xlsx" << "*.xl*" << false;
-    QTest::newRow("star dot star takes names without a dot") << "README" << "*.*" << true;
-    QTest::newRow("name dot star takes the bare name") << "Book" << "Book.*" << true;
-    QTest::newRow("two dots") << "Book.xls" << "*..xls" << false;
-    QTest::newRow("two dots in the name") << "Book..xls" << "*..xls" << true;
-    QTest::newRow("question mark is one character") << "a.txt" << "?.txt" << true;
-    QTest::newRow("question mark is not two") << "ab.txt" << "?.txt" << false;
-    QTest::newRow("inner star") << "Report 2021 final.xlsx" << "Report*final.xl*" << true;
-    QTest::newRow("star dot stars takes the bare name") << "Book" << "B*k.**" << true;
-    QTest::newRow("dot star needs the rest of the name") << "Bookx" << "Book.*" << false;
-    QTest::newRow("question mark before dot star needs a character") << "" << "*?*.*" << false;
+    QTest::newRow("extension run") << "Book.xlsx"
+                                   << "*.xl*" << true;
+    QTest::newRow("letter case ignored") << "BOOK.XLSX"
+                                         << "*.xl*" << true;
+    QTest::newRow("other extension") << "Book.csv"
+                                     << "*.xl*" << false;
+    QTest::newRow("no dot, no extension pattern") << "xlsx"
+                                                  << "*.xl*" << false;
+    QTest::newRow("star dot star takes names without a dot") << "README"
+                                                             << "*.*" << true;
+    QTest::newRow("name dot star takes the bare name") << "Book"
+                                                       << "Book.*" << true;
+    QTest::newRow("two dots") << "Book.xls"
+                              << "*..xls" << false;
+    QTest::newRow("two dots in the name") << "Book..xls"
+                                          << "*..xls" << true;
+    QTest::newRow("question mark is one character") << "a.txt"
+                                                    << "?.txt" << true;
+    QTest::newRow("question mark is not two") << "ab.txt"
+                                              << "?.txt" << false;
+    QTest::newRow("inner star") << "Report 2021 final.xlsx"
+                                << "Report*final.xl*" << true;
+    QTest::newRow("star dot stars takes the bare name") << "Book"
+                                                        << "B*k.**" << true;
+    QTest::newRow("dot star needs the rest of the name") << "Bookx"
+                                                         << "Book.*" << false;
+    QTest::newRow("question mark before dot star needs a character") << ""
+                                                                     << "*?*.*" << false;
 
     // Every "*" could start anywhere: trying each split in turn never ends on names
     // like these.
@@ -504,7 +528,8 @@ void TestFolderScan::closedListStopsTheScan()
 {
     FakeFileSystem fs;
     addSampleTree(fs);
-    fs.refuse(QStringLiteral("/r/S"), Error(5, QStringLiteral("Invalid procedure call or argument")));
+    fs.refuse(QStringLiteral("/r/S"),
+              Error(5, QStringLiteral("Invalid procedure call or argument")));
     Scan scan;
     fs.onListing = [&](const QString&) { scan.list.close(); };
     QCOMPARE(scan.run(QStringLiteral("xl*"), QStringLiteral("/r"), fs), QStringList());

@@ -12,8 +12,8 @@
 // formula, written into A2 or K2 of the workbook, reads its own cell in Calc.
 
 #include "formula/formula.h"
-#include "support/memoryworkbook.h"
 #include "numberformat/numberformat.h"
+#include "support/memoryworkbook.h"
 
 #include <QTest>
 
@@ -21,17 +21,23 @@
 
 using namespace padwell::formula;
 
-namespace {
+namespace
+{
 
 // How a cell with the General format shows the value.
 QString displayed(const Value& v)
 {
     switch (v.kind) {
-    case Value::Kind::Number: return padwell::numberformat::formatGeneral(v.number);
-    case Value::Kind::Text: return v.text;
-    case Value::Kind::Boolean: return v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case Value::Kind::Error: return errorText(v.error);
-    case Value::Kind::Empty: return QString();
+    case Value::Kind::Number:
+        return padwell::numberformat::formatGeneral(v.number);
+    case Value::Kind::Text:
+        return v.text;
+    case Value::Kind::Boolean:
+        return v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Value::Kind::Error:
+        return errorText(v.error);
+    case Value::Kind::Empty:
+        return QString();
     }
     return QString();
 }
@@ -52,14 +58,19 @@ QString describeReferences(const QList<Reference>& references)
     QStringList parts;
     for (const Reference& r : references) {
         parts << QStringLiteral("%1:%2,%3-%4,%5")
-                     .arg(r.sheet).arg(r.area.top).arg(r.area.left).arg(r.area.bottom).arg(r.area.right);
+                     .arg(r.sheet)
+                     .arg(r.area.top)
+                     .arg(r.area.left)
+                     .arg(r.area.bottom)
+                     .arg(r.area.right);
     }
     return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
 
-class TstFormula : public QObject {
+class TstFormula : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -82,10 +93,11 @@ void TstFormula::evaluates_data()
 {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QStringList>("cells");
-    QTest::addColumn<QString>("expected");   // 12, "text", TRUE, #N/A
-    QTest::addColumn<QString>("shown");      // in a General cell
+    QTest::addColumn<QString>("expected"); // 12, "text", TRUE, #N/A
+    QTest::addColumn<QString>("shown");    // in a General cell
 
-    auto row = [](const char* name, const char* formula, QStringList cells, const char* expected, const char* shown) {
+    auto row = [](const char* name, const char* formula, QStringList cells, const char* expected,
+                  const char* shown) {
         QTest::newRow(name) << QString::fromUtf8(formula) << cells << QString::fromUtf8(expected)
                             << QString::fromUtf8(shown);
     };
@@ -144,7 +156,8 @@ void TstFormula::evaluates_data()
     row("large number in E form", "1E+16&\"\"", none, "\"1E+16\"", "1E+16");
     row("negative zero", "-0&\"\"", none, "\"0\"", "0");
     row("binary fraction", "0.1+0.2&\"\"", none, "\"0.3\"", "0.3");
-    row("eighteen digits", "123456789012345678&\"\"", none, "\"1.23456789012346E+17\"", "1.23456789012346E+17");
+    row("eighteen digits", "123456789012345678&\"\"", none, "\"1.23456789012346E+17\"",
+        "1.23456789012346E+17");
     row("Boolean text", "TRUE&\"\"", none, "\"TRUE\"", "TRUE");
     row("cell number padded", "A1&\"00\"", {"A1=45"}, "\"4500\"", "4500");
     row("text cell padded", "A1&\"00\"", {"A1=\"0045\""}, "\"004500\"", "004500");
@@ -168,7 +181,8 @@ void TstFormula::evaluates_data()
     row("defined single cell", "Total*2", {"B1=4"}, "8", "8");
     row("name of two areas", "SUM(Both)", {"A1=1", "B2=2"}, "3", "3");
     row("range operator", "SUM(A1:B1:B3)", {"A1=1", "B3=2"}, "3", "3");
-    row("range across sheet qualifiers", "SUM(Data!A1:Data!A3)", {"Data!A1=1", "Data!A3=2"}, "3", "3");
+    row("range across sheet qualifiers", "SUM(Data!A1:Data!A3)", {"Data!A1=1", "Data!A3=2"}, "3",
+        "3");
     row("intersection", "A1:C1 B1:B5", {"B1=7"}, "7", "7");
     row("empty intersection", "A1 B2", none, "#NULL!", "#NULL!");
     row("union", "SUM((A1,C3))", {"A1=1", "B2=10", "C3=2"}, "3", "3");
@@ -216,9 +230,11 @@ void TstFormula::evaluates_data()
     row("PRODUCT", "PRODUCT(2,A1:A2)", {"A1=3", "A2=4"}, "24", "24");
     row("SUMSQ", "SUMSQ(3,4)", none, "25", "25");
     row("SUMPRODUCT", "SUMPRODUCT(A1:A2,B1:B2)", {"A1=1", "A2=2", "B1=3", "B2=4"}, "11", "11");
-    row("SUMPRODUCT condition", "SUMPRODUCT((A1:A3>1)*B1:B3)", {"A1=1", "A2=2", "A3=3", "B1=10", "B2=20", "B3=30"}, "50", "50");
+    row("SUMPRODUCT condition", "SUMPRODUCT((A1:A3>1)*B1:B3)",
+        {"A1=1", "A2=2", "A3=3", "B1=10", "B2=20", "B3=30"}, "50", "50");
     row("SUMPRODUCT size mismatch", "SUMPRODUCT(A1:A2,B1:B3)", none, "#VALUE!", "#VALUE!");
-    row("SUMPRODUCT text is 0", "SUMPRODUCT(A1:A2,B1:B2)", {"A1=\"x\"", "A2=2", "B1=3", "B2=4"}, "8", "8");
+    row("SUMPRODUCT text is 0", "SUMPRODUCT(A1:A2,B1:B2)", {"A1=\"x\"", "A2=2", "B1=3", "B2=4"},
+        "8", "8");
     row("ROUND half up", "ROUND(2.5,0)", none, "3", "3");
     row("ROUND decimal half", "ROUND(2.675,2)", none, "2.68", "2.68");
     row("ROUND negative half", "ROUND(-2.5,0)", none, "-3", "-3");
@@ -282,7 +298,8 @@ void TstFormula::evaluates_data()
     row("RANK", "RANK(5,A1:A4)", {"A1=7", "A2=5", "A3=5", "A4=1"}, "2", "2");
     row("RANK ascending", "RANK(5,A1:A4,1)", {"A1=7", "A2=5", "A3=5", "A4=1"}, "2", "2");
     row("RANK missing", "RANK(6,A1:A4)", {"A1=7", "A2=5", "A3=5", "A4=1"}, "#N/A", "#N/A");
-    row("COUNT", "COUNT(A1:A4,\"3\",\"x\",TRUE)", {"A1=1", "A2=\"2\"", "A3=TRUE", "A4=#N/A"}, "3", "3");
+    row("COUNT", "COUNT(A1:A4,\"3\",\"x\",TRUE)", {"A1=1", "A2=\"2\"", "A3=TRUE", "A4=#N/A"}, "3",
+        "3");
     row("COUNTA", "COUNTA(A1:A5)", {"A1=1", "A2=\"\"", "A3=TRUE", "A4=#N/A"}, "4", "4");
     row("COUNTA direct", "COUNTA(1,\"\",A1)", none, "2", "2");
     row("COUNTBLANK", "COUNTBLANK(A1:A4)", {"A1=1", "A2=\"\""}, "3", "3");
@@ -315,7 +332,8 @@ void TstFormula::evaluates_data()
     row("SUBSTITUTE missing instance", "SUBSTITUTE(\"a-b\",\"-\",\"+\",3)", none, "\"a-b\"", "a-b");
     row("REPLACE", "REPLACE(\"abcdef\",2,3,\"X\")", none, "\"aXef\"", "aXef");
     row("REPT", "REPT(\"0\",3)&A1", {"A1=7"}, "\"0007\"", "0007");
-    row("concatenation too long", "REPT(\"a\",20000)&REPT(\"b\",20000)", none, "#VALUE!", "#VALUE!");
+    row("concatenation too long", "REPT(\"a\",20000)&REPT(\"b\",20000)", none, "#VALUE!",
+        "#VALUE!");
     row("REPT negative", "REPT(\"0\",-1)", none, "#VALUE!", "#VALUE!");
     row("FIND", "FIND(\"b\",\"abcb\")", none, "2", "2");
     row("FIND from", "FIND(\"b\",\"abcb\",3)", none, "4", "4");
@@ -340,8 +358,9 @@ void TstFormula::evaluates_data()
     row("CLEAN", "CLEAN(\"a\"&CHAR(9)&\"b\")", none, "\"ab\"", "ab");
 
     // References and lookups (VLOOKUP, MATCH and INDEX sample checked in Calc)
-    const QStringList table = {"Data!A1=1", "Data!B1=\"one\"", "Data!A2=2", "Data!B2=\"two\"", "Data!A3=3",
-                               "Data!B3=\"three\"", "Data!C1=\"a\"", "Data!C2=\"Bc\"", "Data!C3=\"c\""};
+    const QStringList table = {"Data!A1=1",       "Data!B1=\"one\"", "Data!A2=2",
+                               "Data!B2=\"two\"", "Data!A3=3",       "Data!B3=\"three\"",
+                               "Data!C1=\"a\"",   "Data!C2=\"Bc\"",  "Data!C3=\"c\""};
     row("VLOOKUP exact", "VLOOKUP(2,Data!A1:B3,2,FALSE)", table, "\"two\"", "two");
     row("VLOOKUP approximate", "VLOOKUP(2.5,Data!A1:B3,2)", table, "\"two\"", "two");
     row("VLOOKUP approximate TRUE", "VLOOKUP(9,Data!A1:B3,2,TRUE)", table, "\"three\"", "three");
@@ -355,9 +374,12 @@ void TstFormula::evaluates_data()
     row("VLOOKUP whole columns", "VLOOKUP(3,Data!$A:$B,2,FALSE)", table, "\"three\"", "three");
     row("VLOOKUP empty result", "VLOOKUP(3,Data!$A:$D,4,FALSE)", table, "0", "0");
     row("VLOOKUP in an array", "VLOOKUP(\"b\",{\"a\",1;\"b\",2},2,FALSE)", none, "2", "2");
-    row("ISNA of VLOOKUP", "IF(ISNA(VLOOKUP(ROW($A9)-7,Data!$A:$N,2,FALSE)),\" \",VLOOKUP(ROW($A9)-7,Data!$A:$N,2,FALSE))",
+    row("ISNA of VLOOKUP",
+        "IF(ISNA(VLOOKUP(ROW($A9)-7,Data!$A:$N,2,FALSE)),\" "
+        "\",VLOOKUP(ROW($A9)-7,Data!$A:$N,2,FALSE))",
         table, "\"two\"", "two");
-    row("ISNA of missing VLOOKUP", "IF(ISNA(VLOOKUP(ROW($A99)-7,Data!$A:$N,2,FALSE)),\" \",1)", table, "\" \"", " ");
+    row("ISNA of missing VLOOKUP", "IF(ISNA(VLOOKUP(ROW($A99)-7,Data!$A:$N,2,FALSE)),\" \",1)",
+        table, "\" \"", " ");
     row("HLOOKUP", "HLOOKUP(\"b\",A1:C2,2,FALSE)", {"A1=\"a\"", "B1=\"b\"", "B2=20"}, "20", "20");
     row("MATCH exact", "MATCH(3,Data!A1:A3,0)", table, "3", "3");
     row("MATCH approximate", "MATCH(2.9,Data!A1:A3)", table, "2", "2");
@@ -370,7 +392,8 @@ void TstFormula::evaluates_data()
     row("INDEX whole column", "SUM(INDEX(Data!A1:B3,0,1))", table, "6", "6");
     row("INDEX as range end", "SUM(Data!A1:INDEX(Data!A1:A3,2))", table, "3", "3");
     row("INDEX beyond", "INDEX(Data!A1:B3,4,1)", table, "#REF!", "#REF!");
-    row("MATCH inside INDEX", "INDEX(Data!B1:B3,MATCH(\"c\",Data!C1:C3,0))", table, "\"three\"", "three");
+    row("MATCH inside INDEX", "INDEX(Data!B1:B3,MATCH(\"c\",Data!C1:C3,0))", table, "\"three\"",
+        "three");
     row("ROW of the formula", "ROW()", none, "2", "2");
     row("ROW of a cell", "ROW(C5)", none, "5", "5");
     row("COLUMN of the formula", "COLUMN()", none, "1", "1");
@@ -389,8 +412,9 @@ void TstFormula::evaluates_data()
     row("CHOOSE out of range", "CHOOSE(4,\"a\",\"b\",\"c\")", none, "#VALUE!", "#VALUE!");
 
     // Criteria (checked in Calc)
-    const QStringList sales = {"A1=\"apple\"", "B1=10", "A2=\"Banana\"", "B2=20", "A3=\"apricot\"", "B3=30",
-                               "A4=5", "B4=40", "A6=\"\"", "B6=60", "B5=50"};
+    const QStringList sales = {"A1=\"apple\"",   "B1=10", "A2=\"Banana\"", "B2=20",
+                               "A3=\"apricot\"", "B3=30", "A4=5",          "B4=40",
+                               "A6=\"\"",        "B6=60", "B5=50"};
     row("COUNTIF number", "COUNTIF(A1:A6,5)", sales, "1", "1");
     row("COUNTIF text any case", "COUNTIF(A1:A6,\"BANANA\")", sales, "1", "1");
     row("COUNTIF wildcard", "COUNTIF(A1:A6,\"ap*\")", sales, "2", "2");
@@ -401,7 +425,8 @@ void TstFormula::evaluates_data()
     row("COUNTIF empty", "COUNTIF(A1:A6,\"\")", sales, "2", "2");
     row("COUNTIF not empty", "COUNTIF(A1:A6,\"<>\")", sales, "5", "5");
     row("COUNTIF numeric text criterion", "COUNTIF(B1:B6,\"20\")", sales, "1", "1");
-    row("COUNTIF criterion from a cell", "COUNTIF(B1:B6,\">\"&C1)", QStringList(sales) << "C1=35", "3", "3");
+    row("COUNTIF criterion from a cell", "COUNTIF(B1:B6,\">\"&C1)", QStringList(sales) << "C1=35",
+        "3", "3");
     row("COUNTIF escaped wildcard", "COUNTIF(A1:A2,\"a~*\")", {"A1=\"a*\"", "A2=\"ab\""}, "1", "1");
     row("COUNTIF whole column", "COUNTIF(B:B,\">0\")", sales, "6", "6");
     row("COUNTIF Boolean", "COUNTIF(A1:A3,TRUE)", {"A1=TRUE", "A2=\"TRUE\"", "A3=1"}, "1", "1");
@@ -417,7 +442,8 @@ void TstFormula::evaluates_data()
     row("AVERAGEIFS", "AVERAGEIFS(B1:B6,B1:B6,\">10\",B1:B6,\"<40\")", sales, "25", "25");
     row("MAXIFS", "MAXIFS(B1:B6,A1:A6,\"a*\")", sales, "30", "30");
     row("MINIFS", "MINIFS(B1:B6,A1:A6,\"a*\")", sales, "10", "10");
-    row("COUNTIF per element", "SUMPRODUCT(1/COUNTIF(A1:A3,A1:A3))", {"A1=\"x\"", "A2=\"y\"", "A3=\"x\""}, "2", "2");
+    row("COUNTIF per element", "SUMPRODUCT(1/COUNTIF(A1:A3,A1:A3))",
+        {"A1=\"x\"", "A2=\"y\"", "A3=\"x\""}, "2", "2");
 
     // Dates (checked in Calc)
     row("DATE", "DATE(2024,2,29)", none, "45351", "45351");
@@ -443,7 +469,8 @@ void TstFormula::evaluates_data()
     row("DAYS", "DAYS(DATE(2024,3,1),DATE(2024,2,1))", none, "29", "29");
     row("DATEVALUE", "DATEVALUE(\"2024-02-29\")", none, "45351", "45351");
     row("date arithmetic", "DATE(2024,3,1)-DATE(2024,2,1)", none, "29", "29");
-    row("TEXT of a DATE", "TEXT(DATE(2024,2,29),\"d mmm yyyy\")", none, "\"29 Feb 2024\"", "29 Feb 2024");
+    row("TEXT of a DATE", "TEXT(DATE(2024,2,29),\"d mmm yyyy\")", none, "\"29 Feb 2024\"",
+        "29 Feb 2024");
 
     // Information
     row("ISNA", "ISNA(#N/A)", none, "TRUE", "TRUE");
@@ -477,8 +504,9 @@ void TstFormula::evaluates()
     const Formula f = Formula::parse(formula, 0, 2, 1, book);
     QVERIFY2(f.isCalculable(), qPrintable(f.notCalculableReason()));
     const Value actual = f.evaluate(book);
-    QVERIFY2(sameValue(actual, MemoryWorkbook::parseValue(expected)),
-             qPrintable(MemoryWorkbook::describe(actual) + QLatin1String(" instead of ") + expected));
+    QVERIFY2(
+        sameValue(actual, MemoryWorkbook::parseValue(expected)),
+        qPrintable(MemoryWorkbook::describe(actual) + QLatin1String(" instead of ") + expected));
     QCOMPARE(displayed(actual), shown);
 }
 
@@ -487,29 +515,52 @@ void TstFormula::notCalculable_data()
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("external reference") << "[1]Sheet1!A1" << "external reference";
-    QTest::newRow("quoted external reference") << "'[2]My Sheet'!A1+1" << "external reference";
-    QTest::newRow("external name") << "[1]!Rate*2" << "external reference";
-    QTest::newRow("3-D reference") << "SUM(Sheet1:Sheet3!A1)" << "3-D reference";
-    QTest::newRow("quoted 3-D reference") << "SUM('Jan:Mar'!B2)" << "3-D reference";
-    QTest::newRow("structured reference") << "SUM(Table1[Amount])" << "structured reference";
-    QTest::newRow("this-row reference") << "[@Amount]*2" << "structured reference";
-    QTest::newRow("this-row table reference") << "Table1[[#This Row],[a]]" << "structured reference";
-    QTest::newRow("unknown function") << "FOO(1)" << "function FOO";
-    QTest::newRow("unknown new function") << "_xlfn.LET(_xlpm.x,1,_xlpm.x)" << "function LET";
-    QTest::newRow("unknown name") << "Missing*2" << "name Missing";
-    QTest::newRow("sheet-scoped name elsewhere") << "Local" << "name Local";
-    QTest::newRow("unknown sheet") << "Nowhere!A1" << "sheet Nowhere";
-    QTest::newRow("too many arguments") << "ROUND(1,2,3)" << "function ROUND with 3 arguments";
-    QTest::newRow("unclosed parenthesis") << "SUM(1,2" << "syntax";
-    QTest::newRow("unclosed string") << "\"abc" << "syntax";
-    QTest::newRow("dangling operator") << "1+" << "syntax";
-    QTest::newRow("two operands") << "1 2" << "syntax";
-    QTest::newRow("ragged array") << "{1,2;3}" << "syntax";
-    QTest::newRow("empty") << "" << "syntax";
-    QTest::newRow("unknown error literal") << "#GETTING_DATA" << "error literal";
-    QTest::newRow("column beyond XFD") << "XFE1" << "name XFE1";
-    QTest::newRow("deep nesting") << QString(300, QLatin1Char('(')) + QLatin1Char('1') + QString(300, QLatin1Char(')'))
+    QTest::newRow("external reference") << "[1]Sheet1!A1"
+                                        << "external reference";
+    QTest::newRow("quoted external reference") << "'[2]My Sheet'!A1+1"
+                                               << "external reference";
+    QTest::newRow("external name") << "[1]!Rate*2"
+                                   << "external reference";
+    QTest::newRow("3-D reference") << "SUM(Sheet1:Sheet3!A1)"
+                                   << "3-D reference";
+    QTest::newRow("quoted 3-D reference") << "SUM('Jan:Mar'!B2)"
+                                          << "3-D reference";
+    QTest::newRow("structured reference") << "SUM(Table1[Amount])"
+                                          << "structured reference";
+    QTest::newRow("this-row reference") << "[@Amount]*2"
+                                        << "structured reference";
+    QTest::newRow("this-row table reference") << "Table1[[#This Row],[a]]"
+                                              << "structured reference";
+    QTest::newRow("unknown function") << "FOO(1)"
+                                      << "function FOO";
+    QTest::newRow("unknown new function") << "_xlfn.LET(_xlpm.x,1,_xlpm.x)"
+                                          << "function LET";
+    QTest::newRow("unknown name") << "Missing*2"
+                                  << "name Missing";
+    QTest::newRow("sheet-scoped name elsewhere") << "Local"
+                                                 << "name Local";
+    QTest::newRow("unknown sheet") << "Nowhere!A1"
+                                   << "sheet Nowhere";
+    QTest::newRow("too many arguments") << "ROUND(1,2,3)"
+                                        << "function ROUND with 3 arguments";
+    QTest::newRow("unclosed parenthesis") << "SUM(1,2"
+                                          << "syntax";
+    QTest::newRow("unclosed string") << "\"abc"
+                                     << "syntax";
+    QTest::newRow("dangling operator") << "1+"
+                                       << "syntax";
+    QTest::newRow("two operands") << "1 2"
+                                  << "syntax";
+    QTest::newRow("ragged array") << "{1,2;3}"
+                                  << "syntax";
+    QTest::newRow("empty") << ""
+                           << "syntax";
+    QTest::newRow("unknown error literal") << "#GETTING_DATA"
+                                           << "error literal";
+    QTest::newRow("column beyond XFD") << "XFE1"
+                                       << "name XFE1";
+    QTest::newRow("deep nesting") << QString(300, QLatin1Char('(')) + QLatin1Char('1') +
+                                         QString(300, QLatin1Char(')'))
                                   << "nesting";
 }
 
@@ -529,21 +580,24 @@ void TstFormula::references_data()
 {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<bool>("calculable");
-    QTest::addColumn<QString>("references");  // sheet:top,left-bottom,right
+    QTest::addColumn<QString>("references"); // sheet:top,left-bottom,right
 
     QTest::newRow("cell") << "A1*2" << true << "0:1,1-1,1";
     QTest::newRow("range") << "SUM(B2:C3)" << true << "0:2,2-3,3";
     QTest::newRow("reversed corners") << "SUM(C3:B2)" << true << "0:2,2-3,3";
     QTest::newRow("whole column") << "SUM(A:A)" << true << "0:1,1-1048576,1";
     QTest::newRow("whole rows") << "SUM(2:3)" << true << "0:2,1-3,16384";
-    QTest::newRow("other sheet") << "VLOOKUP(A1,Data!$A:$B,2,FALSE)" << true << "0:1,1-1,1 1:1,1-1048576,2";
+    QTest::newRow("other sheet") << "VLOOKUP(A1,Data!$A:$B,2,FALSE)" << true
+                                 << "0:1,1-1,1 1:1,1-1048576,2";
     QTest::newRow("defined name") << "SUM(Rates)" << true << "1:1,1-3,1";
     QTest::newRow("constant INDIRECT") << "INDIRECT(\"Data!B2\")+1" << true << "1:2,2-2,2";
     QTest::newRow("strings are not references") << "\"A1\"&B1" << true << "0:1,2-1,2";
     // A formula the engine cannot calculate goes stale with the cells it reads; where
     // what it reads cannot be told, it has no references and goes stale at any change.
-    QTest::newRow("unknown function") << "FOO(A1,Data!B2:B3)+C1" << false << "0:1,1-1,1 1:2,2-3,2 0:1,3-1,3";
-    QTest::newRow("unknown function inside a known one") << "SUM(FOO(A1),B1)" << false << "0:1,1-1,1 0:1,2-1,2";
+    QTest::newRow("unknown function")
+        << "FOO(A1,Data!B2:B3)+C1" << false << "0:1,1-1,1 1:2,2-3,2 0:1,3-1,3";
+    QTest::newRow("unknown function inside a known one")
+        << "SUM(FOO(A1),B1)" << false << "0:1,1-1,1 0:1,2-1,2";
     QTest::newRow("unknown function without arguments") << "FOO()" << false << "";
     QTest::newRow("unknown name in its arguments") << "FOO(A1,Missing)" << false << "";
     QTest::newRow("external reference") << "A1+[1]Sheet1!A1" << false << "";
@@ -619,8 +673,9 @@ void TstFormula::arrayElement()
     const Formula f = Formula::parse(formula, 0, 5, 5, book);
     QVERIFY2(f.isCalculable(), qPrintable(f.notCalculableReason()));
     const Value actual = f.evaluateArrayElement(book, rowOffset, columnOffset);
-    QVERIFY2(sameValue(actual, MemoryWorkbook::parseValue(expected)),
-             qPrintable(MemoryWorkbook::describe(actual) + QLatin1String(" instead of ") + expected));
+    QVERIFY2(
+        sameValue(actual, MemoryWorkbook::parseValue(expected)),
+        qPrintable(MemoryWorkbook::describe(actual) + QLatin1String(" instead of ") + expected));
 }
 
 void TstFormula::wholeColumnReadsOnlyStoredCells()
@@ -647,7 +702,8 @@ void TstFormula::copiesShareTheParsedFormula()
 void TstFormula::lookupsSeeChangedCells()
 {
     MemoryWorkbook book({"Data!A1=1", "Data!B1=\"one\"", "Data!A2=2", "Data!B2=\"two\"", "A1=2"});
-    const Formula f = Formula::parse(u"VLOOKUP(A1,Data!A:B,2,FALSE)&MATCH(A1,Data!A:A,0)", 0, 1, 3, book);
+    const Formula f =
+        Formula::parse(u"VLOOKUP(A1,Data!A:B,2,FALSE)&MATCH(A1,Data!A:A,0)", 0, 1, 3, book);
     QCOMPARE(f.evaluate(book), Value::fromText(QStringLiteral("two2")));
     QCOMPARE(f.evaluate(book), Value::fromText(QStringLiteral("two2")));
     book.set(1, 2, 1, Value::fromNumber(5));

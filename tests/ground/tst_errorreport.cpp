@@ -6,7 +6,8 @@
 using namespace padwell;
 using namespace padwell::test;
 
-class TestErrorReport : public QObject {
+class TestErrorReport : public QObject
+{
     Q_OBJECT
 private slots:
     void reportTextIsExact()
@@ -19,9 +20,10 @@ private slots:
 
         QCOMPARE(dialogs.shown.size(), 1);
         const auto& box = dialogs.shown.first();
-        QCOMPARE(box.text, QStringLiteral("Type mismatch\r\nin Brannock2021/08/31.Form1.PushButton7_Click "
-                                          "at line 104\r\rPlease email screenshot of this message to ")
-                               + SupportEmail());
+        QCOMPARE(box.text,
+                 QStringLiteral("Type mismatch\r\nin Brannock2021/08/31.Form1.PushButton7_Click "
+                                "at line 104\r\rPlease email screenshot of this message to ") +
+                     SupportEmail());
         QCOMPARE(box.caption, QStringLiteral("Application Error"));
         QCOMPARE(box.icon, MessageIcon::Exclamation);
         QCOMPARE(box.buttons, MessageButtons::Ok);
@@ -57,14 +59,21 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("besideWorkbook");
 
-        QTest::newRow("not placed") << "" << false << "" << "Refused" << "Refused";
-        QTest::newRow("workbook") << "Book.xlsx" << false << "" << "Book.xlsx: Refused" << "Refused";
-        QTest::newRow("workbook and cell")
-            << "Book.xlsx" << false << "'My Sheet'!C5" << "Book.xlsx, 'My Sheet'!C5: Refused"
-            << "'My Sheet'!C5: Refused";
-        QTest::newRow("cell only") << "" << false << "Sheet1!A1" << "Sheet1!A1: Refused" << "Sheet1!A1: Refused";
-        QTest::newRow("a reason that names the workbook itself")
-            << "Book.xlsx" << true << "" << "Refused" << "Refused";
+        QTest::newRow("not placed") << "" << false << ""
+                                    << "Refused"
+                                    << "Refused";
+        QTest::newRow("workbook") << "Book.xlsx" << false << ""
+                                  << "Book.xlsx: Refused"
+                                  << "Refused";
+        QTest::newRow("workbook and cell") << "Book.xlsx" << false << "'My Sheet'!C5"
+                                           << "Book.xlsx, 'My Sheet'!C5: Refused"
+                                           << "'My Sheet'!C5: Refused";
+        QTest::newRow("cell only") << "" << false << "Sheet1!A1"
+                                   << "Sheet1!A1: Refused"
+                                   << "Sheet1!A1: Refused";
+        QTest::newRow("a reason that names the workbook itself") << "Book.xlsx" << true << ""
+                                                                 << "Refused"
+                                                                 << "Refused";
     }
 
     void placedFailureNamesWorkbookAndCellBeforeTheReason()

@@ -4,14 +4,16 @@
 
 using namespace padwell::numberformat;
 
-namespace {
+namespace
+{
 
-const double kJan1st2024 = 45292;  // Monday, 1900 date system
+const double kJan1st2024 = 45292; // Monday, 1900 date system
 const double kSecond = 1.0 / 86400;
 
 } // namespace
 
-class TestNumberFormat : public QObject {
+class TestNumberFormat : public QObject
+{
     Q_OBJECT
 private slots:
     void general_data()
@@ -92,8 +94,10 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("date1904");
         QTest::addColumn<QString>("expected");
-        auto row = [](const char* name, double value, const char* code, const char* expected, bool date1904 = false) {
-            QTest::newRow(name) << value << QString::fromUtf8(code) << date1904 << QString::fromUtf8(expected);
+        auto row = [](const char* name, double value, const char* code, const char* expected,
+                      bool date1904 = false) {
+            QTest::newRow(name) << value << QString::fromUtf8(code) << date1904
+                                << QString::fromUtf8(expected);
         };
         // placeholders, decimals, rounding
         row("0 rounds half up", 1234.5, "0", "1235");
@@ -183,7 +187,8 @@ private slots:
         row("condition range with negatives keeps sign", -50, "[<100]0.0;0", "-50.0");
         row("condition negatives only drops sign", -50, "[<0]\"(\"0\")\";0", "(50)");
         row("condition phone short", 5551234, "[<=9999999]###-####;(###) ###-####", "555-1234");
-        row("condition phone long", 5551234567, "[<=9999999]###-####;(###) ###-####", "(555) 123-4567");
+        row("condition phone long", 5551234567, "[<=9999999]###-####;(###) ###-####",
+            "(555) 123-4567");
         row("no condition matches", 5, "[>10]0;[<0]0", "5");
         // General inside a code
         row("General with literal", 1.5, "General\" kg\"", "1.5 kg");
@@ -324,17 +329,28 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("General keeps text") << "General" << "abc";
-        QTest::addRow("number code keeps text") << "0.00" << "abc";
-        QTest::addRow("three sections keep text") << "0;-0;0" << "abc";
-        QTest::addRow("text format") << "@" << "abc";
-        QTest::addRow("text section with literals") << "\"Name: \"@" << "Name: abc";
-        QTest::addRow("fourth section") << "0;-0;0;\"[\"@\"]\"" << "[abc]";
-        QTest::addRow("empty fourth section hides") << "0;-0;0;" << "";
-        QTest::addRow("fourth section without @") << "0;-0;0;\"text\"" << "text";
-        QTest::addRow("last of two sections") << "0;\"t:\"@" << "t:abc";
-        QTest::addRow("accounting spacing") << "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)" << " abc ";
-        QTest::addRow("text twice") << "@\"/\"@" << "abc/abc";
+        QTest::addRow("General keeps text") << "General"
+                                            << "abc";
+        QTest::addRow("number code keeps text") << "0.00"
+                                                << "abc";
+        QTest::addRow("three sections keep text") << "0;-0;0"
+                                                  << "abc";
+        QTest::addRow("text format") << "@"
+                                     << "abc";
+        QTest::addRow("text section with literals") << "\"Name: \"@"
+                                                    << "Name: abc";
+        QTest::addRow("fourth section") << "0;-0;0;\"[\"@\"]\""
+                                        << "[abc]";
+        QTest::addRow("empty fourth section hides") << "0;-0;0;"
+                                                    << "";
+        QTest::addRow("fourth section without @") << "0;-0;0;\"text\""
+                                                  << "text";
+        QTest::addRow("last of two sections") << "0;\"t:\"@"
+                                              << "t:abc";
+        QTest::addRow("accounting spacing") << "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"
+                                            << " abc ";
+        QTest::addRow("text twice") << "@\"/\"@"
+                                    << "abc/abc";
     }
     void formatText()
     {
@@ -440,7 +456,8 @@ private slots:
     {
         const NumberFormat general;
         qsizetype total = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (int i = 0; i < 1000; ++i) {
                 total += general.format(i * 1000.0 + 7).size();
                 total += general.format(i / 8.0).size();
@@ -455,7 +472,8 @@ private slots:
         const NumberFormat date = NumberFormat::parse(builtinFormatCode(22));
         const NumberFormat general;
         qsizetype total = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             for (int i = 0; i < 1000; ++i) {
                 total += money.format(i * 12.345).size();
                 total += date.format(kJan1st2024 + i / 7.0).size();

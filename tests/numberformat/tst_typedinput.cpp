@@ -9,7 +9,8 @@ using Kind = TypedInput::Kind;
 
 Q_DECLARE_METATYPE(TypedInput::Kind)
 
-namespace {
+namespace
+{
 
 double date(int year, int month, int day)
 {
@@ -28,7 +29,8 @@ double time(int hours, int minutes, double seconds = 0)
 
 } // namespace
 
-class TestTypedInput : public QObject {
+class TestTypedInput : public QObject
+{
     Q_OBJECT
 private slots:
     void values_data()
@@ -37,8 +39,10 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<double>("number");
         QTest::addColumn<QString>("format");
-        auto number = [](const char* name, const char* typed, double value, const char* format = "") {
-            QTest::newRow(name) << QString::fromUtf8(typed) << Kind::Number << value << QString::fromUtf8(format);
+        auto number = [](const char* name, const char* typed, double value,
+                         const char* format = "") {
+            QTest::newRow(name) << QString::fromUtf8(typed) << Kind::Number << value
+                                << QString::fromUtf8(format);
         };
         auto text = [](const char* name, const char* typed) {
             QTest::newRow(name) << QString::fromUtf8(typed) << Kind::Text << 0.0 << QString();
@@ -101,7 +105,8 @@ private slots:
         number("past a day", "25:30", time(25, 30), "[h]:mm:ss");
         number("minutes seconds tenths", "1:30.5", time(0, 1, 30.5), "mm:ss.0");
         number("date and time", "1/5/2024 13:45", date(2024, 1, 5) + time(13, 45), "m/d/yyyy h:mm");
-        number("iso date and PM", "2024-01-05 1:45 PM", date(2024, 1, 5) + time(13, 45), "m/d/yyyy h:mm");
+        number("iso date and PM", "2024-01-05 1:45 PM", date(2024, 1, 5) + time(13, 45),
+               "m/d/yyyy h:mm");
         // text
         text("empty", "");
         text("spaces only", "   ");
@@ -145,7 +150,9 @@ private slots:
             QVERIFY(!input.quotePrefix);
         } else {
             QVERIFY2(qFuzzyCompare(input.number, number) || (number == 0 && input.number == 0),
-                     qPrintable(QStringLiteral("%1 != %2").arg(input.number, 0, 'g', 17).arg(number, 0, 'g', 17)));
+                     qPrintable(QStringLiteral("%1 != %2")
+                                    .arg(input.number, 0, 'g', 17)
+                                    .arg(number, 0, 'g', 17)));
         }
         QCOMPARE(input.impliedFormat, format);
     }
@@ -216,14 +223,22 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("thousands") << "1,234" << "1,234";
-        QTest::addRow("percent") << "12.5%" << "12.50%";
-        QTest::addRow("currency") << "$1,234.5" << "$1,234.50";
-        QTest::addRow("date") << "2024-01-05" << "1/5/2024";
-        QTest::addRow("named date") << "Jan 5, 2024" << "5-Jan-24";
-        QTest::addRow("time") << "1:45 PM" << "1:45 PM";
-        QTest::addRow("fraction") << "1 1/2" << "1 1/2";
-        QTest::addRow("leading zeros") << "007" << "7";
+        QTest::addRow("thousands") << "1,234"
+                                   << "1,234";
+        QTest::addRow("percent") << "12.5%"
+                                 << "12.50%";
+        QTest::addRow("currency") << "$1,234.5"
+                                  << "$1,234.50";
+        QTest::addRow("date") << "2024-01-05"
+                              << "1/5/2024";
+        QTest::addRow("named date") << "Jan 5, 2024"
+                                    << "5-Jan-24";
+        QTest::addRow("time") << "1:45 PM"
+                              << "1:45 PM";
+        QTest::addRow("fraction") << "1 1/2"
+                                  << "1 1/2";
+        QTest::addRow("leading zeros") << "007"
+                                       << "7";
     }
     void shownAgain()
     {

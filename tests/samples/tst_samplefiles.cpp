@@ -1,7 +1,7 @@
-#include "filelist/filelist.h"
 #include "app/samples/samplefiles.h"
-#include "support/scripteddialogs.h"
+#include "filelist/filelist.h"
 #include "ground/settings.h"
+#include "support/scripteddialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,8 @@ using namespace padwell;
 using padwell::test::ScriptedDialogs;
 using Kind = padwell::test::ScriptedDialogs::Shown::Kind;
 
-namespace {
+namespace
+{
 
 const QString OpenFolderQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored "
@@ -53,7 +54,8 @@ QList<int> codes(const QString& text)
 
 } // namespace
 
-class TestSampleFiles : public QObject {
+class TestSampleFiles : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -77,7 +79,8 @@ void TestSampleFiles::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
-    QTest::newRow("paths") << QStringLiteral("/opt/padwell/Samples/A.xlsx|/opt/padwell/Samples/B.xlsx");
+    QTest::newRow("paths") << QStringLiteral(
+        "/opt/padwell/Samples/A.xlsx|/opt/padwell/Samples/B.xlsx");
     QTest::newRow("Latin-1") << QStringLiteral("/home/zo\u00EB/Caf\u00E9 \u00FF.xlsx");
     QTest::newRow("beyond Latin-1") << QStringLiteral("/data/\u65E5\u672C \u20AC \U0001F600.xlsx");
     QTest::newRow("control characters") << QStringLiteral("\u0001\u007F\t|\r\n");
@@ -123,8 +126,9 @@ void TestSampleFiles::recordOfThreeSamples()
     RecordSampleFiles(installed.settings, installed.programFolder());
     const QString record = installed.record();
     QCOMPARE(record.count(u'|'), 2);
-    QCOMPARE(record.split(u'|'), (QStringList{installed.sample("alpha.xlsx"), installed.sample("Beta.xlsx"),
-                                             installed.sample("Gamma.xlsx")}));
+    QCOMPARE(record.split(u'|'),
+             (QStringList{installed.sample("alpha.xlsx"), installed.sample("Beta.xlsx"),
+                          installed.sample("Gamma.xlsx")}));
     QVERIFY(installed.settings.read(SettingKey::Snapshot, {}) != record);
 }
 
@@ -157,7 +161,7 @@ void TestSampleFiles::loadAddsRecordedFilesOnce()
     RecordSampleFiles(installed.settings, installed.programFolder());
     FileList list;
     list.append(installed.sample("B.xlsx"));
-    list.append(installed.sample("c.xlsx"));  // differs only in letter case
+    list.append(installed.sample("c.xlsx")); // differs only in letter case
     ScriptedDialogs dialogs;
     dialogs.answers.enqueue(MessageAnswer::No);
     LoadSampleFiles(list, installed.settings, dialogs, installed.programFolder());
@@ -167,7 +171,7 @@ void TestSampleFiles::loadAddsRecordedFilesOnce()
     QCOMPARE(question.text, OpenFolderQuestion);
     QCOMPARE(question.buttons, MessageButtons::YesNo);
     QCOMPARE(question.icon, MessageIcon::None);
-    QCOMPARE(question.caption, QString());  // the application title
+    QCOMPARE(question.caption, QString()); // the application title
 
     // Loading again adds nothing and leaves the record alone.
     const QString record = installed.settings.read(SettingKey::Snapshot, {});
@@ -181,7 +185,7 @@ void TestSampleFiles::deletedSampleSkipped()
     Installation installed({"A.xlsx", "B.xlsx", "C.xlsx"});
     RecordSampleFiles(installed.settings, installed.programFolder());
     QVERIFY(QFile::remove(installed.sample("B.xlsx")));
-    QFile extra(installed.sample("D.xlsx"));  // arrived after the record was made
+    QFile extra(installed.sample("D.xlsx")); // arrived after the record was made
     extra.open(QIODevice::WriteOnly);
     ScriptedDialogs dialogs;
     FileList list;
@@ -213,7 +217,7 @@ void TestSampleFiles::answer()
 {
     QFETCH(MessageAnswer, answer);
     QFETCH(QStringList, opened);
-    Installation installed;  // nothing recorded: the question comes all the same
+    Installation installed; // nothing recorded: the question comes all the same
     ScriptedDialogs dialogs;
     dialogs.answers.enqueue(answer);
     FileList list;

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
-namespace {
+namespace
+{
 
 Error refused(int row, int column)
 {
@@ -28,10 +30,10 @@ QString render(const MemoryCell& cell)
     if (cell.shown)
         return *cell.shown;
     const CellValue& v = cell.value;
-    if (v.type == CellValue::Type::Number && isZeroPadFormat(cell.format)
-        && v.number == std::trunc(v.number)) {
-        const QString digits = QString::number(qint64(std::fabs(v.number)))
-                                   .rightJustified(cell.format.size(), u'0');
+    if (v.type == CellValue::Type::Number && isZeroPadFormat(cell.format) &&
+        v.number == std::trunc(v.number)) {
+        const QString digits =
+            QString::number(qint64(std::fabs(v.number))).rightJustified(cell.format.size(), u'0');
         return v.number < 0 ? u'-' + digits : digits;
     }
     return v.text;
@@ -155,7 +157,8 @@ CellArea MemorySheet::usedRange()
     return used;
 }
 
-void MemorySheet::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit)
+void MemorySheet::forEachStoredCell(const CellArea& area,
+                                    const std::function<void(int row, int column)>& visit)
 {
     // The map is ordered as the walks go; its positions are taken first, since
     // writing a cell may store one.
@@ -271,7 +274,8 @@ std::optional<Range> MemoryApplication::inputRange(const QString& prompt)
 {
     m_server.prompts.append({prompt, m_visible});
     if (m_server.blockAnswers.isEmpty())
-        throw Error(ErrorNumber::ApplicationDefined, QStringLiteral("No answer to the block prompt"));
+        throw Error(ErrorNumber::ApplicationDefined,
+                    QStringLiteral("No answer to the block prompt"));
     const std::optional<BlockAnswer> answer = m_server.blockAnswers.dequeue();
     if (!answer)
         return std::nullopt;

@@ -17,7 +17,8 @@
 #include <optional>
 #include <utility>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 CellValue NumberValue(double number);
 CellValue TextValue(const QString& text);
@@ -48,20 +49,22 @@ struct SheetData {
 };
 
 struct WorkbookData {
-    QList<SheetData> sheets;  // the worksheets, in collection order
-    QStringList chartSheets;  // never among the worksheets
-    int activeSheet = 0;      // index into sheets; -1 when a chart sheet is active
+    QList<SheetData> sheets; // the worksheets, in collection order
+    QStringList chartSheets; // never among the worksheets
+    int activeSheet = 0;     // index into sheets; -1 when a chart sheet is active
 
     SheetData& addSheet(const QString& name);
 };
 
-class MemorySheet : public Worksheet {
+class MemorySheet : public Worksheet
+{
 public:
     explicit MemorySheet(SheetData data) : m_data(std::move(data)) {}
 
     QString name() const override { return m_data.name; }
     CellArea usedRange() override;
-    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) override;
+    void forEachStoredCell(const CellArea& area,
+                           const std::function<void(int row, int column)>& visit) override;
     QString text(int row, int column) override;
     CellValue value(int row, int column) override;
     bool holdsText(int row, int column) override;
@@ -84,7 +87,8 @@ private:
     int m_visited = 0;
 };
 
-class MemoryWorkbook : public Workbook {
+class MemoryWorkbook : public Workbook
+{
 public:
     MemoryWorkbook(QString name, const WorkbookData& data);
 
@@ -103,9 +107,13 @@ private:
 
 class MemoryServer;
 
-class MemoryApplication : public Application {
+class MemoryApplication : public Application
+{
 public:
-    MemoryApplication(MemoryServer& server, QString name) : m_server(server), m_name(std::move(name)) {}
+    MemoryApplication(MemoryServer& server, QString name)
+        : m_server(server), m_name(std::move(name))
+    {
+    }
 
     QString name() const override { return m_name; }
     void openWorkbook(const QString& path) override;
@@ -134,7 +142,8 @@ struct BlockAnswer {
     QList<CellArea> areas;
 };
 
-class MemoryServer : public AutomationServer {
+class MemoryServer : public AutomationServer
+{
 public:
     static QString genuineName() { return QStringLiteral("Padwell Memory Sheets"); }
 

@@ -6,9 +6,11 @@
 
 using namespace padwell::formula;
 
-namespace {
+namespace
+{
 
-const QStringList kSheets = {QStringLiteral("Sheet1"), QStringLiteral("Data"), QStringLiteral("It's")};
+const QStringList kSheets = {QStringLiteral("Sheet1"), QStringLiteral("Data"),
+                             QStringLiteral("It's")};
 
 } // namespace
 
@@ -38,7 +40,8 @@ void MemoryWorkbook::set(int sheet, int row, int column, const Value& value)
 
 Value MemoryWorkbook::parseValue(const QString& literal)
 {
-    if (literal.size() >= 2 && literal.startsWith(QLatin1Char('"')) && literal.endsWith(QLatin1Char('"')))
+    if (literal.size() >= 2 && literal.startsWith(QLatin1Char('"')) &&
+        literal.endsWith(QLatin1Char('"')))
         return Value::fromText(literal.mid(1, literal.size() - 2));
     if (literal == QLatin1String("TRUE") || literal == QLatin1String("FALSE"))
         return Value::fromBoolean(literal == QLatin1String("TRUE"));
@@ -56,11 +59,16 @@ Value MemoryWorkbook::parseValue(const QString& literal)
 QString MemoryWorkbook::describe(const Value& value)
 {
     switch (value.kind) {
-    case Value::Kind::Empty: return QString();
-    case Value::Kind::Number: return QString::number(value.number, 'g', 15);
-    case Value::Kind::Text: return QLatin1Char('"') + value.text + QLatin1Char('"');
-    case Value::Kind::Boolean: return value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case Value::Kind::Error: return errorText(value.error);
+    case Value::Kind::Empty:
+        return QString();
+    case Value::Kind::Number:
+        return QString::number(value.number, 'g', 15);
+    case Value::Kind::Text:
+        return QLatin1Char('"') + value.text + QLatin1Char('"');
+    case Value::Kind::Boolean:
+        return value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Value::Kind::Error:
+        return errorText(value.error);
     }
     return QString();
 }

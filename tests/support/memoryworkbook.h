@@ -13,8 +13,8 @@
 // "Data!B2=\"text\"", "C3=TRUE", "D4=#N/A"; sheets Sheet1, Data and It's; the defined
 // names Rates (Data!A1:A3), Total (Sheet1!B1) and the sheet-scoped Local (Data!B1, seen
 // from Data only).
-class MemoryWorkbook : public padwell::formula::CellSource,
-                       public padwell::formula::NameResolver {
+class MemoryWorkbook : public padwell::formula::CellSource, public padwell::formula::NameResolver
+{
 public:
     using Value = padwell::formula::Value;
 
@@ -35,11 +35,12 @@ public:
     quint64 revision(int) const override { return m_revision; }
 
     int sheetIndex(QStringView sheetName) const override;
-    std::optional<QList<padwell::formula::Reference>> definedName(QStringView name, int sheet) const override;
+    std::optional<QList<padwell::formula::Reference>> definedName(QStringView name,
+                                                                  int sheet) const override;
 
-    int reads = 0;  // cellValue calls, to see that whole columns are not read cell by cell
+    int reads = 0; // cellValue calls, to see that whole columns are not read cell by cell
 
 private:
     quint64 m_revision = 1;
-    std::map<std::tuple<int, int, int>, Value> m_cells;  // sheet, row, column
+    std::map<std::tuple<int, int, int>, Value> m_cells; // sheet, row, column
 };

@@ -4,10 +4,12 @@
 
 #include <QList>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 // The main window's pointer, remembering every change made to it.
-class RecordingPointer : public PointerHost {
+class RecordingPointer : public PointerHost
+{
 public:
     explicit RecordingPointer(MousePointer start = MousePointer::Default) : m_pointer(start) {}
 

@@ -1,6 +1,7 @@
 #include "support/scripteddialogs.h"
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 void ScriptedDialogs::record(Shown shownBox)
 {

@@ -7,9 +7,10 @@
 #include <QString>
 
 // Small workbooks built by the tests from XML strings, and a look into saved ones.
-namespace WorkbookFixture {
+namespace WorkbookFixture
+{
 
-using Parts = QList<QPair<QString, QByteArray>>;  // entry name, bytes (in order)
+using Parts = QList<QPair<QString, QByteArray>>; // entry name, bytes (in order)
 
 // Zips the parts (deflated) into `path`.
 void write(const QString& path, const Parts& parts);

@@ -7,7 +7,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-class TestSelectionAreas : public QObject {
+class TestSelectionAreas : public QObject
+{
     Q_OBJECT
 private slots:
     void selectionPiecesJoin();
@@ -22,7 +23,7 @@ void TestSelectionAreas::selectionPiecesJoin()
     selection.select(model.index(0, 0), model.index(1, 0));
     selection.select(model.index(4, 2), model.index(5, 3));
     selection.select(model.index(2, 0), model.index(2, 0));
-    selection.select(model.index(4, 2), model.index(4, 2));  // inside the second
+    selection.select(model.index(4, 2), model.index(4, 2)); // inside the second
     QCOMPARE(AreasFromSelection(selection), (QList<CellArea>{{1, 1, 3, 1}, {5, 3, 6, 4}}));
 }
 

@@ -2,13 +2,13 @@
 // running over their neighbours, row heights, hidden rows and columns, frozen panes,
 // merged cells, and titles that tell same-named workbooks apart.
 #include "sheets/builtin/builtinworkbook.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/workbookfixture.h"
 #include "workbookwindow/changepanel.h"
 #include "workbookwindow/sheetcelldelegate.h"
 #include "workbookwindow/sheetview.h"
 #include "workbookwindow/windowdialogs.h"
 #include "workbookwindow/windowtitles.h"
-#include "sheets/builtin/workbookdocument.h"
-#include "support/workbookfixture.h"
 #include "workbookwindow/workbookwindow.h"
 
 #include <QApplication>
@@ -22,9 +22,11 @@
 
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
-class NoWindowDialogs : public WindowDialogs {
+class NoWindowDialogs : public WindowDialogs
+{
 public:
     SaveAnswer askSaveChanges(QWidget*, const QString&) override { return SaveAnswer::Discard; }
     QString askSaveTarget(QWidget*, const QString&, const QString&) override { return {}; }
@@ -38,7 +40,8 @@ const QByteArray Styles =
     "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
     "<borders count=\"1\"><border/></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs>"
-    "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs>"
+    "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" "
+    "applyNumberFormat=\"1\"/></cellXfs>"
     "</styleSheet>";
 
 QByteArray text(const QByteArray& ref, const QByteArray& value)
@@ -69,7 +72,8 @@ int inkIn(const QImage& image, const QRect& area)
 
 } // namespace
 
-class TestSheetDrawing : public QObject {
+class TestSheetDrawing : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup();
@@ -122,14 +126,19 @@ void TestSheetDrawing::cleanup()
 
 void TestSheetDrawing::cellTextAsDrawn_data()
 {
-    QTest::addColumn<QByteArray>("cell");  // in A1, a column 3 characters wide
-    QTest::addColumn<QString>("text");     // the model's text
-    QTest::addColumn<QString>("drawn");    // "#": "#" characters filling the cell
+    QTest::addColumn<QByteArray>("cell"); // in A1, a column 3 characters wide
+    QTest::addColumn<QString>("text");    // the model's text
+    QTest::addColumn<QString>("drawn");   // "#": "#" characters filling the cell
 
-    QTest::newRow("wide number") << QByteArray("<c r=\"A1\"><v>345678901234</v></c>") << "3.45679E+11" << "#";
-    QTest::newRow("date") << QByteArray("<c r=\"A1\" s=\"1\"><v>44439</v></c>") << "8/31/2021" << "#";
-    QTest::newRow("number that fits") << QByteArray("<c r=\"A1\"><v>7</v></c>") << "7" << "7";
-    QTest::newRow("text stays text") << text("A1", "0012345678") << "0012345678" << "";
+    QTest::newRow("wide number") << QByteArray("<c r=\"A1\"><v>345678901234</v></c>")
+                                 << "3.45679E+11"
+                                 << "#";
+    QTest::newRow("date") << QByteArray("<c r=\"A1\" s=\"1\"><v>44439</v></c>") << "8/31/2021"
+                          << "#";
+    QTest::newRow("number that fits") << QByteArray("<c r=\"A1\"><v>7</v></c>") << "7"
+                                      << "7";
+    QTest::newRow("text stays text") << text("A1", "0012345678") << "0012345678"
+                                     << "";
 }
 
 // Only the drawing changes: the model keeps the cell's whole text for the rules.
@@ -140,13 +149,14 @@ void TestSheetDrawing::cellTextAsDrawn()
     QFETCH(QString, drawn);
 
     QTemporaryDir dir;
-    SheetView* view = open(write(dir, "Narrow.xlsx", "<row r=\"1\">" + cell + "</row>", {},
-                                 {}))->sheetView(0);
+    SheetView* view =
+        open(write(dir, "Narrow.xlsx", "<row r=\"1\">" + cell + "</row>", {}, {}))->sheetView(0);
     view->setColumnWidth(0, 30);
     QCOMPARE(view->model()->index(0, 0).data().toString(), text);
     const QString shown = drawnText(view, 1, 1);
     if (drawn == QLatin1String("#")) {
-        QVERIFY2(QRegularExpression(QStringLiteral("^#+$")).match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY2(QRegularExpression(QStringLiteral("^#+$")).match(shown).hasMatch(),
+                 qPrintable(shown));
         // As many as the cell holds: one more would not fit.
         const QFontMetrics metrics(view->font());
         const int room = SheetCellDelegate::textRoom(view->columnWidth(0), view);
@@ -160,7 +170,7 @@ void TestSheetDrawing::cellTextAsDrawn()
 void TestSheetDrawing::textRunsOverEmptyNeighboursOnly_data()
 {
     QTest::addColumn<QByteArray>("b1");
-    QTest::addColumn<bool>("inkInB1");  // right part of B1, past anything B1 holds itself
+    QTest::addColumn<bool>("inkInB1"); // right part of B1, past anything B1 holds itself
 
     QTest::newRow("empty neighbour") << QByteArray() << true;
     QTest::newRow("filled neighbour") << text("B1", ".") << false;
@@ -173,8 +183,9 @@ void TestSheetDrawing::textRunsOverEmptyNeighboursOnly()
 
     QTemporaryDir dir;
     const QByteArray longText = "WWWWWWWWWWWWWWWWWWWWWWWWWWWW";
-    SheetView* view = open(write(dir, "Overflow.xlsx", "<row r=\"1\">" + text("A1", longText) + b1 + "</row>"))
-                          ->sheetView(0);
+    SheetView* view =
+        open(write(dir, "Overflow.xlsx", "<row r=\"1\">" + text("A1", longText) + b1 + "</row>"))
+            ->sheetView(0);
     QCOMPARE(view->model()->index(0, 0).data().toString(), QString::fromLatin1(longText));
     view->viewport()->repaint();
     const QImage shot = view->viewport()->grab().toImage();
@@ -194,42 +205,48 @@ void TestSheetDrawing::rowHeightsAndHiddenRowsAndColumns()
             attributes = " hidden=\"1\"";
         if (r == 2500)
             attributes = " ht=\"30\" customHeight=\"1\"";
-        rows += "<row r=\"" + QByteArray::number(r) + "\"" + attributes + ">"
-                + text("A" + QByteArray::number(r), "a") + text("C" + QByteArray::number(r), "c") + "</row>";
+        rows += "<row r=\"" + QByteArray::number(r) + "\"" + attributes + ">" +
+                text("A" + QByteArray::number(r), "a") + text("C" + QByteArray::number(r), "c") +
+                "</row>";
     }
-    SheetView* view = open(write(dir, "Hidden.xlsx", rows,
-                                 "<cols><col min=\"2\" max=\"2\" width=\"9\" hidden=\"1\"/></cols>"))
-                          ->sheetView(0);
+    SheetView* view =
+        open(write(dir, "Hidden.xlsx", rows,
+                   "<cols><col min=\"2\" max=\"2\" width=\"9\" hidden=\"1\"/></cols>"))
+            ->sheetView(0);
     QVERIFY(view->isRowHidden(1));
     QVERIFY(view->isRowHidden(2989));
     QVERIFY(!view->isRowHidden(2));
     QVERIFY(view->isColumnHidden(1));
-    QCOMPARE(view->rowHeight(2499), 40);  // 30 points, far past the first rows
+    QCOMPARE(view->rowHeight(2499), 40); // 30 points, far past the first rows
     QCOMPARE(view->rowHeight(2498), 20);
     // Nothing of them is drawn: row 3 follows row 1, column C follows column A.
     QCOMPARE(view->rowViewportPosition(2), view->rowViewportPosition(0) + view->rowHeight(0));
-    QCOMPARE(view->columnViewportPosition(2), view->columnViewportPosition(0) + view->columnWidth(0));
-    QCOMPARE(view->indexAt(QPoint(view->columnViewportPosition(2) + 2, view->rowViewportPosition(2) + 2)),
+    QCOMPARE(view->columnViewportPosition(2),
+             view->columnViewportPosition(0) + view->columnWidth(0));
+    QCOMPARE(view->indexAt(
+                 QPoint(view->columnViewportPosition(2) + 2, view->rowViewportPosition(2) + 2)),
              view->model()->index(2, 2));
 }
 
 void TestSheetDrawing::frozenPanes_data()
 {
-    QTest::addColumn<QByteArray>("sheetView");  // attributes of <sheetView>
+    QTest::addColumn<QByteArray>("sheetView"); // attributes of <sheetView>
     QTest::addColumn<QByteArray>("pane");
-    QTest::addColumn<int>("frozenRows");       // up to the last frozen row
+    QTest::addColumn<int>("frozenRows"); // up to the last frozen row
     QTest::addColumn<int>("frozenColumns");
-    QTest::addColumn<int>("firstHiddenRows");  // rows before the panes, out of reach
+    QTest::addColumn<int>("firstHiddenRows"); // rows before the panes, out of reach
     QTest::addColumn<int>("firstHiddenColumns");
-    QTest::addColumn<QPoint>("scrolled");      // first free cell in view: column, row
+    QTest::addColumn<QPoint>("scrolled"); // first free cell in view: column, row
 
-    QTest::newRow("at C3") << QByteArray() << QByteArray("xSplit=\"2\" ySplit=\"2\" topLeftCell=\"C3\"") << 2 << 2
+    QTest::newRow("at C3") << QByteArray()
+                           << QByteArray("xSplit=\"2\" ySplit=\"2\" topLeftCell=\"C3\"") << 2 << 2
                            << 0 << 0 << QPoint(3, 3);
-    QTest::newRow("rows only, scrolled") << QByteArray() << QByteArray("ySplit=\"3\" topLeftCell=\"A40\"") << 3 << 0
-                                         << 0 << 0 << QPoint(1, 40);
+    QTest::newRow("rows only, scrolled")
+        << QByteArray() << QByteArray("ySplit=\"3\" topLeftCell=\"A40\"") << 3 << 0 << 0 << 0
+        << QPoint(1, 40);
     QTest::newRow("starting at B5") << QByteArray("topLeftCell=\"B5\"")
-                                    << QByteArray("xSplit=\"1\" ySplit=\"2\" topLeftCell=\"C20\"") << 6 << 2 << 4
-                                    << 1 << QPoint(3, 20);
+                                    << QByteArray("xSplit=\"1\" ySplit=\"2\" topLeftCell=\"C20\"")
+                                    << 6 << 2 << 4 << 1 << QPoint(3, 20);
 }
 
 void TestSheetDrawing::frozenPanes()
@@ -245,11 +262,12 @@ void TestSheetDrawing::frozenPanes()
     QTemporaryDir dir;
     QByteArray rows;
     for (int r = 1; r <= 200; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\">" + text("A" + QByteArray::number(r), "a") + "</row>";
+        rows += "<row r=\"" + QByteArray::number(r) + "\">" +
+                text("A" + QByteArray::number(r), "a") + "</row>";
     SheetView* view =
         open(write(dir, "Frozen.xlsx", rows,
-                   "<sheetViews><sheetView workbookViewId=\"0\" " + sheetView + "><pane " + pane
-                       + " activePane=\"bottomRight\" state=\"frozen\"/></sheetView></sheetViews>"))
+                   "<sheetViews><sheetView workbookViewId=\"0\" " + sheetView + "><pane " + pane +
+                       " activePane=\"bottomRight\" state=\"frozen\"/></sheetView></sheetViews>"))
             ->sheetView(0);
     QCOMPARE(view->frozenRows(), frozenRows);
     QCOMPARE(view->frozenColumns(), frozenColumns);
@@ -282,11 +300,12 @@ void TestSheetDrawing::frozenPanes()
 void TestSheetDrawing::mergedBlockDrawnOnce()
 {
     QTemporaryDir dir;
-    SheetView* view = open(write(dir, "Merged.xlsx",
-                                 "<row r=\"2\">" + text("B2", "Merged title") + text("C2", "hidden by the merge")
-                                     + "</row>",
-                                 {}, "<mergeCells count=\"1\"><mergeCell ref=\"B2:D3\"/></mergeCells>"))
-                          ->sheetView(0);
+    SheetView* view =
+        open(write(dir, "Merged.xlsx",
+                   "<row r=\"2\">" + text("B2", "Merged title") +
+                       text("C2", "hidden by the merge") + "</row>",
+                   {}, "<mergeCells count=\"1\"><mergeCell ref=\"B2:D3\"/></mergeCells>"))
+            ->sheetView(0);
     QCOMPARE(view->rowSpan(1, 1), 2);
     QCOMPARE(view->columnSpan(1, 1), 3);
     // Every cell of the block is the one cell: its rectangle covers B2 to D3 (up to
@@ -295,7 +314,8 @@ void TestSheetDrawing::mergedBlockDrawnOnce()
     QCOMPARE(block.left(), view->columnViewportPosition(1));
     QCOMPARE(block.right() + 2, view->columnViewportPosition(4));
     QCOMPARE(block.bottom() + 2, view->rowViewportPosition(3));
-    QCOMPARE(view->indexAt(view->visualRect(view->model()->index(2, 3)).center()), view->model()->index(1, 1));
+    QCOMPARE(view->indexAt(view->visualRect(view->model()->index(2, 3)).center()),
+             view->model()->index(1, 1));
 
     // Drawn once: no grid line crosses the block, and C2's own text is not drawn.
     view->viewport()->repaint();
@@ -305,7 +325,9 @@ void TestSheetDrawing::mergedBlockDrawnOnce()
     const QColor base = view->palette().color(QPalette::Base);
     QCOMPARE(QColor(shot.pixel(lineBetweenBAndC, block.bottom() - 2)), base);
     QCOMPARE(QColor(shot.pixel(block.right() - 2, lineBetweenRows)), base);
-    QCOMPARE(inkIn(shot, QRect(block.center().x(), block.top() + 1, block.width() / 2 - 2, block.height() - 3)), 0);
+    QCOMPARE(inkIn(shot, QRect(block.center().x(), block.top() + 1, block.width() / 2 - 2,
+                               block.height() - 3)),
+             0);
 }
 
 void TestSheetDrawing::distinguishingFolders_data()
@@ -323,7 +345,8 @@ void TestSheetDrawing::distinguishingFolders_data()
         << QStringList{"north/data", "south/data"};
     QTest::newRow("one folder ends the other")
         << QStringList{"/a/b/Book.xlsx", "/x/a/b/Book.xlsx"} << QStringList{"/a/b", "x/a/b"};
-    QTest::newRow("the same file twice") << QStringList{"/d/Book.xlsx", "/d/Book.xlsx"} << QStringList{"", ""};
+    QTest::newRow("the same file twice")
+        << QStringList{"/d/Book.xlsx", "/d/Book.xlsx"} << QStringList{"", ""};
 }
 
 void TestSheetDrawing::distinguishingFolders()
@@ -343,10 +366,13 @@ void TestSheetDrawing::sameNamedWorkbooksHaveDifferentTitles()
     WorkbookWindow* second = open(write(dir, "south/Book.xlsx", row));
     WorkbookWindow* other = open(write(dir, "south/Other.xlsx", row));
 
-    QVERIFY2(first->windowTitle().startsWith(QLatin1String("Book.xlsx (north)")), qPrintable(first->windowTitle()));
-    QVERIFY2(second->windowTitle().startsWith(QLatin1String("Book.xlsx (south)")), qPrintable(second->windowTitle()));
+    QVERIFY2(first->windowTitle().startsWith(QLatin1String("Book.xlsx (north)")),
+             qPrintable(first->windowTitle()));
+    QVERIFY2(second->windowTitle().startsWith(QLatin1String("Book.xlsx (south)")),
+             qPrintable(second->windowTitle()));
     QVERIFY(first->windowTitle() != second->windowTitle());
-    QVERIFY2(other->windowTitle().startsWith(QLatin1String("Other.xlsx[*]")), qPrintable(other->windowTitle()));
+    QVERIFY2(other->windowTitle().startsWith(QLatin1String("Other.xlsx[*]")),
+             qPrintable(other->windowTitle()));
 
     m_windows.removeOne(second);
     delete second;
@@ -357,7 +383,8 @@ void TestSheetDrawing::sameNamedWorkbooksHaveDifferentTitles()
 void TestSheetDrawing::oldTextHintReadsWhole()
 {
     QTemporaryDir dir;
-    WorkbookWindow* window = open(write(dir, "Plain.xlsx", "<row r=\"1\">" + text("A1", "1") + "</row>"));
+    WorkbookWindow* window =
+        open(write(dir, "Plain.xlsx", "<row r=\"1\">" + text("A1", "1") + "</row>"));
     const QList<QLineEdit*> fields = window->changePanel()->findChildren<QLineEdit*>();
     QVERIFY(!fields.isEmpty());
     QLineEdit* was = fields.first();
@@ -368,8 +395,10 @@ void TestSheetDrawing::oldTextHintReadsWhole()
         QStyleOptionFrame frame;
         frame.initFrom(was);
         frame.lineWidth = was->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, was);
-        const QRect contents = was->style()->subElementRect(QStyle::SE_LineEditContents, &frame, was);
-        const int room = contents.width() - was->textMargins().left() - was->textMargins().right() - 4;
+        const QRect contents =
+            was->style()->subElementRect(QStyle::SE_LineEditContents, &frame, was);
+        const int room =
+            contents.width() - was->textMargins().left() - was->textMargins().right() - 4;
         QVERIFY2(was->fontMetrics().horizontalAdvance(was->placeholderText()) <= room,
                  qPrintable(QStringLiteral("%1 px for the hint at a window width of %2")
                                 .arg(room)

@@ -1,18 +1,18 @@
-#include "support/recordingpointer.h"
-#include "workbookwindow/blockpromptbar.h"
+#include "engine/changerun.h"
 #include "sheets/builtin/builtinapplication.h"
 #include "sheets/builtin/builtinserver.h"
-#include "sheets/builtin/builtinworksheet.h"
 #include "sheets/builtin/builtinworkbook.h"
-#include "workbookwindow/changepanel.h"
-#include "engine/changerun.h"
+#include "sheets/builtin/builtinworksheet.h"
 #include "sheets/builtin/package/replacingfile.h"
+#include "sheets/builtin/workbookdocument.h"
+#include "support/recordingpointer.h"
 #include "support/scripteddialogs.h"
+#include "support/workbookfixture.h"
+#include "workbookwindow/blockpromptbar.h"
+#include "workbookwindow/changepanel.h"
 #include "workbookwindow/sheetmodel.h"
 #include "workbookwindow/sheetview.h"
 #include "workbookwindow/windowdialogs.h"
-#include "sheets/builtin/workbookdocument.h"
-#include "support/workbookfixture.h"
 #include "workbookwindow/workbookwindow.h"
 #include "workbookwindow/workbookwindowfactory.h"
 
@@ -20,12 +20,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -35,9 +34,11 @@ using namespace padwell;
 using padwell::test::RecordingPointer;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
-class ScriptedWindowDialogs : public WindowDialogs {
+class ScriptedWindowDialogs : public WindowDialogs
+{
 public:
     SaveAnswer askSaveChanges(QWidget*, const QString& fileName) override
     {
@@ -52,7 +53,6 @@ public:
     QStringList asked;
     QStringList errors;
 };
-
 
 QByteArray text(const char* ref, const char* value)
 {
@@ -70,9 +70,13 @@ QString makeWorkbook(const QTemporaryDir& dir, const QString& name = QStringLite
     const QString path = dir.filePath(name);
     WorkbookFixture::write(
         path, WorkbookFixture::workbook(
-                  {WorkbookFixture::sheet("<row r=\"1\">" + text("A1", "12") + text("B1", "x") + "</row>"
-                                          "<row r=\"3\">" + number("A3", "7") + "</row>"
-                                          "<row r=\"6\">" + text("D6", "5") + "</row>"),
+                  {WorkbookFixture::sheet("<row r=\"1\">" + text("A1", "12") + text("B1", "x") +
+                                          "</row>"
+                                          "<row r=\"3\">" +
+                                          number("A3", "7") +
+                                          "</row>"
+                                          "<row r=\"6\">" +
+                                          text("D6", "5") + "</row>"),
                    WorkbookFixture::sheet("<row r=\"2\">" + text("B2", "34") + "</row>")}));
     return path;
 }
@@ -99,7 +103,8 @@ void click(SheetView* view, int row, int column, Qt::KeyboardModifiers modifiers
 
 } // namespace
 
-class TestWorkbookWindow : public QObject {
+class TestWorkbookWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup();
@@ -189,13 +194,15 @@ void TestWorkbookWindow::survivesTheInstance()
 void TestWorkbookWindow::survivesChangeRun()
 {
     QTemporaryDir dir;
-    const QStringList rows{makeWorkbook(dir, QStringLiteral("First.xlsx")), makeWorkbook(dir, QStringLiteral("Second.xlsx"))};
+    const QStringList rows{makeWorkbook(dir, QStringLiteral("First.xlsx")),
+                           makeWorkbook(dir, QStringLiteral("Second.xlsx"))};
     test::ScriptedDialogs dialogs;
     dialogs.inputs.enqueue(QStringLiteral("2"));
     RecordingPointer pointer;
     {
         BuiltinServer server(MakeWorkbookWindowFactory(m_dialogs));
-        ChangeRun(rows, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, server, pointer);
+        ChangeRun(rows, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, server,
+                  pointer);
     }
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -209,8 +216,9 @@ void TestWorkbookWindow::survivesChangeRun()
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindowModified());
         QVERIFY(window->windowTitle().contains(QStringLiteral("changed, not saved")));
-        QCOMPARE(window->changeCount(), 5);  // every non-empty cell of both sheets
-        QCOMPARE(window->sheetView(0)->model()->index(0, 0).data().toString(), QStringLiteral("0012"));
+        QCOMPARE(window->changeCount(), 5); // every non-empty cell of both sheets
+        QCOMPARE(window->sheetView(0)->model()->index(0, 0).data().toString(),
+                 QStringLiteral("0012"));
     }
     QVERIFY(windows.at(0)->windowTitle().startsWith(QStringLiteral("First.xlsx")));
     QVERIFY(windows.at(1)->windowTitle().startsWith(QStringLiteral("Second.xlsx")));
@@ -220,11 +228,13 @@ void TestWorkbookWindow::sheetsAndCells()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Active.xlsx"));
-    WorkbookFixture::write(path, WorkbookFixture::workbook(
-                                     {WorkbookFixture::sheet(""),
-                                      WorkbookFixture::sheet("<row r=\"2\">" + number("B2", "3.5") + text("C2", "abc")
-                                                             + "</row><row r=\"300\">" + text("AB300", "far") + "</row>")},
-                                     {}, {}, "<bookViews><workbookView activeTab=\"1\"/></bookViews>"));
+    WorkbookFixture::write(
+        path,
+        WorkbookFixture::workbook(
+            {WorkbookFixture::sheet(""),
+             WorkbookFixture::sheet("<row r=\"2\">" + number("B2", "3.5") + text("C2", "abc") +
+                                    "</row><row r=\"300\">" + text("AB300", "far") + "</row>")},
+            {}, {}, "<bookViews><workbookView activeTab=\"1\"/></bookViews>"));
     WorkbookWindow* window = openWindow(path);
     QCOMPARE(window->sheetTabs()->count(), 2);
     QCOMPARE(window->sheetTabs()->tabText(0), QStringLiteral("Sheet1"));
@@ -237,9 +247,11 @@ void TestWorkbookWindow::sheetsAndCells()
     QCOMPARE(model->headerData(27, Qt::Horizontal).toString(), QStringLiteral("AB"));
     QCOMPARE(model->headerData(299, Qt::Vertical).toString(), QStringLiteral("300"));
     QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("3.5"));
-    QCOMPARE(model->index(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+    QCOMPARE(model->index(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                 Qt::AlignHorizontal_Mask,
              Qt::AlignRight);
-    QCOMPARE(model->index(1, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+    QCOMPARE(model->index(1, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                 Qt::AlignHorizontal_Mask,
              Qt::AlignLeft);
     QCOMPARE(model->index(299, 27).data().toString(), QStringLiteral("far"));
     // An empty sheet still shows a grid to click in.
@@ -253,31 +265,38 @@ void TestWorkbookWindow::layoutAndFrozenPanes()
     const QString path = dir.filePath(QStringLiteral("Layout.xlsx"));
     QByteArray rows;
     for (int r = 1; r <= 200; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"" + (r == 3 ? " ht=\"30\" customHeight=\"1\"" : "") + ">"
-            + number(("A" + QByteArray::number(r)).constData(), QByteArray::number(r).constData()) + "</row>";
+        rows +=
+            "<row r=\"" + QByteArray::number(r) + "\"" +
+            (r == 3 ? " ht=\"30\" customHeight=\"1\"" : "") + ">" +
+            number(("A" + QByteArray::number(r)).constData(), QByteArray::number(r).constData()) +
+            "</row>";
     WorkbookFixture::write(
         path, WorkbookFixture::workbook({WorkbookFixture::sheet(
-                  rows, "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" "
+                  rows, "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" "
+                        "ySplit=\"2\" topLeftCell=\"B3\" "
                         "activePane=\"bottomRight\" state=\"frozen\"/></sheetView></sheetViews>"
                         "<sheetFormatPr defaultRowHeight=\"15\"/>"
                         "<cols><col min=\"2\" max=\"2\" width=\"20.7109375\" customWidth=\"1\"/>"
                         "<col min=\"4\" max=\"4\" width=\"9\" hidden=\"1\"/></cols>")}));
     WorkbookWindow* window = openWindow(path);
     SheetView* view = window->sheetView(0);
-    QCOMPARE(view->columnWidth(0), 64);   // the default 8.43 characters
-    QCOMPARE(view->columnWidth(1), 145);  // 20.71 with padding
+    QCOMPARE(view->columnWidth(0), 64);  // the default 8.43 characters
+    QCOMPARE(view->columnWidth(1), 145); // 20.71 with padding
     QVERIFY(view->isColumnHidden(3));
-    QCOMPARE(view->rowHeight(0), 20);     // 15 points
-    QCOMPARE(view->rowHeight(2), 40);     // 30 points
+    QCOMPARE(view->rowHeight(0), 20); // 15 points
+    QCOMPARE(view->rowHeight(2), 40); // 30 points
     QCOMPARE(view->frozenRows(), 2);
     QCOMPARE(view->frozenColumns(), 1);
 
     // Scrolled far down, rows 1 and 2 and column A stay in view over the grid.
     view->scrollTo(view->model()->index(150, 5), QAbstractItemView::PositionAtTop);
     QVERIFY(view->verticalScrollBar()->value() > 100);
-    const QPoint inFrozenRows = view->viewport()->mapTo(view, QPoint(cellCentre(view, 151, 6).x(), 10));
-    const QPoint inFrozenColumn = view->viewport()->mapTo(view, QPoint(30, cellCentre(view, 151, 6).y()));
-    for (const auto& [point, row, column] : {std::tuple{inFrozenRows, 1, 6}, std::tuple{inFrozenColumn, 151, 1}}) {
+    const QPoint inFrozenRows =
+        view->viewport()->mapTo(view, QPoint(cellCentre(view, 151, 6).x(), 10));
+    const QPoint inFrozenColumn =
+        view->viewport()->mapTo(view, QPoint(30, cellCentre(view, 151, 6).y()));
+    for (const auto& [point, row, column] :
+         {std::tuple{inFrozenRows, 1, 6}, std::tuple{inFrozenColumn, 151, 1}}) {
         QWidget* shown = view->childAt(point);
         QVERIFY(shown && shown != view->viewport());
         auto* strip = qobject_cast<QTableView*>(shown->parentWidget());
@@ -301,8 +320,10 @@ void TestWorkbookWindow::changesMarkedCountedAndReverted()
     QVERIFY(window->isWindowModified());
     QCOMPARE(window->changePanel()->countText(), QStringLiteral("3 changed cells"));
     const QAbstractItemModel* model = window->sheetView(0)->model();
-    QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), SheetModel::changedTint());
-    QCOMPARE(model->index(5, 3).data(Qt::BackgroundRole).value<QColor>(), SheetModel::changedTint());
+    QCOMPARE(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+             SheetModel::changedTint());
+    QCOMPARE(model->index(5, 3).data(Qt::BackgroundRole).value<QColor>(),
+             SheetModel::changedTint());
     QVERIFY(!model->index(0, 1).data(Qt::BackgroundRole).isValid());
 
     // F8 steps from A1 (changed) to D6, then across to Sheet2, then around to A1.
@@ -351,7 +372,8 @@ void TestWorkbookWindow::onlyWrittenCellsCountAndSayWhatChanged()
     ChangeActiveSheetCells(workbook, ZeroOperation::AddLeading, ZeroCount::adding(QString()));
     window->refresh();
     QCOMPARE(window->changePanel()->countText(), QStringLiteral("4 changed cells"));
-    QCOMPARE(model->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), SheetModel::changedTint());
+    QCOMPARE(model->index(2, 0).data(Qt::BackgroundRole).value<QColor>(),
+             SheetModel::changedTint());
     window->sheetView(0)->setCurrentIndex(model->index(2, 0));
     QCOMPARE(window->changePanel()->oldText(), QStringLiteral("7 (number)"));
     QCOMPARE(window->changePanel()->newText(), QStringLiteral("7 (text)"));
@@ -385,7 +407,7 @@ void TestWorkbookWindow::saveRefusedWhenFileChangedOnDisk()
     WorkbookWindow* window = openWindow(path);
     window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
     window->refresh();
-    makeWorkbook(dir);  // another program rewrites the file meanwhile
+    makeWorkbook(dir); // another program rewrites the file meanwhile
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
     file.write("x");
@@ -404,8 +426,10 @@ void TestWorkbookWindow::saveFailureSaysWhy_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("writeError");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("read-only workbook") << true << 0 << "\"Book1.xlsx\" could not be saved: the file is read-only.";
-    QTest::newRow("disk full") << false << ENOSPC << "\"Book1.xlsx\" could not be saved: no space left on the device.";
+    QTest::newRow("read-only workbook")
+        << true << 0 << "\"Book1.xlsx\" could not be saved: the file is read-only.";
+    QTest::newRow("disk full") << false << ENOSPC
+                               << "\"Book1.xlsx\" could not be saved: no space left on the device.";
 }
 
 void TestWorkbookWindow::saveFailureSaysWhy()
@@ -416,7 +440,8 @@ void TestWorkbookWindow::saveFailureSaysWhy()
     QTemporaryDir dir;
     const QString path = makeWorkbook(dir);
     if (readOnly)
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     WorkbookWindow* window = openWindow(path);
     window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
     window->refresh();
@@ -468,8 +493,10 @@ void TestWorkbookWindow::saveAsKeepsTheKind()
 
     m_dialogs->target = dir.filePath(QStringLiteral("Copy"));
     QVERIFY(window->saveAs());
-    QCOMPARE(WorkbookDocument(dir.filePath(QStringLiteral("Copy.xlsx"))).text(0, 1, 1), QStringLiteral("0012"));
-    QCOMPARE(WorkbookDocument(dir.filePath(QStringLiteral("Book1.xlsx"))).text(0, 1, 1), QStringLiteral("12"));
+    QCOMPARE(WorkbookDocument(dir.filePath(QStringLiteral("Copy.xlsx"))).text(0, 1, 1),
+             QStringLiteral("0012"));
+    QCOMPARE(WorkbookDocument(dir.filePath(QStringLiteral("Book1.xlsx"))).text(0, 1, 1),
+             QStringLiteral("12"));
     QVERIFY(window->windowTitle().startsWith(QStringLiteral("Copy.xlsx")));
     QVERIFY(!window->isWindowModified());
 }
@@ -513,7 +540,8 @@ void TestWorkbookWindow::blockPromptTwoAreasWithCtrl()
     QTimer::singleShot(0, window, [&] {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         modalWhilePrompting = QApplication::activeModalWidget() == window;
-        QCOMPARE(window->promptBar()->prompt(), QStringLiteral("Highlight a block of cells with mouse"));
+        QCOMPARE(window->promptBar()->prompt(),
+                 QStringLiteral("Highlight a block of cells with mouse"));
         click(view, 1, 1);
         click(view, 3, 1, Qt::ShiftModifier);
         click(view, 5, 3, Qt::ControlModifier);
@@ -521,7 +549,8 @@ void TestWorkbookWindow::blockPromptTwoAreasWithCtrl()
         addressShown = window->promptBar()->address();
         QTest::mouseClick(window->promptBar()->okButton(), Qt::LeftButton);
     });
-    const std::optional<Range> block = window->promptBlock(QStringLiteral("Highlight a block of cells with mouse"));
+    const std::optional<Range> block =
+        window->promptBlock(QStringLiteral("Highlight a block of cells with mouse"));
 
     QVERIFY(modalWhilePrompting);
     QCOMPARE(addressShown, QStringLiteral("Sheet1!A1:A3,C5:D6"));
@@ -556,7 +585,7 @@ void TestWorkbookWindow::blockPromptNoBlock()
         } else if (how == u"escape") {
             QTest::keyClick(window->sheetView(0), Qt::Key_Escape);
             escapeCancelled = !cancelled.isEmpty();
-            if (!escapeCancelled)  // ends the prompt all the same; the row fails below
+            if (!escapeCancelled) // ends the prompt all the same; the row fails below
                 QTest::mouseClick(window->promptBar()->cancelButton(), Qt::LeftButton);
         } else {
             QTest::mouseClick(window->promptBar()->cancelButton(), Qt::LeftButton);
@@ -586,7 +615,8 @@ void TestWorkbookWindow::blockPromptTypedAddress()
         QTest::keyClick(field, Qt::Key_Return);
         QTest::mouseClick(window->promptBar()->okButton(), Qt::LeftButton);
     });
-    const std::optional<Range> block = window->promptBlock(QStringLiteral("Highlight a block of cells with mouse"));
+    const std::optional<Range> block =
+        window->promptBlock(QStringLiteral("Highlight a block of cells with mouse"));
     QVERIFY(problem.startsWith(QStringLiteral("Not a block of cells")));
     QVERIFY(block);
     QCOMPARE(block->worksheet().name(), QStringLiteral("Sheet2"));
@@ -611,7 +641,8 @@ void TestWorkbookWindow::blockScopeRunThroughTheWindow()
     });
     {
         BuiltinServer server(MakeWorkbookWindowFactory(m_dialogs));
-        ChangeRun({makeWorkbook(dir)}, ZeroOperation::AddLeading, ChangeScope::CellBlock, dialogs, server, pointer);
+        ChangeRun({makeWorkbook(dir)}, ZeroOperation::AddLeading, ChangeScope::CellBlock, dialogs,
+                  server, pointer);
     }
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     WorkbookWindow* window = workbookWindows().value(0);

@@ -1,16 +1,18 @@
 #include "app/samples/samplefiles.h"
 
-#include "ground/dialogs.h"
 #include "filelist/filelist.h"
 #include "filelist/folderscan.h"
+#include "ground/dialogs.h"
 #include "ground/settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace padwell {
+namespace padwell
+{
 
-namespace {
+namespace
+{
 
 const QString SampleFolderName = QStringLiteral("/Samples");
 const QChar PathSeparator = u'|';
@@ -41,8 +43,7 @@ int unscrambled(int code, int keyCode)
     return v < 1 ? v + 255 : v;
 }
 
-template <typename Step>
-QByteArray walk(const QByteArray& bytes, const QString& key, Step step)
+template <typename Step> QByteArray walk(const QByteArray& bytes, const QString& key, Step step)
 {
     const QByteArray keyBytes = key.toLatin1();
     QByteArray result;
@@ -51,9 +52,8 @@ QByteArray walk(const QByteArray& bytes, const QString& key, Step step)
         if (i % BytesPerYield == 0)
             QCoreApplication::processEvents();
         const int code = static_cast<unsigned char>(bytes.at(i));
-        const int keyCode = keyBytes.isEmpty()
-                                ? 0
-                                : static_cast<unsigned char>(keyBytes.at(i % keyBytes.size()));
+        const int keyCode =
+            keyBytes.isEmpty() ? 0 : static_cast<unsigned char>(keyBytes.at(i % keyBytes.size()));
         result.append(static_cast<char>(step(code, keyCode)));
     }
     return result;
@@ -98,13 +98,14 @@ void RecordSampleFiles(Settings& settings, const QString& programFolder)
 void LoadSampleFiles(FileList& list, Settings& settings, Dialogs& dialogs,
                      const QString& programFolder)
 {
-    const QString record = UnscrambleText(settings.read(SettingKey::Snapshot, QString()), SampleKey);
+    const QString record =
+        UnscrambleText(settings.read(SettingKey::Snapshot, QString()), SampleKey);
     for (const QString& path : record.split(PathSeparator, Qt::SkipEmptyParts)) {
         if (PathExists(path) && !ListContains(list, path))
             list.append(path);
     }
-    if (dialogs.message(OpenFolderQuestion, MessageButtons::YesNo, MessageIcon::None)
-        == MessageAnswer::Yes)
+    if (dialogs.message(OpenFolderQuestion, MessageButtons::YesNo, MessageIcon::None) ==
+        MessageAnswer::Yes)
         dialogs.openFolder(programFolder + SampleFolderName + u'/');
 }
 

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace padwell {
+namespace padwell
+{
 
 class Dialogs;
 class FileList;

@@ -4,14 +4,18 @@
 #include "sheets/builtin/package/engineerrors.h"
 #include "sheets/builtin/workbookdocument.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 QString BuiltinApplication::applicationName()
 {
     return QStringLiteral("Padwell Workbook Engine");
 }
 
-BuiltinApplication::BuiltinApplication(InstanceViewFactory viewFactory) : m_viewFactory(std::move(viewFactory)) {}
+BuiltinApplication::BuiltinApplication(InstanceViewFactory viewFactory)
+    : m_viewFactory(std::move(viewFactory))
+{
+}
 
 BuiltinApplication::~BuiltinApplication() = default;
 

@@ -5,12 +5,14 @@
 
 #include <memory>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class BuiltinWorkbook;
 
 // One instance of the built-in engine: its workbooks, and a view once it is shown.
-class BuiltinApplication : public Application {
+class BuiltinApplication : public Application
+{
 public:
     static QString applicationName();
 

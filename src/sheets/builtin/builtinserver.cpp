@@ -3,9 +3,13 @@
 #include "sheets/builtin/builtinapplication.h"
 #include "sheets/builtin/package/engineerrors.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-BuiltinServer::BuiltinServer(InstanceViewFactory viewFactory) : m_viewFactory(std::move(viewFactory)) {}
+BuiltinServer::BuiltinServer(InstanceViewFactory viewFactory)
+    : m_viewFactory(std::move(viewFactory))
+{
+}
 
 std::shared_ptr<Application> BuiltinServer::createInstance()
 {

@@ -3,11 +3,13 @@
 #include "engine/automation.h"
 #include "sheets/builtin/instanceview.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The built-in workbook engine as an automation server: every instance is created
 // in-process, so there is never one running to attach to.
-class BuiltinServer : public AutomationServer {
+class BuiltinServer : public AutomationServer
+{
 public:
     // `viewFactory` makes the window of an instance when it is shown; without one,
     // instances stay headless (the command line, tests).

@@ -4,9 +4,11 @@
 #include "sheets/builtin/package/engineerrors.h"
 #include "sheets/builtin/workbookdocument.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-BuiltinWorkbook::BuiltinWorkbook(std::shared_ptr<WorkbookDocument> document) : m_document(std::move(document))
+BuiltinWorkbook::BuiltinWorkbook(std::shared_ptr<WorkbookDocument> document)
+    : m_document(std::move(document))
 {
     for (int i = 0; i < m_document->sheets().size(); ++i)
         m_sheets.append(m_document->sheets().at(i).kind == SheetKind::Worksheet
@@ -34,7 +36,8 @@ std::shared_ptr<Worksheet> BuiltinWorkbook::activeSheet()
     if (active < 0 || active >= m_sheets.size())
         throw EngineErrors::activeSheetNotWorksheet(m_document->path(), QString());
     if (!m_sheets.at(active))
-        throw EngineErrors::activeSheetNotWorksheet(m_document->path(), m_document->sheets().at(active).name);
+        throw EngineErrors::activeSheetNotWorksheet(m_document->path(),
+                                                    m_document->sheets().at(active).name);
     return m_sheets.at(active);
 }
 

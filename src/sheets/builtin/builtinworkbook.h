@@ -4,14 +4,16 @@
 
 #include <memory>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class BuiltinWorksheet;
 class WorkbookDocument;
 
 // A workbook opened by the built-in engine. The same worksheet objects are handed
 // out on every call.
-class BuiltinWorkbook : public Workbook {
+class BuiltinWorkbook : public Workbook
+{
 public:
     explicit BuiltinWorkbook(std::shared_ptr<WorkbookDocument> document);
 
@@ -29,7 +31,7 @@ public:
 
 private:
     std::shared_ptr<WorkbookDocument> m_document;
-    QList<std::shared_ptr<BuiltinWorksheet>> m_sheets;  // per sheet index; null for other kinds
+    QList<std::shared_ptr<BuiltinWorksheet>> m_sheets; // per sheet index; null for other kinds
 };
 
 } // namespace padwell::builtin

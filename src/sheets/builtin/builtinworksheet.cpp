@@ -2,7 +2,8 @@
 
 #include "sheets/builtin/workbookdocument.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 BuiltinWorksheet::BuiltinWorksheet(std::shared_ptr<WorkbookDocument> document, int sheetIndex)
     : m_document(std::move(document)), m_sheet(sheetIndex)
@@ -19,7 +20,8 @@ CellArea BuiltinWorksheet::usedRange()
     return m_document->usedRange(m_sheet);
 }
 
-void BuiltinWorksheet::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit)
+void BuiltinWorksheet::forEachStoredCell(const CellArea& area,
+                                         const std::function<void(int row, int column)>& visit)
 {
     m_document->forEachStoredCell(m_sheet, area, visit);
 }

@@ -4,18 +4,21 @@
 
 #include <memory>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class WorkbookDocument;
 
 // A worksheet of a workbook opened by the built-in engine.
-class BuiltinWorksheet : public Worksheet {
+class BuiltinWorksheet : public Worksheet
+{
 public:
     BuiltinWorksheet(std::shared_ptr<WorkbookDocument> document, int sheetIndex);
 
     QString name() const override;
     CellArea usedRange() override;
-    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) override;
+    void forEachStoredCell(const CellArea& area,
+                           const std::function<void(int row, int column)>& visit) override;
     QString text(int row, int column) override;
     CellValue value(int row, int column) override;
     bool holdsText(int row, int column) override;

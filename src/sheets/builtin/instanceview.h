@@ -8,13 +8,15 @@
 #include <memory>
 #include <optional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class BuiltinApplication;
 
 // What a built-in instance shows of itself. The workbook window implements it; the
 // engine stays free of widgets and only calls these two members.
-class InstanceView {
+class InstanceView
+{
 public:
     virtual ~InstanceView() = default;
 

@@ -2,18 +2,18 @@
 
 #include "engine/blockaddress.h"
 #include "ground/a1reference.h"
-#include "sheets/builtin/package/contenttypes.h"
+#include "ground/limits.h"
+#include "numberformat/typedinput.h"
 #include "sheets/builtin/calculation/definednames.h"
+#include "sheets/builtin/calculation/workbookcalculation.h"
+#include "sheets/builtin/package/contenttypes.h"
 #include "sheets/builtin/package/engineerrors.h"
 #include "sheets/builtin/package/package.h"
 #include "sheets/builtin/package/relationships.h"
 #include "sheets/builtin/package/replacingfile.h"
 #include "sheets/builtin/sheet/sharedstrings.h"
 #include "sheets/builtin/sheet/sheetpart.h"
-#include "numberformat/typedinput.h"
-#include "sheets/builtin/calculation/workbookcalculation.h"
 #include "sheets/builtin/xml/xmldom.h"
-#include "ground/limits.h"
 
 #include <QFileInfo>
 
@@ -21,10 +21,11 @@
 #include <map>
 #include <stdexcept>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
-
+namespace
+{
 
 // The relationship id of a <sheet>: the attribute "id" in the relationships
 // namespace, whatever prefix the producer bound to it.
@@ -59,7 +60,8 @@ SheetKind kindOf(const Relationship& rel)
         return SheetKind::ChartSheet;
     if (rel.hasType(u"dialogsheet"))
         return SheetKind::DialogSheet;
-    if (rel.hasType(u"macrosheet") || rel.hasType(u"xlMacrosheet") || rel.hasType(u"xlIntlMacrosheet"))
+    if (rel.hasType(u"macrosheet") || rel.hasType(u"xlMacrosheet") ||
+        rel.hasType(u"xlIntlMacrosheet"))
         return SheetKind::MacroSheet;
     return SheetKind::Worksheet;
 }
@@ -83,9 +85,12 @@ QString whatTheMainPartIs(const QString& contentType)
 // 3:45:00 PM for a time of day alone.
 QString dateText(double serial, bool date1904)
 {
-    static const numberformat::NumberFormat dateOnly = numberformat::NumberFormat::parse(QStringLiteral("m/d/yyyy"));
-    static const numberformat::NumberFormat dateTime = numberformat::NumberFormat::parse(QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
-    static const numberformat::NumberFormat timeOnly = numberformat::NumberFormat::parse(QStringLiteral("h:mm:ss AM/PM"));
+    static const numberformat::NumberFormat dateOnly =
+        numberformat::NumberFormat::parse(QStringLiteral("m/d/yyyy"));
+    static const numberformat::NumberFormat dateTime =
+        numberformat::NumberFormat::parse(QStringLiteral("m/d/yyyy h:mm:ss AM/PM"));
+    static const numberformat::NumberFormat timeOnly =
+        numberformat::NumberFormat::parse(QStringLiteral("h:mm:ss AM/PM"));
     const double days = std::floor(serial);
     const bool hasTime = std::abs(serial - days) * 86400.0 >= 0.5;
     if (days == 0 && hasTime)
@@ -104,12 +109,13 @@ struct WorkbookDocument::Data {
     bool date1904 = false;
     int activeSheet = 0;
     QList<SheetInfo> sheets;
-    std::vector<std::unique_ptr<SheetPart>> parts;  // per sheet; empty for other kinds
+    std::vector<std::unique_ptr<SheetPart>> parts; // per sheet; empty for other kinds
     SharedStrings strings;
     QString stylesPart;
     // Where the workbook's relationship types live: transitional and strict
     // packages differ only there.
-    QString relationshipBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+    QString relationshipBase =
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
     Styles styles;
     DefinedNames names;
     // Nothing when calculation is turned off (for benchmarks).
@@ -124,7 +130,8 @@ struct WorkbookDocument::Data {
     };
     // Kept as runs of cells written one after the other along a row: a walk over a
     // million cells writes them in that order, so its log is one run per row.
-    class ChangeLog {
+    class ChangeLog
+    {
     public:
         qsizetype size() const { return m_size; }
         bool isEmpty() const { return m_size == 0; }
@@ -133,15 +140,15 @@ struct WorkbookDocument::Data {
             ++m_size;
             if (!m_runs.empty()) {
                 Run& last = m_runs.back();
-                if (last.sheet == cell.sheet && last.row == cell.row && last.column + last.count == cell.column) {
+                if (last.sheet == cell.sheet && last.row == cell.row &&
+                    last.column + last.count == cell.column) {
                     ++last.count;
                     return;
                 }
             }
             m_runs.push_back(Run{cell.sheet, cell.row, cell.column, 1});
         }
-        template <typename Visit>
-        void forEach(Visit visit) const
+        template <typename Visit> void forEach(Visit visit) const
         {
             for (const Run& run : m_runs)
                 for (int k = 0; k < run.count; ++k)
@@ -206,7 +213,8 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
         return EngineErrors::malformedPart(path, part, QString::fromUtf8(reason));
     };
 
-    if (package.contains(QStringLiteral("mimetype")) && package.read(QStringLiteral("mimetype")).startsWith("application/vnd.oasis.opendocument"))
+    if (package.contains(QStringLiteral("mimetype")) &&
+        package.read(QStringLiteral("mimetype")).startsWith("application/vnd.oasis.opendocument"))
         throw EngineErrors::openDocument(path);
 
     ContentTypes contentTypes;
@@ -230,9 +238,11 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
         throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs({}));
     }
     const QString mainType = contentTypes.of(mainPart);
-    if (mainType.contains(QLatin1String("sheet.binary")) || mainPart.endsWith(QLatin1String(".bin")))
+    if (mainType.contains(QLatin1String("sheet.binary")) ||
+        mainPart.endsWith(QLatin1String(".bin")))
         throw EngineErrors::binaryWorkbook(path);
-    if (!mainType.isEmpty() && !mainType.contains(QLatin1String("spreadsheetml")) && !mainType.contains(QLatin1String("ms-excel")))
+    if (!mainType.isEmpty() && !mainType.contains(QLatin1String("spreadsheetml")) &&
+        !mainType.contains(QLatin1String("ms-excel")))
         throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs(mainType));
     if (!package.contains(mainPart))
         throw EngineErrors::missingPart(path, mainPart);
@@ -264,13 +274,16 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
     // <workbookPr date1904="1"/> <bookViews><workbookView activeTab="2"/></bookViews>
     // <sheets><sheet name="Data" sheetId="1" state="hidden" r:id="rId1"/></sheets>
     data->date1904 = isTrue(XmlDom::child(root, "workbookPr").attribute("date1904").value());
-    data->activeSheet = XmlDom::child(XmlDom::child(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    data->activeSheet = XmlDom::child(XmlDom::child(root, "bookViews"), "workbookView")
+                            .attribute("activeTab")
+                            .as_int(0);
     for (pugi::xml_node sheet : XmlDom::child(root, "sheets").children()) {
         if (sheet.type() != pugi::node_element || !XmlDom::is(sheet, "sheet"))
             continue;
         SheetInfo info;
         info.name = XmlDom::text(sheet.attribute("name").value());
-        info.state = sheet.attribute("state") ? XmlDom::text(sheet.attribute("state").value()) : QStringLiteral("visible");
+        info.state = sheet.attribute("state") ? XmlDom::text(sheet.attribute("state").value())
+                                              : QStringLiteral("visible");
         const auto rel = rels.byId(relationshipId(sheet));
         if (!rel || rel->external)
             throw EngineErrors::missingPart(path, QStringLiteral("of sheet \"%1\"").arg(info.name));
@@ -289,7 +302,8 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
         if (!package.contains(info.part))
             throw EngineErrors::missingPart(path, info.part);
         try {
-            data->parts.push_back(std::make_unique<SheetPart>(info.part, package.readXml(info.part)));
+            data->parts.push_back(
+                std::make_unique<SheetPart>(info.part, package.readXml(info.part)));
         } catch (const std::runtime_error& e) {
             throw malformed(info.part, e.what());
         }
@@ -322,9 +336,10 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
     data->names = DefinedNames(sheetNames, worksheets, root);
     // Benchmarks measure the engine without calculation through this switch.
     if (!qEnvironmentVariableIsSet("PADWELL_NO_CALCULATION")) {
-        const bool fullCalcOnLoad = isTrue(XmlDom::child(root, "calcPr").attribute("fullCalcOnLoad").value());
-        data->calculation = std::make_unique<WorkbookCalculation>(data->parts, data->strings, data->names,
-                                                                  data->date1904, fullCalcOnLoad);
+        const bool fullCalcOnLoad =
+            isTrue(XmlDom::child(root, "calcPr").attribute("fullCalcOnLoad").value());
+        data->calculation = std::make_unique<WorkbookCalculation>(
+            data->parts, data->strings, data->names, data->date1904, fullCalcOnLoad);
     }
     return data;
 }
@@ -381,7 +396,8 @@ const Styles& WorkbookDocument::styles() const
 const SheetPart& WorkbookDocument::worksheet(int sheet) const
 {
     if (sheet < 0 || sheet >= d->sheets.size() || !d->parts[size_t(sheet)])
-        throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("Sheet %1 is not a worksheet.").arg(sheet + 1));
+        throw Error(ErrorNumber::ObjectNotSupported,
+                    QStringLiteral("Sheet %1 is not a worksheet.").arg(sheet + 1));
     return *d->parts[size_t(sheet)];
 }
 
@@ -416,8 +432,8 @@ CellArea WorkbookDocument::usedRange(int sheet) const
     return worksheet(sheet).usedRange();
 }
 
-void WorkbookDocument::forEachStoredCell(int sheet, const CellArea& area,
-                                         const std::function<void(int row, int column)>& visit) const
+void WorkbookDocument::forEachStoredCell(
+    int sheet, const CellArea& area, const std::function<void(int row, int column)>& visit) const
 {
     worksheet(sheet).forEachStoredCell(area, visit);
 }
@@ -559,7 +575,8 @@ void WorkbookDocument::setValue(int sheet, int row, int column, const QString& t
         data.kind = CellData::Kind::Text;
         data.text = typed;
     } else {
-        const numberformat::TypedInput input = numberformat::parseTypedInput(typed, d->date1904, format.isFraction());
+        const numberformat::TypedInput input =
+            numberformat::parseTypedInput(typed, d->date1904, format.isFraction());
         switch (input.kind) {
         case numberformat::TypedInput::Kind::Number:
             data.kind = CellData::Kind::Number;
@@ -697,7 +714,9 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
             if (clearAll)
                 results = [](int, int) { return FormulaResult{FormulaResult::Action::Clear, {}}; };
             else if (rewrites)
-                results = [calculation, sheet](int row, int column) { return calculation->result(int(sheet), row, column); };
+                results = [calculation, sheet](int row, int column) {
+                    return calculation->result(int(sheet), row, column);
+                };
             DeflatedPart deflated;
             part->writeSpliced(results, [&deflated](QByteArrayView piece) { deflated.add(piece); });
             deflated.finish();
@@ -730,10 +749,13 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         for (int n = 1; package.contains(folder + name); ++n)
             name = QStringLiteral("styles%1.xml").arg(n);
         QString id;
-        relsXml() = Relationships::withAdded(relsXml(), d->relationshipBase + QStringLiteral("styles"), name, id);
+        relsXml() = Relationships::withAdded(
+            relsXml(), d->relationshipBase + QStringLiteral("styles"), name, id);
         if (package.contains(typesPart))
-            typesXml() = ContentTypes::withOverride(typesXml(), folder + name,
-                                                    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
+            typesXml() = ContentTypes::withOverride(
+                typesXml(), folder + name,
+                QStringLiteral(
+                    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
         replaced.emplace(folder + name, DeflatedPart(d->styles.bytes()));
     } else if (d->styles.isModified()) {
         replaced.emplace(Package::normalized(d->stylesPart), DeflatedPart(d->styles.bytes()));
@@ -747,20 +769,24 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         if (!calcPr) {
             const QByteArray name = XmlDom::prefix(root) + "calcPr";
             // calcPr follows definedNames and precedes these in the schema's order.
-            static const char* const later[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
-                                                "smartTagTypes", "webPublishing", "fileRecoveryPr",
-                                                "webPublishObjects", "extLst"};
+            static const char* const later[] = {
+                "oleSize",        "customWorkbookViews", "pivotCaches",
+                "smartTagPr",     "smartTagTypes",       "webPublishing",
+                "fileRecoveryPr", "webPublishObjects",   "extLst"};
             pugi::xml_node before;
-            for (pugi::xml_node child = root.first_child(); child && !before; child = child.next_sibling())
+            for (pugi::xml_node child = root.first_child(); child && !before;
+                 child = child.next_sibling())
                 for (const char* name : later)
                     if (child.type() == pugi::node_element && XmlDom::is(child, name))
                         before = child;
-            calcPr = before ? root.insert_child_before(name.constData(), before) : root.append_child(name.constData());
+            calcPr = before ? root.insert_child_before(name.constData(), before)
+                            : root.append_child(name.constData());
         }
         if (!calcPr.attribute("fullCalcOnLoad"))
             calcPr.append_attribute("fullCalcOnLoad");
         calcPr.attribute("fullCalcOnLoad") = "1";
-        replaced.emplace(Package::normalized(d->workbookPart), DeflatedPart(XmlDom::save(workbook)));
+        replaced.emplace(Package::normalized(d->workbookPart),
+                         DeflatedPart(XmlDom::save(workbook)));
     }
     // The calculation chain lists formula cells; one that lost its formula would
     // make the application repair the workbook.
@@ -771,7 +797,8 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
             typesXml() = ContentTypes::withoutOverride(typesXml(), d->calcChainPart);
     }
     if (rels)
-        replaced.emplace(package.contains(relsPart) ? Package::normalized(relsPart) : relsPart, DeflatedPart(*rels));
+        replaced.emplace(package.contains(relsPart) ? Package::normalized(relsPart) : relsPart,
+                         DeflatedPart(*rels));
     if (types)
         replaced.emplace(Package::normalized(typesPart), DeflatedPart(*types));
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/automation.h"
-#include "sheets/builtin/sheet/celldata.h"
 #include "sheets/builtin/calculation/formulacheck.h"
+#include "sheets/builtin/sheet/celldata.h"
 #include "sheets/builtin/sheet/styles.h"
 
 #include <QByteArray>
@@ -14,7 +14,8 @@
 #include <memory>
 #include <optional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class SheetPart;
 
@@ -24,19 +25,19 @@ enum class SheetKind { Worksheet, ChartSheet, DialogSheet, MacroSheet };
 struct SheetInfo {
     QString name;
     SheetKind kind = SheetKind::Worksheet;
-    QString part;   // the package part that holds it
-    QString state;  // "visible", "hidden" or "veryHidden"
+    QString part;  // the package part that holds it
+    QString state; // "visible", "hidden" or "veryHidden"
 };
 
 // One cell changed since the workbook was opened (or last saved). Several writes to
 // one cell make one change: from the text it showed first to the text it shows now.
 struct CellChange {
-    int sheet = 0;  // index into WorkbookDocument::sheets()
+    int sheet = 0; // index into WorkbookDocument::sheets()
     int row = 0;
     int column = 0;
-    QString oldText;      // displayed before the first write
-    QString newText;      // displayed now
-    QByteArray originalXml;  // the cell element as opened; empty when no cell was stored
+    QString oldText;        // displayed before the first write
+    QString newText;        // displayed now
+    QByteArray originalXml; // the cell element as opened; empty when no cell was stored
 };
 
 // An .xlsx/.xlsm/.xltx/.xltm workbook opened by the built-in engine: the model that
@@ -44,7 +45,8 @@ struct CellChange {
 //
 // Sheets are addressed by their index in sheets(); cell members accept worksheets
 // only and fail for any other index. Every failure throws padwell::Error.
-class WorkbookDocument {
+class WorkbookDocument
+{
 public:
     // Opens and indexes the workbook; fails with one clear description when the file
     // is not a workbook this engine reads, is damaged, protected or hostile.
@@ -77,7 +79,8 @@ public:
     CellArea usedRange(int sheet) const;
     // Calls `visit` for the stored cells of `area`, row by row, left to right; see
     // SheetPart::forEachStoredCell.
-    void forEachStoredCell(int sheet, const CellArea& area, const std::function<void(int row, int column)>& visit) const;
+    void forEachStoredCell(int sheet, const CellArea& area,
+                           const std::function<void(int row, int column)>& visit) const;
     QString text(int sheet, int row, int column) const;
     CellValue value(int sheet, int row, int column) const;
     bool holdsText(int sheet, int row, int column) const;

@@ -20,7 +20,8 @@
 
 #include <utility>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
@@ -34,14 +35,16 @@ void CalcApplication::openWorkbook(const QString& path)
 {
     const QFileInfo file(path);
     if (!file.isFile())
-        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path).inWorkbook(file.fileName());
+        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path)
+            .inWorkbook(file.fileName());
     const QString lockFile = LockFilePath(file.absoluteFilePath());
     removeStaleLock(lockFile, file.fileName());
     Guarded([&] {
         uno::Sequence<beans::PropertyValue> arguments(1);
         arguments.getArray()[0].Name = "Hidden";
         arguments.getArray()[0].Value <<= true;
-        const rtl::OUString url = toOUString(QString::fromLatin1(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
+        const rtl::OUString url = toOUString(
+            QString::fromLatin1(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
         const Reference<lang::XComponent> component =
             m_office->desktop()->loadComponentFromURL(url, "_blank", 0, arguments);
         const Reference<sheet::XSpreadsheetDocument> document(component, uno::UNO_QUERY);
@@ -49,7 +52,8 @@ void CalcApplication::openWorkbook(const QString& path)
         // cannot ask whether to open a copy, so it fails without a word.
         if (!component.is() && QFileInfo::exists(lockFile))
             throw Error(ErrorNumber::PermissionDenied,
-                        QStringLiteral("'%1' is in use by another LibreOffice window; close it there first.")
+                        QStringLiteral(
+                            "'%1' is in use by another LibreOffice window; close it there first.")
                             .arg(file.fileName()),
                         lockFile)
                 .inWorkbook(file.fileName(), true);
@@ -58,11 +62,13 @@ void CalcApplication::openWorkbook(const QString& path)
             if (const Reference<util::XCloseable> other{component, uno::UNO_QUERY}; other.is())
                 other->close(true);
             throw Error(ErrorNumber::ApplicationDefined,
-                        QStringLiteral("LibreOffice Calc cannot open '%1' as a workbook.").arg(file.fileName()))
+                        QStringLiteral("LibreOffice Calc cannot open '%1' as a workbook.")
+                            .arg(file.fileName()))
                 .inWorkbook(file.fileName(), true);
         }
         m_workbooks.append(std::make_shared<CalcWorkbook>(
-            std::make_shared<CalcDocument>(m_office->context(), document), file.fileName(), file.absoluteFilePath()));
+            std::make_shared<CalcDocument>(m_office->context(), document), file.fileName(),
+            file.absoluteFilePath()));
     });
 }
 
@@ -72,13 +78,15 @@ void CalcApplication::openWorkbook(const QString& path)
 void CalcApplication::removeStaleLock(const QString& lockFile, const QString& fileName)
 {
     const std::optional<OfficeLock> lock = ReadOfficeLock(lockFile);
-    if (!lock || !IsStaleLock(*lock, CurrentUserName(), CurrentHostName(), RunningOffices(), m_office->profileDir()))
+    if (!lock || !IsStaleLock(*lock, CurrentUserName(), CurrentHostName(), RunningOffices(),
+                              m_office->profileDir()))
         return;
     if (!QFile::remove(lockFile))
         return;
-    m_notices.append(QStringLiteral("The lock file %1 beside '%2' looks stale: the LibreOffice of %3 on %4 that "
-                                    "wrote it no longer runs. It was removed and the workbook opened.")
-                         .arg(QFileInfo(lockFile).fileName(), fileName, lock->user, lock->host));
+    m_notices.append(
+        QStringLiteral("The lock file %1 beside '%2' looks stale: the LibreOffice of %3 on %4 that "
+                       "wrote it no longer runs. It was removed and the workbook opened.")
+            .arg(QFileInfo(lockFile).fileName(), fileName, lock->user, lock->host));
 }
 
 QStringList CalcApplication::takeNotices()
@@ -110,7 +118,8 @@ void CalcApplication::setVisible(bool visible)
             const Reference<awt::XWindow2> shown{window, uno::UNO_QUERY};
             const bool wasShown = shown.is() && shown->isVisible();
             window->setVisible(visible);
-            if (const Reference<awt::XTopWindow> top{window, uno::UNO_QUERY}; visible && wasShown && top.is())
+            if (const Reference<awt::XTopWindow> top{window, uno::UNO_QUERY};
+                visible && wasShown && top.is())
                 top->toFront();
         }
     });
@@ -132,7 +141,8 @@ std::optional<Range> CalcApplication::inputRange(const QString& prompt)
     if (!address)
         return std::nullopt;
     const std::shared_ptr<Worksheet> active = workbook->activeSheet();
-    const std::optional<ParsedBlock> block = ParseRangeAddress(*address, active ? active->name() : QString());
+    const std::optional<ParsedBlock> block =
+        ParseRangeAddress(*address, active ? active->name() : QString());
     if (!block)
         return std::nullopt;
     const std::shared_ptr<CalcWorksheet> sheet = workbook->worksheetNamed(block->sheet);
@@ -144,7 +154,8 @@ std::optional<Range> CalcApplication::inputRange(const QString& prompt)
 void RunningCalcApplication::unreachable()
 {
     throw Error(ErrorNumber::ObjectNotSupported,
-                QStringLiteral("The running LibreOffice was not started by Padwell and cannot be reached."));
+                QStringLiteral(
+                    "The running LibreOffice was not started by Padwell and cannot be reached."));
 }
 
 void RunningCalcApplication::openWorkbook(const QString&)

@@ -8,9 +8,11 @@
 
 #include <memory>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-class CalcApplication : public Application {
+class CalcApplication : public Application
+{
 public:
     CalcApplication(std::shared_ptr<OfficeProcess> office, QString name);
 
@@ -36,7 +38,8 @@ private:
 
 // Stands for an office the user started, which Padwell cannot reach: it tells only its
 // name, and every other member fails.
-class RunningCalcApplication : public Application {
+class RunningCalcApplication : public Application
+{
 public:
     explicit RunningCalcApplication(QString name) : m_name(std::move(name)) {}
 

@@ -18,12 +18,14 @@
 
 #include <QRegularExpression>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 uno::Sequence<beans::PropertyValue> oneArgument(const char* name, const QString& value)
 {
@@ -58,7 +60,8 @@ CalcDocument::CalcDocument(Reference<uno::XComponentContext> context,
                            Reference<sheet::XSpreadsheetDocument> document)
     : m_context(std::move(context)), m_document(std::move(document)),
       m_factory(m_document, uno::UNO_QUERY_THROW),
-      m_formats(Reference<util::XNumberFormatsSupplier>(m_document, uno::UNO_QUERY_THROW)->getNumberFormats())
+      m_formats(Reference<util::XNumberFormatsSupplier>(m_document, uno::UNO_QUERY_THROW)
+                    ->getNumberFormats())
 {
 }
 
@@ -86,7 +89,8 @@ Reference<frame::XFrame> CalcDocument::frame() const
 const Reference<chart2::data::XDataProvider>& CalcDocument::dataProvider()
 {
     if (!m_dataProvider.is())
-        m_dataProvider.set(m_factory->createInstance("com.sun.star.chart2.data.DataProvider"), uno::UNO_QUERY_THROW);
+        m_dataProvider.set(m_factory->createInstance("com.sun.star.chart2.data.DataProvider"),
+                           uno::UNO_QUERY_THROW);
     return m_dataProvider;
 }
 
@@ -107,8 +111,8 @@ const FormatInfo& CalcDocument::formatInfo(sal_Int32 key)
     info.isDate = (kind & util::NumberFormat::DATE) != 0;
     info.isLogical = kind == util::NumberFormat::LOGICAL;
     info.isFraction = (kind & util::NumberFormat::FRACTION) != 0;
-    info.isGeneral = kind == util::NumberFormat::NUMBER
-                     && formatCode.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0;
+    info.isGeneral = kind == util::NumberFormat::NUMBER &&
+                     formatCode.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0;
     info.showsTextAsIs = formatCode == QStringLiteral("@") || !hasTextSection(formatCode);
     return *m_formatInfo.insert(key, info);
 }
@@ -145,12 +149,15 @@ void CalcDocument::typeInto(const QString& sheetName, int row, int column, const
         m_dispatcher = frame::DispatchHelper::create(m_context);
     if (!m_savedSelection) {
         const Reference<frame::XController> controller = documentFrame->getController();
-        m_savedSelection = Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->getSelection();
-        m_savedActiveSheet = Reference<sheet::XSpreadsheetView>(controller, uno::UNO_QUERY_THROW)->getActiveSheet();
+        m_savedSelection =
+            Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->getSelection();
+        m_savedActiveSheet =
+            Reference<sheet::XSpreadsheetView>(controller, uno::UNO_QUERY_THROW)->getActiveSheet();
     }
     m_dispatcher->executeDispatch(provider, ".uno:GoToCell", "", 0,
                                   oneArgument("ToPoint", CellAddressText(sheetName, row, column)));
-    m_dispatcher->executeDispatch(provider, ".uno:EnterString", "", 0, oneArgument("StringName", input));
+    m_dispatcher->executeDispatch(provider, ".uno:EnterString", "", 0,
+                                  oneArgument("StringName", input));
 }
 
 void CalcDocument::restoreView()
@@ -161,7 +168,8 @@ void CalcDocument::restoreView()
     const Reference<frame::XController> controller = model()->getCurrentController();
     Reference<sheet::XSpreadsheetView>(controller, uno::UNO_QUERY_THROW)
         ->setActiveSheet(Reference<sheet::XSpreadsheet>(m_savedActiveSheet, uno::UNO_QUERY_THROW));
-    Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)->select(*m_savedSelection);
+    Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)
+        ->select(*m_savedSelection);
     m_savedSelection.reset();
 }
 
@@ -170,7 +178,8 @@ void CalcDocument::beforeWrite()
     ++m_writesMade;
     if (m_handedOver || m_undoSuspended)
         return;
-    Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(false));
+    Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)
+        ->setPropertyValue("IsUndoEnabled", uno::Any(false));
     m_undoSuspended = true;
 }
 
@@ -179,7 +188,8 @@ void CalcDocument::handOverToUser()
     sendWrites();
     m_handedOver = true;
     if (m_undoSuspended) {
-        Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)->setPropertyValue("IsUndoEnabled", uno::Any(true));
+        Reference<beans::XPropertySet>(m_document, uno::UNO_QUERY_THROW)
+            ->setPropertyValue("IsUndoEnabled", uno::Any(true));
         m_undoSuspended = false;
     }
     restoreView();
@@ -209,7 +219,9 @@ QString QuotedSheetName(const QString& name)
 
 QString CellAddressText(const QString& sheetName, int row, int column)
 {
-    return QStringLiteral("$%1.$%2$%3").arg(QuotedSheetName(sheetName), A1::columnLetters(column)).arg(row);
+    return QStringLiteral("$%1.$%2$%3")
+        .arg(QuotedSheetName(sheetName), A1::columnLetters(column))
+        .arg(row);
 }
 
 } // namespace padwell::calc

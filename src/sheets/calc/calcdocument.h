@@ -21,27 +21,31 @@
 
 #include <optional>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 // What the back-end needs to know of a number format.
 struct FormatInfo {
-    bool isText = false;     // the text format "@": typed input stays text
-    bool isDate = false;     // a date or date-time format: the value reads as a Date
-    bool isLogical = false;  // TRUE/FALSE: the value reads as a Boolean
-    bool isGeneral = false;  // the standard format, where a plain integer types as itself
-    bool isFraction = false; // # ?/?: shows 0.25 as " 1/4"
-    bool showsTextAsIs = false;  // no text section that would decorate a text
+    bool isText = false;        // the text format "@": typed input stays text
+    bool isDate = false;        // a date or date-time format: the value reads as a Date
+    bool isLogical = false;     // TRUE/FALSE: the value reads as a Boolean
+    bool isGeneral = false;     // the standard format, where a plain integer types as itself
+    bool isFraction = false;    // # ?/?: shows 0.25 as " 1/4"
+    bool showsTextAsIs = false; // no text section that would decorate a text
 };
 
-class CalcDocument {
+class CalcDocument
+{
 public:
-    CalcDocument(com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> context,
-                 com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> document);
+    CalcDocument(
+        com::sun::star::uno::Reference<com::sun::star::uno::XComponentContext> context,
+        com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument> document);
     ~CalcDocument();
     CalcDocument(const CalcDocument&) = delete;
     CalcDocument& operator=(const CalcDocument&) = delete;
 
-    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument>& document() const
+    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheetDocument>&
+    document() const
     {
         return m_document;
     }
@@ -50,7 +54,8 @@ public:
     com::sun::star::uno::Reference<com::sun::star::frame::XFrame> frame() const;
 
     // Reads many cells' displayed texts in one call (see SheetBand).
-    const com::sun::star::uno::Reference<com::sun::star::chart2::data::XDataProvider>& dataProvider();
+    const com::sun::star::uno::Reference<com::sun::star::chart2::data::XDataProvider>&
+    dataProvider();
 
     const FormatInfo& formatInfo(sal_Int32 key);
     // The key of a format code in this document, added when the document lacks it.

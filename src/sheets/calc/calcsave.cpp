@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 QString CalcFilterFor(const QString& path)
 {
@@ -27,7 +28,8 @@ void SaveCalcWorkbook(Workbook& workbook, const QString& target)
 {
     auto* calcWorkbook = dynamic_cast<CalcWorkbook*>(&workbook);
     if (!calcWorkbook)
-        throw Error(ErrorNumber::ObjectNotSupported, QStringLiteral("The workbook is not one of LibreOffice Calc."));
+        throw Error(ErrorNumber::ObjectNotSupported,
+                    QStringLiteral("The workbook is not one of LibreOffice Calc."));
     calcWorkbook->saveAs(target);
 }
 

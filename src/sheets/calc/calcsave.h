@@ -7,7 +7,8 @@
 
 #include <QString>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 // The LibreOffice export filter for a file of this name, by its extension: the
 // Excel 97-2003 writer for .xls and .xlt, the ODF one for .ods, the Office Open XML

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-namespace {
+namespace
+{
 
 QString defaultProfileRoot()
 {
@@ -35,9 +37,11 @@ CalcServer::~CalcServer() = default;
 std::shared_ptr<Application> CalcServer::createInstance()
 {
     const QString script = soffice();
-    const OfficeOptions office{script, m_options.profileRoot, m_options.startTimeoutMs, m_options.headless};
-    return std::make_shared<CalcApplication>(OfficeProcess::start(office, m_registry),
-                                             CalcProductName(QFileInfo(QFileInfo(script).canonicalFilePath()).absolutePath()));
+    const OfficeOptions office{script, m_options.profileRoot, m_options.startTimeoutMs,
+                               m_options.headless};
+    return std::make_shared<CalcApplication>(
+        OfficeProcess::start(office, m_registry),
+        CalcProductName(QFileInfo(QFileInfo(script).canonicalFilePath()).absolutePath()));
 }
 
 std::shared_ptr<Application> CalcServer::attachRunning()

@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 class OfficeRegistry;
 
@@ -26,7 +27,8 @@ struct CalcServerOptions {
     bool headless = false;
 };
 
-class CalcServer : public AutomationServer {
+class CalcServer : public AutomationServer
+{
 public:
     explicit CalcServer(CalcServerOptions options = {});
     ~CalcServer() override;

@@ -19,12 +19,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 Error saveFailure(const QString& target, const QString& cause)
 {
@@ -63,16 +65,20 @@ void CalcWorkbook::saveAs(const QString& target)
         throw saveFailure(target, QStringLiteral("LibreOffice cannot write the .%1 format")
                                       .arg(QFileInfo(target).suffix().toLower()));
     // A link is followed, so the file it names is replaced and the link stays.
-    const QFileInfo targetInfo(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget() : target);
-    if (!m_path.isEmpty() && targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath()) {
+    const QFileInfo targetInfo(QFileInfo(target).isSymLink() ? QFileInfo(target).symLinkTarget()
+                                                             : target);
+    if (!m_path.isEmpty() && targetInfo.exists() &&
+        targetInfo.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath()) {
         const QFileInfo now(m_path);
         if (now.size() != m_sizeOnOpen || now.lastModified() != m_modifiedOnOpen)
-            throw saveFailure(target, QStringLiteral("the file changed on disk while it was being changed"));
+            throw saveFailure(
+                target, QStringLiteral("the file changed on disk while it was being changed"));
     }
     const QString folder = targetInfo.absolutePath();
     QString tempPath;
     {
-        QTemporaryFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+        QTemporaryFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() +
+                            QStringLiteral(".XXXXXX"));
         temp.setAutoRemove(false);
         if (!temp.open())
             throw saveFailure(target, temp.errorString());
@@ -80,21 +86,24 @@ void CalcWorkbook::saveAs(const QString& target)
     }
     try {
         Guarded([&] {
-            m_document->storeTo(toOUString(QString::fromLatin1(QUrl::fromLocalFile(tempPath).toEncoded())), filter);
+            m_document->storeTo(
+                toOUString(QString::fromLatin1(QUrl::fromLocalFile(tempPath).toEncoded())), filter);
         });
     } catch (const Error& e) {
         QFile::remove(tempPath);
         throw saveFailure(target, e.description());
     }
     // A replaced workbook keeps its permissions; a new one gets the usual ones.
-    QFile::setPermissions(tempPath, targetInfo.exists()
-                                        ? targetInfo.permissions()
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(tempPath, targetInfo.exists() ? targetInfo.permissions()
+                                                        : QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ReadGroup | QFile::ReadOther);
     if (!flushToDisk(tempPath, O_RDONLY)) {
         QFile::remove(tempPath);
-        throw saveFailure(target, QStringLiteral("the temporary file could not be flushed to disk"));
+        throw saveFailure(target,
+                          QStringLiteral("the temporary file could not be flushed to disk"));
     }
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(QFile::encodeName(tempPath).constData(),
+                    QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0) {
         const QString cause = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(tempPath);
         throw saveFailure(target, cause);
@@ -105,16 +114,19 @@ void CalcWorkbook::saveAs(const QString& target)
 QList<std::shared_ptr<CalcWorksheet>> CalcWorkbook::calcSheets()
 {
     return Guarded([&] {
-        const Reference<container::XIndexAccess> sheets(m_document->document()->getSheets(), uno::UNO_QUERY_THROW);
+        const Reference<container::XIndexAccess> sheets(m_document->document()->getSheets(),
+                                                        uno::UNO_QUERY_THROW);
         QList<std::shared_ptr<CalcWorksheet>> current;
         for (sal_Int32 i = 0, count = sheets->getCount(); i < count; ++i) {
             const Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
-            const QString name = toQString(Reference<container::XNamed>(sheet, uno::UNO_QUERY_THROW)->getName());
+            const QString name =
+                toQString(Reference<container::XNamed>(sheet, uno::UNO_QUERY_THROW)->getName());
             std::shared_ptr<CalcWorksheet> known;
             for (const std::shared_ptr<CalcWorksheet>& old : std::as_const(m_sheets))
                 if (old->name() == name)
                     known = old;
-            current.append(known ? known : std::make_shared<CalcWorksheet>(m_document, sheet, name));
+            current.append(known ? known
+                                 : std::make_shared<CalcWorksheet>(m_document, sheet, name));
         }
         m_sheets = current;
         return current;
@@ -142,7 +154,8 @@ std::shared_ptr<Worksheet> CalcWorkbook::activeSheet()
     return Guarded([&]() -> std::shared_ptr<Worksheet> {
         // Typed input moves the view; the active sheet is the one the document had.
         m_document->restoreView();
-        const Reference<frame::XController> controller = m_document->model()->getCurrentController();
+        const Reference<frame::XController> controller =
+            m_document->model()->getCurrentController();
         const Reference<sheet::XSpreadsheetView> view(controller, uno::UNO_QUERY);
         // A document loaded without a view has no active sheet of its own: as a file
         // opened in Calc would, it shows its first sheet.

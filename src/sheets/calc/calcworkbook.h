@@ -10,9 +10,11 @@
 
 #include <memory>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-class CalcWorkbook : public Workbook {
+class CalcWorkbook : public Workbook
+{
 public:
     // `path` is the file it was loaded from, as it was then.
     CalcWorkbook(std::shared_ptr<CalcDocument> document, QString name, QString path = {});

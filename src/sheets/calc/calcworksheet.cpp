@@ -5,11 +5,11 @@
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
-#include <com/sun/star/sheet/XSheetCellRanges.hpp>
-#include <com/sun/star/sheet/XSheetCellRange.hpp>
-#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/CellProtection.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 
@@ -18,12 +18,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 // The key of the standard ("General") format in every document.
 constexpr sal_Int32 StandardFormatKey = 0;
@@ -66,8 +68,8 @@ QString fractionInput(const QString& typed)
 
 } // namespace
 
-CalcWorksheet::CalcWorksheet(std::shared_ptr<CalcDocument> document, Reference<sheet::XSpreadsheet> sheet,
-                             QString name)
+CalcWorksheet::CalcWorksheet(std::shared_ptr<CalcDocument> document,
+                             Reference<sheet::XSpreadsheet> sheet, QString name)
     : m_document(std::move(document)), m_sheet(std::move(sheet)), m_name(std::move(name))
 {
 }
@@ -81,22 +83,26 @@ CellArea CalcWorksheet::usedRange()
         used->gotoStartOfUsedArea(false);
         used->gotoEndOfUsedArea(true);
         const table::CellRangeAddress a =
-            Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
-        return CellArea{int(a.StartRow) + 1, int(a.StartColumn) + 1, int(a.EndRow) + 1, int(a.EndColumn) + 1};
+            Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)
+                ->getRangeAddress();
+        return CellArea{int(a.StartRow) + 1, int(a.StartColumn) + 1, int(a.EndRow) + 1,
+                        int(a.EndColumn) + 1};
     });
 }
 
-void CalcWorksheet::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit)
+void CalcWorksheet::forEachStoredCell(const CellArea& area,
+                                      const std::function<void(int row, int column)>& visit)
 {
     std::vector<qint64> cells = Guarded([&] {
         m_document->sendWrites();
         const Reference<sheet::XCellRangesQuery> query(
-            m_sheet->getCellRangeByPosition(area.left - 1, area.top - 1, area.right - 1, area.bottom - 1),
+            m_sheet->getCellRangeByPosition(area.left - 1, area.top - 1, area.right - 1,
+                                            area.bottom - 1),
             uno::UNO_QUERY_THROW);
         const uno::Sequence<table::CellRangeAddress> ranges =
             query
-                ->queryContentCells(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME
-                                    | sheet::CellFlags::STRING | sheet::CellFlags::FORMULA)
+                ->queryContentCells(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME |
+                                    sheet::CellFlags::STRING | sheet::CellFlags::FORMULA)
                 ->getRangeAddresses();
         std::vector<qint64> keys;
         for (const table::CellRangeAddress& a : ranges)
@@ -165,7 +171,8 @@ CellEntry& CalcWorksheet::entry(int row, int column)
         // which are answered from m_written, and to kept cells, which they leave as
         // they are. Only a formula's result may depend on them; it is read anew below.
         if (!m_band || !m_band->contains(row, column)) {
-            m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats, bandFrom(row, column, used));
+            m_band = SheetBand::read(*m_document, m_sheet, m_name, *m_formats,
+                                     bandFrom(row, column, used));
         }
         CellEntry& cell = m_band->at(row, column);
         // The walk reads a formula after the cells before it were written, and must see
@@ -195,8 +202,7 @@ bool CalcWorksheet::holdsText(int row, int column)
 
 // Holds a write to (row, column) back with `add`: in the run held already, in that run
 // grown over the cells between, or else in a new run once the old one is sent.
-template <typename Add>
-bool CalcWorksheet::holdBack(int row, int column, Add add)
+template <typename Add> bool CalcWorksheet::holdBack(int row, int column, Add add)
 {
     PendingWrites& pending = m_document->pendingWrites();
     if (add(pending) || (holdGapTo(row, column) && add(pending)))
@@ -225,9 +231,10 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
         // Calc shows a number in the text format as the standard format does, except
         // for magnitudes where one of them turns to an exponent and the other does not.
         const double magnitude = std::fabs(current.value.number);
-        const bool keepsStandardText = current.formatKey == StandardFormatKey && !current.isFormula
-                                       && current.value.type == CellValue::Type::Number
-                                       && (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15));
+        const bool keepsStandardText = current.formatKey == StandardFormatKey &&
+                                       !current.isFormula &&
+                                       current.value.type == CellValue::Type::Number &&
+                                       (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15));
         SetEntryFormat(*m_document, current, key);
         // A plain text looks the same in every format without a text section; anything
         // else is shown anew by Calc.
@@ -249,11 +256,13 @@ void CalcWorksheet::setValue(int row, int column, const QString& typed)
         // stores; the dispatcher is needed only where Calc's input rules decide.
         if (startsFormula(typed) || format.isText) {
             writeData(row, column, uno::Any(toOUString(typed)));
-        } else if (const std::optional<double> number = format.isGeneral ? plainInteger(typed) : std::nullopt) {
+        } else if (const std::optional<double> number =
+                       format.isGeneral ? plainInteger(typed) : std::nullopt) {
             writeData(row, column, uno::Any(*number));
         } else {
             refusePartOfArray(row, column);
-            m_document->typeInto(m_name, row, column, format.isFraction ? fractionInput(typed) : typed);
+            m_document->typeInto(m_name, row, column,
+                                 format.isFraction ? fractionInput(typed) : typed);
         }
         forget(row, column);
     });
@@ -273,7 +282,8 @@ CalcWorksheet::WriteCursor& CalcWorksheet::cursorAt(int row, int column)
 {
     if (!m_cursor.cursor.is()) {
         const Reference<sheet::XSheetCellRange> cell(
-            m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1), uno::UNO_QUERY_THROW);
+            m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1),
+            uno::UNO_QUERY_THROW);
         m_cursor.cursor.set(m_sheet->createCursorByRange(cell), uno::UNO_QUERY_THROW);
         m_cursor.properties.set(m_cursor.cursor, uno::UNO_QUERY_THROW);
         m_cursor.data.set(m_cursor.cursor, uno::UNO_QUERY_THROW);
@@ -297,8 +307,9 @@ void CalcWorksheet::writeData(int row, int column, const uno::Any& content)
         writeKeepingNote(row, column, content);
         return;
     }
-    if (!current.isFormula
-        && holdBack(row, column, [&](PendingWrites& pending) { return pending.addContent(m_sheet, row, column, content); }))
+    if (!current.isFormula && holdBack(row, column, [&](PendingWrites& pending) {
+            return pending.addContent(m_sheet, row, column, content);
+        }))
         return;
     m_document->sendWrites();
     uno::Sequence<uno::Sequence<uno::Any>> cells(1);
@@ -328,9 +339,10 @@ void CalcWorksheet::refusePartOfArray(int row, int column)
 {
     if (!entry(row, column).isFormula)
         return;
-    const Reference<sheet::XSheetCellCursor> array = m_sheet->createCursorByRange(
-        Reference<sheet::XSheetCellRange>(m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1),
-                                          uno::UNO_QUERY_THROW));
+    const Reference<sheet::XSheetCellCursor> array =
+        m_sheet->createCursorByRange(Reference<sheet::XSheetCellRange>(
+            m_sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1),
+            uno::UNO_QUERY_THROW));
     array->collapseToCurrentArray();
     const table::CellRangeAddress a =
         Reference<sheet::XCellRangeAddressable>(array, uno::UNO_QUERY_THROW)->getRangeAddress();
@@ -368,7 +380,8 @@ bool CalcWorksheet::holdGapTo(int row, int column)
 QString CalcWorksheet::displayedText(int row, int column)
 {
     m_document->sendWrites();
-    const Reference<text::XText> cell(m_sheet->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW);
+    const Reference<text::XText> cell(m_sheet->getCellByPosition(column - 1, row - 1),
+                                      uno::UNO_QUERY_THROW);
     return toQString(cell->getString());
 }
 

@@ -18,19 +18,23 @@
 #include <com/sun/star/table/XCellCursor.hpp>
 
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-class CalcWorksheet : public Worksheet {
+class CalcWorksheet : public Worksheet
+{
 public:
     CalcWorksheet(std::shared_ptr<CalcDocument> document,
-                  com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> sheet, QString name);
+                  com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> sheet,
+                  QString name);
 
     QString name() const override { return m_name; }
     CellArea usedRange() override;
-    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) override;
+    void forEachStoredCell(const CellArea& area,
+                           const std::function<void(int row, int column)>& visit) override;
     QString text(int row, int column) override;
     CellValue value(int row, int column) override;
     bool holdsText(int row, int column) override;
@@ -38,7 +42,10 @@ public:
     void setValue(int row, int column, const QString& typed) override;
     void setLiteralText(int row, int column, const QString& text) override;
 
-    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet() const { return m_sheet; }
+    const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet() const
+    {
+        return m_sheet;
+    }
 
 private:
     // One cell cursor per sheet carries the writes that cannot wait and reads a cell's
@@ -55,8 +62,7 @@ private:
     CellArea bandFrom(int row, int column, const CellArea& used) const;
     WriteCursor& cursorAt(int row, int column);
     void writeData(int row, int column, const com::sun::star::uno::Any& content);
-    template <typename Add>
-    bool holdBack(int row, int column, Add add);
+    template <typename Add> bool holdBack(int row, int column, Add add);
     bool holdGapTo(int row, int column);
     void writeKeepingNote(int row, int column, const com::sun::star::uno::Any& content);
     QString displayedText(int row, int column);
@@ -69,7 +75,7 @@ private:
     std::shared_ptr<CalcDocument> m_document;
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> m_sheet;
     QString m_name;
-    std::optional<CellArea> m_usedAtFirstRead;  // bands never reach beyond it
+    std::optional<CellArea> m_usedAtFirstRead; // bands never reach beyond it
     std::optional<FormatMap> m_formats;
     std::optional<SheetBand> m_band;
     // The content cells of the area walked last (CellKey, in walk order): bands are

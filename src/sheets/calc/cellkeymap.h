@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-template <typename T>
-class CellKeyMap {
+template <typename T> class CellKeyMap
+{
 public:
     void insert(qint64 key, const T& value)
     {
@@ -49,8 +50,9 @@ private:
             return nullptr;
         if (key == ordered.back().first)
             return &ordered.back().second;
-        const auto at = std::lower_bound(ordered.begin(), ordered.end(), key,
-                                         [](const std::pair<qint64, T>& entry, qint64 k) { return entry.first < k; });
+        const auto at = std::lower_bound(
+            ordered.begin(), ordered.end(), key,
+            [](const std::pair<qint64, T>& entry, qint64 k) { return entry.first < k; });
         return at != ordered.end() && at->first == key ? &at->second : nullptr;
     }
 
@@ -59,7 +61,8 @@ private:
 };
 
 // The cells written, as a set.
-class CellKeySet {
+class CellKeySet
+{
 public:
     void insert(qint64 key) { m_cells.insert(key, true); }
     bool contains(qint64 key) const { return m_cells.contains(key); }

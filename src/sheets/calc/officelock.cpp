@@ -8,9 +8,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-namespace {
+namespace
+{
 
 QStringList lockFields(const QString& line)
 {

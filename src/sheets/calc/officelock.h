@@ -9,12 +9,13 @@
 
 #include <optional>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 struct OfficeLock {
-    QString user;     // the system user the office ran as
-    QString host;     // the machine it ran on
-    QString profile;  // its user installation, as a file URL
+    QString user;    // the system user the office ran as
+    QString host;    // the machine it ran on
+    QString profile; // its user installation, as a file URL
 };
 
 // ".~lock.book.xls#" beside /data/book.xls.

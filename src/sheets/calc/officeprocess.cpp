@@ -21,8 +21,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -32,12 +32,14 @@
 
 extern char** environ;
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 // The description is the cause, a sentence the start-up failure's message ends with.
 Error startFailure(const QString& cause, const QString& detail = {})
@@ -59,7 +61,10 @@ Reference<uno::XComponentContext> localContext()
 QString uniquePipeName()
 {
     static std::atomic<int> counter{0};
-    return QStringLiteral("%1%2-%3").arg(QLatin1String(PadwellPipePrefix)).arg(getpid()).arg(++counter);
+    return QStringLiteral("%1%2-%3")
+        .arg(QLatin1String(PadwellPipePrefix))
+        .arg(getpid())
+        .arg(++counter);
 }
 
 // Profiles are reused when no office runs on them: a used profile starts faster, and
@@ -81,7 +86,11 @@ std::shared_ptr<LaunchedOffice> spawnOffice(const OfficeOptions& options, const 
         "soffice",
         "-env:UserInstallation=" + QUrl::fromLocalFile(profileDir).toEncoded(),
         "--accept=pipe,name=" + pipe.toLatin1() + ";urp;StarOffice.ComponentContext",
-        options.headless ? "--headless" : "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck"};
+        options.headless ? "--headless" : "--invisible",
+        "--nologo",
+        "--nodefault",
+        "--norestore",
+        "--nolockcheck"};
     std::vector<char*> argv;
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());
@@ -109,19 +118,24 @@ std::shared_ptr<LaunchedOffice> spawnOffice(const OfficeOptions& options, const 
         posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, program.constData(), &files, &attributes, argv.data(), env.data());
+    const int failed =
+        posix_spawn(&pid, program.constData(), &files, &attributes, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (failed)
-        throw startFailure(QStringLiteral("LibreOffice could not be started from %1: %2.")
-                               .arg(options.soffice, QString::fromLocal8Bit(std::strerror(failed))));
+        throw startFailure(
+            QStringLiteral("LibreOffice could not be started from %1: %2.")
+                .arg(options.soffice, QString::fromLocal8Bit(std::strerror(failed))));
     return std::make_shared<LaunchedOffice>(pid, profileDir);
 }
 
-Reference<uno::XComponentContext> connect(LaunchedOffice& office, const QString& pipe, int timeoutMs)
+Reference<uno::XComponentContext> connect(LaunchedOffice& office, const QString& pipe,
+                                          int timeoutMs)
 {
-    const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(localContext());
-    const rtl::OUString url = toOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+    const Reference<bridge::XUnoUrlResolver> resolver =
+        bridge::UnoUrlResolver::create(localContext());
+    const rtl::OUString url =
+        toOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         try {
@@ -131,10 +145,12 @@ Reference<uno::XComponentContext> connect(LaunchedOffice& office, const QString&
         // The pipe is not up yet. Wait on the process for the retry interval, so an
         // office that dies on start is noticed at once.
         if (office.waitForExit(50))
-            throw startFailure(QStringLiteral("LibreOffice ended before it accepted a connection."));
+            throw startFailure(
+                QStringLiteral("LibreOffice ended before it accepted a connection."));
         if (deadline.hasExpired()) {
             office.end(2000);
-            throw startFailure(QStringLiteral("LibreOffice did not answer within %1 seconds.").arg(timeoutMs / 1000));
+            throw startFailure(QStringLiteral("LibreOffice did not answer within %1 seconds.")
+                                   .arg(timeoutMs / 1000));
         }
     }
 }
@@ -206,19 +222,23 @@ void OfficeRegistry::endAll()
 
 void OfficeRegistry::forgetEnded()
 {
-    m_offices.removeIf([](const std::shared_ptr<LaunchedOffice>& office) { return office->hasExited(); });
+    m_offices.removeIf(
+        [](const std::shared_ptr<LaunchedOffice>& office) { return office->hasExited(); });
 }
 
 std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options,
-                                                   const std::shared_ptr<OfficeRegistry>& registry)
+                                                    const std::shared_ptr<OfficeRegistry>& registry)
 {
     registry->forgetEnded();
     if (!QFileInfo(options.soffice).isExecutable())
-        throw startFailure(QStringLiteral("%1 is not an executable program, so LibreOffice cannot be started from it.")
-                               .arg(options.soffice));
+        throw startFailure(
+            QStringLiteral(
+                "%1 is not an executable program, so LibreOffice cannot be started from it.")
+                .arg(options.soffice));
     if (!QDir().mkpath(options.profileRoot))
-        throw startFailure(QStringLiteral("LibreOffice could not be started: the folder %1 cannot be created.")
-                               .arg(options.profileRoot));
+        throw startFailure(
+            QStringLiteral("LibreOffice could not be started: the folder %1 cannot be created.")
+                .arg(options.profileRoot));
 
     // Held until the office runs, so that two Padwells do not pick the same free profile.
     QLockFile choosing(QDir(options.profileRoot).filePath(QStringLiteral(".choosing.lock")));
@@ -233,7 +253,8 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start(const OfficeOptions& options
         process->m_desktop = frame::Desktop::create(process->m_context);
     } catch (const uno::Exception& e) {
         process->m_launched->end(2000);
-        throw startFailure(QStringLiteral("LibreOffice could not be started."), toQString(e.Message));
+        throw startFailure(QStringLiteral("LibreOffice could not be started."),
+                           toQString(e.Message));
     } catch (...) {
         process->m_launched->end(2000);
         throw;
@@ -267,7 +288,8 @@ void OfficeProcess::shutDown()
     }
     // Closing the documents first keeps terminate() from asking about unsaved changes.
     try {
-        const Reference<container::XEnumeration> components = m_desktop->getComponents()->createEnumeration();
+        const Reference<container::XEnumeration> components =
+            m_desktop->getComponents()->createEnumeration();
         while (components->hasMoreElements()) {
             const Reference<util::XCloseable> document(components->nextElement(), uno::UNO_QUERY);
             if (document.is())

@@ -12,11 +12,12 @@
 #include <memory>
 #include <sys/types.h>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 struct OfficeOptions {
-    QString soffice;      // the office's start script (it restarts a first-run office)
-    QString profileRoot;  // holds the private profile folders, reused when free
+    QString soffice;     // the office's start script (it restarts a first-run office)
+    QString profileRoot; // holds the private profile folders, reused when free
     int startTimeoutMs = 30000;
     // No display at all, for padwell-cli; else invisible until a document is shown.
     bool headless = false;
@@ -24,7 +25,8 @@ struct OfficeOptions {
 
 // The process side of a launched office: a process group of the start script and the
 // office binary, waited on through a pidfd rather than by polling.
-class LaunchedOffice {
+class LaunchedOffice
+{
 public:
     LaunchedOffice(pid_t pid, QString profileDir);
     ~LaunchedOffice();
@@ -50,7 +52,8 @@ private:
 // ones, which otherwise belong to the user.
 class OfficeProcess;
 
-class OfficeRegistry {
+class OfficeRegistry
+{
 public:
     void add(std::shared_ptr<LaunchedOffice> office);
     // A shown office stays connected, so that endAll() can close its documents before
@@ -65,7 +68,8 @@ private:
     QList<std::shared_ptr<OfficeProcess>> m_connected;
 };
 
-class OfficeProcess : public std::enable_shared_from_this<OfficeProcess> {
+class OfficeProcess : public std::enable_shared_from_this<OfficeProcess>
+{
 public:
     // Starts an invisible office and connects to it. Throws padwell::Error when the
     // office cannot be started or does not answer within the timeout.

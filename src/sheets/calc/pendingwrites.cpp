@@ -13,33 +13,38 @@
 #include <map>
 #include <utility>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 // Rows and columns are 1-based here and 0-based in Calc.
-Reference<table::XCellRange> cellRange(const Reference<sheet::XSpreadsheet>& sheet, int top, int left, int bottom,
-                                       int right)
+Reference<table::XCellRange> cellRange(const Reference<sheet::XSpreadsheet>& sheet, int top,
+                                       int left, int bottom, int right)
 {
     return sheet->getCellRangeByPosition(left - 1, top - 1, right - 1, bottom - 1);
 }
 
 void setFormat(const Reference<table::XCellRange>& range, sal_Int32 key)
 {
-    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+    Reference<beans::XPropertySet>(range, uno::UNO_QUERY_THROW)
+        ->setPropertyValue("NumberFormat", uno::Any(key));
 }
 
-void setContents(const Reference<table::XCellRange>& range, const uno::Sequence<uno::Sequence<uno::Any>>& rows)
+void setContents(const Reference<table::XCellRange>& range,
+                 const uno::Sequence<uno::Sequence<uno::Any>>& rows)
 {
     Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(rows);
 }
 
 } // namespace
 
-PendingWrites::Cell* PendingWrites::cellFor(const Reference<sheet::XSpreadsheet>& sheet, int row, int column)
+PendingWrites::Cell* PendingWrites::cellFor(const Reference<sheet::XSpreadsheet>& sheet, int row,
+                                            int column)
 {
     if (m_cells.isEmpty()) {
         m_sheet = sheet;
@@ -56,10 +61,10 @@ PendingWrites::Cell* PendingWrites::cellFor(const Reference<sheet::XSpreadsheet>
         return &m_cells.last();
     // The next cell in the row, or the first of the next row; a new row is begun only
     // when it fits whole.
-    const bool rowGoesOn = row == rowOf(count - 1) && column == columnOf(count - 1) + 1
-                           && (m_width > 0 ? column < m_left + m_width : count < MaxCells);
-    const bool nextRow = row == rowOf(count - 1) + 1 && column == m_left && columnOf(count - 1) == m_left + width() - 1
-                         && count + width() <= MaxCells;
+    const bool rowGoesOn = row == rowOf(count - 1) && column == columnOf(count - 1) + 1 &&
+                           (m_width > 0 ? column < m_left + m_width : count < MaxCells);
+    const bool nextRow = row == rowOf(count - 1) + 1 && column == m_left &&
+                         columnOf(count - 1) == m_left + width() - 1 && count + width() <= MaxCells;
     if (!rowGoesOn && !nextRow)
         return nullptr;
     if (nextRow)
@@ -68,8 +73,8 @@ PendingWrites::Cell* PendingWrites::cellFor(const Reference<sheet::XSpreadsheet>
     return &m_cells.last();
 }
 
-bool PendingWrites::addFormat(const Reference<sheet::XSpreadsheet>& sheet, int row, int column, sal_Int32 key,
-                              sal_Int32 previous)
+bool PendingWrites::addFormat(const Reference<sheet::XSpreadsheet>& sheet, int row, int column,
+                              sal_Int32 key, sal_Int32 previous)
 {
     Cell* cell = cellFor(sheet, row, column);
     if (!cell || cell->format)
@@ -80,7 +85,8 @@ bool PendingWrites::addFormat(const Reference<sheet::XSpreadsheet>& sheet, int r
     return true;
 }
 
-bool PendingWrites::addContent(const Reference<sheet::XSpreadsheet>& sheet, int row, int column, const uno::Any& content)
+bool PendingWrites::addContent(const Reference<sheet::XSpreadsheet>& sheet, int row, int column,
+                               const uno::Any& content)
 {
     Cell* cell = cellFor(sheet, row, column);
     if (!cell || cell->content)
@@ -89,8 +95,8 @@ bool PendingWrites::addContent(const Reference<sheet::XSpreadsheet>& sheet, int 
     return true;
 }
 
-std::optional<QList<PendingWrites::Position>> PendingWrites::gapTo(const Reference<sheet::XSpreadsheet>& sheet,
-                                                                   int row, int column) const
+std::optional<QList<PendingWrites::Position>>
+PendingWrites::gapTo(const Reference<sheet::XSpreadsheet>& sheet, int row, int column) const
 {
     if (m_cells.isEmpty() || sheet.get() != m_sheet.get() || column < m_left)
         return std::nullopt;
@@ -99,7 +105,8 @@ std::optional<QList<PendingWrites::Position>> PendingWrites::gapTo(const Referen
     const int lastColumn = columnOf(count - 1);
     QList<Position> gap;
     if (row == lastRow) {
-        const bool fits = m_width > 0 ? column < m_left + m_width : count + (column - lastColumn) <= MaxCells;
+        const bool fits =
+            m_width > 0 ? column < m_left + m_width : count + (column - lastColumn) <= MaxCells;
         if (column <= lastColumn + 1 || !fits)
             return std::nullopt;
         for (int c = lastColumn + 1; c < column; ++c)
@@ -209,8 +216,8 @@ void PendingWrites::sendContents(int from, int to) const
 // Sends the new or the previous formats of the cells from..to-1 that are given one:
 // each row's runs of one format, joined with the same run in the rows below into one
 // area, and the areas of one format in one call.
-void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& document, int from, int to,
-                                Formats which) const
+void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& document, int from,
+                                int to, Formats which) const
 {
     const auto keyOf = [&](int index) -> std::optional<sal_Int32> {
         const Cell& cell = m_cells.at(index);
@@ -223,7 +230,7 @@ void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& doc
         int top, left, bottom, right;
     };
     QList<Area> areas;
-    QList<int> above;  // the areas reaching the previous row, left to right
+    QList<int> above; // the areas reaching the previous row, left to right
     QList<int> reaching;
     int nextAbove = 0;
     for (int first = from; first < to;) {
@@ -242,8 +249,8 @@ void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& doc
             while (nextAbove < above.size() && areas.at(above.at(nextAbove)).left < left)
                 ++nextAbove;
             const int joined = nextAbove < above.size() ? above.at(nextAbove) : -1;
-            if (joined >= 0 && areas.at(joined).left == left && areas.at(joined).right == right
-                && areas.at(joined).key == *key) {
+            if (joined >= 0 && areas.at(joined).left == left && areas.at(joined).right == right &&
+                areas.at(joined).key == *key) {
                 areas[joined].bottom = row;
                 reaching.append(joined);
             } else {
@@ -265,16 +272,20 @@ void PendingWrites::sendFormats(const Reference<lang::XMultiServiceFactory>& doc
             continue;
         }
         if (!sheetIndex)
-            sheetIndex = Reference<sheet::XCellRangeAddressable>(m_sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+            sheetIndex = Reference<sheet::XCellRangeAddressable>(m_sheet, uno::UNO_QUERY_THROW)
+                             ->getRangeAddress()
+                             .Sheet;
         uno::Sequence<table::CellRangeAddress> addresses(parts.size());
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const Area& area = *parts.at(i);
-            addresses.getArray()[i] = {*sheetIndex, area.left - 1, area.top - 1, area.right - 1, area.bottom - 1};
+            addresses.getArray()[i] = {*sheetIndex, area.left - 1, area.top - 1, area.right - 1,
+                                       area.bottom - 1};
         }
         const Reference<sheet::XSheetCellRangeContainer> ranges(
             document->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
         ranges->addRangeAddresses(addresses, false);
-        Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+        Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)
+            ->setPropertyValue("NumberFormat", uno::Any(key));
     }
 }
 
@@ -302,7 +313,8 @@ void PendingWrites::sendOneByOne(int from) const
         } catch (Error& failure) {
             // The failure reaches the engine at a later call, on another cell: the
             // refused one is named here.
-            const QString sheetName = toQString(Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
+            const QString sheetName =
+                toQString(Reference<container::XNamed>(m_sheet, uno::UNO_QUERY_THROW)->getName());
             const CellArea at{rowOf(i), columnOf(i), rowOf(i), columnOf(i)};
             failure.atCell(BlockAddress{sheetName, {at}}.toString());
             throw;

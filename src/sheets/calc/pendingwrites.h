@@ -19,19 +19,22 @@
 
 #include <optional>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-class PendingWrites {
+class PendingWrites
+{
 public:
     bool isEmpty() const { return m_cells.isEmpty(); }
 
     // Each returns false, holding nothing back, when the write does not extend the
     // run: the caller sends the run first and asks again.
     // `previous` is the format the cell has now, put back if the run is refused.
-    bool addFormat(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
-                   int column, sal_Int32 key, sal_Int32 previous);
-    bool addContent(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
-                    int column, const com::sun::star::uno::Any& content);
+    bool addFormat(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                   int row, int column, sal_Int32 key, sal_Int32 previous);
+    bool
+    addContent(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+               int row, int column, const com::sun::star::uno::Any& content);
 
     struct Position {
         int row = 0;
@@ -40,8 +43,9 @@ public:
     // The cells that would have to be held, in order, for a write to (row, column) to
     // extend the run: the rest of the run's last row and the start of the next one.
     // Nothing when the write extends the run already or cannot extend it at all.
-    std::optional<QList<Position>> gapTo(
-        const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row, int column) const;
+    std::optional<QList<Position>>
+    gapTo(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
+          int column) const;
     // Holds a cell of the gap with the content it has: it goes out with its neighbours
     // but is no write of the walk's, so a refused run does not replay it.
     void addKept(int row, int column, const com::sun::star::uno::Any& content);
@@ -51,7 +55,8 @@ public:
     // anything, so a refused part is written again cell by cell in the order of the
     // writes: the first refused write throws, and nothing after it is written (the
     // formats sent ahead of the contents are put back first).
-    void send(const com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory>& document);
+    void send(
+        const com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory>& document);
 
 private:
     // At most this many cells are held (about 12 MB and their texts), so memory stays
@@ -74,19 +79,20 @@ private:
     int rowOf(int index) const { return m_top + index / width(); }
     int columnOf(int index) const { return m_left + index % width(); }
 
-    Cell* cellFor(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet, int row,
-                  int column);
+    Cell* cellFor(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                  int row, int column);
     int contentPieceEnd(int from) const;
     void sendContents(int from, int to) const;
     enum class Formats { New, Previous };
-    void sendFormats(const com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory>& document,
-                     int from, int to, Formats which) const;
+    void sendFormats(
+        const com::sun::star::uno::Reference<com::sun::star::lang::XMultiServiceFactory>& document,
+        int from, int to, Formats which) const;
     void sendOneByOne(int from) const;
 
     com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet> m_sheet;
     int m_top = 0;
     int m_left = 0;
-    int m_width = 0;  // 0 while the first row is still growing
+    int m_width = 0; // 0 while the first row is still growing
     QList<Cell> m_cells;
 };
 

@@ -2,9 +2,11 @@
 
 #include "ground/a1reference.h"
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-namespace {
+namespace
+{
 
 // Splits at `separators` outside single quotes.
 QStringList splitOutsideQuotes(const QString& text, const QString& separators)
@@ -14,7 +16,7 @@ QStringList splitOutsideQuotes(const QString& text, const QString& separators)
     bool quoted = false;
     for (const QChar c : text) {
         if (c == u'\'')
-            quoted = !quoted;  // a doubled quote toggles twice and stays inside
+            quoted = !quoted; // a doubled quote toggles twice and stays inside
         if (!quoted && separators.contains(c)) {
             parts.append(current);
             current.clear();
@@ -80,8 +82,9 @@ std::optional<ParsedBlock> ParseRangeAddress(const QString& text, const QString&
             if (corner.sheet && *corner.sheet != *sheet)
                 return std::nullopt;
         }
-        block.areas.append({std::min(first->row, second->row), std::min(first->column, second->column),
-                            std::max(first->row, second->row), std::max(first->column, second->column)});
+        block.areas.append(
+            {std::min(first->row, second->row), std::min(first->column, second->column),
+             std::max(first->row, second->row), std::max(first->column, second->column)});
     }
     block.sheet = *sheet;
     return block;

@@ -9,7 +9,8 @@
 
 #include <optional>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 struct ParsedBlock {
     QString sheet;

@@ -11,16 +11,19 @@
 #include <com/sun/star/sheet/XRangeSelectionListener.hpp>
 #include <cppuhelper/implbase1.hxx>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 // Calc calls the listener on a thread of the UNO bridge; the answer is handed to the
 // waiting loop through the loop's own thread.
-class SelectionAnswer {
+class SelectionAnswer
+{
 public:
     explicit SelectionAnswer(QEventLoop* loop) : m_loop(loop) {}
 
@@ -57,15 +60,22 @@ private:
     std::optional<QString> m_answer;
 };
 
-class SelectionListener : public cppu::WeakImplHelper1<sheet::XRangeSelectionListener> {
+class SelectionListener : public cppu::WeakImplHelper1<sheet::XRangeSelectionListener>
+{
 public:
-    explicit SelectionListener(std::shared_ptr<SelectionAnswer> answer) : m_answer(std::move(answer)) {}
+    explicit SelectionListener(std::shared_ptr<SelectionAnswer> answer)
+        : m_answer(std::move(answer))
+    {
+    }
 
     void SAL_CALL done(const sheet::RangeSelectionEvent& event) override
     {
         m_answer->finish(toQString(event.RangeDescriptor));
     }
-    void SAL_CALL aborted(const sheet::RangeSelectionEvent&) override { m_answer->finish(std::nullopt); }
+    void SAL_CALL aborted(const sheet::RangeSelectionEvent&) override
+    {
+        m_answer->finish(std::nullopt);
+    }
     void SAL_CALL disposing(const lang::EventObject&) override { m_answer->finish(std::nullopt); }
 
 private:
@@ -88,7 +98,8 @@ uno::Sequence<beans::PropertyValue> selectionArguments(const QString& title)
 
 } // namespace
 
-std::optional<QString> RunRangeSelection(const Reference<frame::XController>& controller, const QString& title)
+std::optional<QString> RunRangeSelection(const Reference<frame::XController>& controller,
+                                         const QString& title)
 {
     const Reference<sheet::XRangeSelection> selection(controller, uno::UNO_QUERY);
     if (!selection.is())

@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
-namespace {
+namespace
+{
 
 const QString UserInstallationArgument = QStringLiteral("-env:UserInstallation=");
 
@@ -61,7 +63,8 @@ QList<OfficeProcessInfo> RunningOffices()
 
 bool IsPadwellOffice(const OfficeProcessInfo& office)
 {
-    const QString ourPipe = QStringLiteral("--accept=pipe,name=") + QLatin1String(PadwellPipePrefix);
+    const QString ourPipe =
+        QStringLiteral("--accept=pipe,name=") + QLatin1String(PadwellPipePrefix);
     for (const QString& argument : office.arguments)
         if (argument.startsWith(ourPipe))
             return true;
@@ -92,7 +95,8 @@ bool ProfileInUse(const QString& profileDir)
 
 QString NormalizedProfile(const QString& profile)
 {
-    return normalizedFolder(profile.startsWith(QStringLiteral("file:")) ? QUrl(profile).toLocalFile() : profile);
+    return normalizedFolder(
+        profile.startsWith(QStringLiteral("file:")) ? QUrl(profile).toLocalFile() : profile);
 }
 
 QString CalcProductName(const QString& programFolder)

@@ -9,14 +9,15 @@
 
 #include <sys/types.h>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 // Every pipe name of Padwell's own offices starts with this.
 inline constexpr char PadwellPipePrefix[] = "padwell-calc-";
 
 struct OfficeProcessInfo {
     pid_t pid = 0;
-    QString executable;   // the office binary, as /proc/<pid>/exe names it
+    QString executable; // the office binary, as /proc/<pid>/exe names it
     QStringList arguments;
 };
 

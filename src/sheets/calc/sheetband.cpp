@@ -10,8 +10,8 @@
 #include <com/sun/star/chart2/data/XDataSequence.hpp>
 #include <com/sun/star/chart2/data/XTextualDataSequence.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
@@ -22,12 +22,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 // Calc counts days from 30 December 1899, as the 1900 system does from March 1900 on.
 QString dateText(double serial)
@@ -97,16 +99,19 @@ FormatMap FormatMap::read(const Reference<sheet::XSpreadsheet>& sheet)
 {
     FormatMap map;
     const Reference<container::XIndexAccess> ranges =
-        Reference<sheet::XUniqueCellFormatRangesSupplier>(sheet, uno::UNO_QUERY_THROW)->getUniqueCellFormatRanges();
+        Reference<sheet::XUniqueCellFormatRangesSupplier>(sheet, uno::UNO_QUERY_THROW)
+            ->getUniqueCellFormatRanges();
     for (sal_Int32 i = 0, count = ranges->getCount(); i < count; ++i) {
         const Reference<sheet::XSheetCellRanges> part(ranges->getByIndex(i), uno::UNO_QUERY_THROW);
         Part entry;
-        Reference<beans::XPropertySet>(part, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= entry.key;
+        Reference<beans::XPropertySet>(part, uno::UNO_QUERY_THROW)
+            ->getPropertyValue("NumberFormat") >>= entry.key;
         // The standard format is what a cell without an entry has.
         if (entry.key == 0)
             continue;
         for (const table::CellRangeAddress& a : part->getRangeAddresses())
-            entry.areas.append({int(a.StartRow) + 1, int(a.StartColumn) + 1, int(a.EndRow) + 1, int(a.EndColumn) + 1});
+            entry.areas.append({int(a.StartRow) + 1, int(a.StartColumn) + 1, int(a.EndRow) + 1,
+                                int(a.EndColumn) + 1});
         map.parts.append(entry);
     }
     return map;
@@ -118,7 +123,8 @@ sal_Int32 FormatMap::keyAt(int row, int column) const
         return *known;
     for (const Part& part : parts)
         for (const CellArea& area : part.areas)
-            if (row >= area.top && row <= area.bottom && column >= area.left && column <= area.right)
+            if (row >= area.top && row <= area.bottom && column >= area.left &&
+                column <= area.right)
                 return part.key;
     return 0;
 }
@@ -135,8 +141,8 @@ std::vector<sal_Int32> FormatMap::keysIn(const CellArea& area) const
             const int left = std::max(a->left, area.left);
             const int right = std::min(a->right, area.right);
             for (int row = top; left <= right && row <= bottom; ++row)
-                std::fill_n(keys.begin() + qsizetype(row - area.top) * columns + (left - area.left), right - left + 1,
-                            part->key);
+                std::fill_n(keys.begin() + qsizetype(row - area.top) * columns + (left - area.left),
+                            right - left + 1, part->key);
         }
     }
     for (int row = area.top; row <= area.bottom; ++row)
@@ -171,8 +177,10 @@ SheetBand SheetBand::read(CalcDocument& document, const Reference<sheet::XSpread
     band.m_cells.reserve(size_t(rows) * columns);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            CellEntry entry = makeEntry(document, data[r][c], QString(), keys[size_t(r) * columns + c]);
-            entry.rewritable = entry.value.type != CellValue::Type::Empty && entry.value.type != CellValue::Type::Error;
+            CellEntry entry =
+                makeEntry(document, data[r][c], QString(), keys[size_t(r) * columns + c]);
+            entry.rewritable = entry.value.type != CellValue::Type::Empty &&
+                               entry.value.type != CellValue::Type::Error;
             band.m_cells.push_back(std::move(entry));
         }
     }
@@ -212,8 +220,8 @@ void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpr
         CellEntry& entry = m_cells[i];
         if (!entry.isFormula && entry.value.type == CellValue::Type::Empty)
             continue;
-        if (!entry.isFormula && entry.value.type == CellValue::Type::Text
-            && document.formatInfo(entry.formatKey).showsTextAsIs) {
+        if (!entry.isFormula && entry.value.type == CellValue::Type::Text &&
+            document.formatInfo(entry.formatKey).showsTextAsIs) {
             entry.display = entry.value.text;
             continue;
         }
@@ -229,9 +237,11 @@ void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpr
                                     .arg(bottom);
         const Reference<chart2::data::XDataSequence> sequence =
             document.dataProvider()->createDataSequenceByRangeRepresentation(toOUString(address));
-        Reference<beans::XPropertySet>(sequence, uno::UNO_QUERY_THROW)->setPropertyValue("IncludeHiddenCells", uno::Any(true));
+        Reference<beans::XPropertySet>(sequence, uno::UNO_QUERY_THROW)
+            ->setPropertyValue("IncludeHiddenCells", uno::Any(true));
         const uno::Sequence<rtl::OUString> shown =
-            Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)->getTextualData();
+            Reference<chart2::data::XTextualDataSequence>(sequence, uno::UNO_QUERY_THROW)
+                ->getTextualData();
         const int height = bottom - top + 1;
         const bool complete = shown.getLength() == height * (right - left + 1);
         // The sequence runs column by column.
@@ -240,11 +250,12 @@ void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpr
                 const size_t index = size_t(row - m_area.top) * columns + (column - m_area.left);
                 if (!unknown[index])
                     continue;
-                m_cells[index].display = complete
-                                             ? toQString(shown[(column - left) * height + (row - top)])
-                                             : toQString(Reference<text::XText>(sheet->getCellByPosition(column - 1, row - 1),
-                                                                                uno::UNO_QUERY_THROW)
-                                                             ->getString());
+                m_cells[index].display =
+                    complete ? toQString(shown[(column - left) * height + (row - top)])
+                             : toQString(Reference<text::XText>(
+                                             sheet->getCellByPosition(column - 1, row - 1),
+                                             uno::UNO_QUERY_THROW)
+                                             ->getString());
             }
         }
     };
@@ -276,31 +287,35 @@ void SheetBand::readDisplays(CalcDocument& document, const Reference<sheet::XSpr
         render(stretch.top, stretch.bottom, stretch.column, stretch.column);
 }
 
-namespace {
+namespace
+{
 
 // One cell's content and display, read on their own; its number format is `key`.
 CellEntry readOne(CalcDocument& document, const Reference<table::XCell>& cell, sal_Int32 key)
 {
     const uno::Sequence<uno::Sequence<uno::Any>> data =
         Reference<sheet::XCellRangeData>(cell, uno::UNO_QUERY_THROW)->getDataArray();
-    const QString display = toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+    const QString display =
+        toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
     return makeEntry(document, data[0][0], display, key);
 }
 
 } // namespace
 
-CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row, int column)
+CellEntry ReadCell(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row,
+                   int column)
 {
     const Reference<table::XCell> cell = sheet->getCellByPosition(column - 1, row - 1);
     sal_Int32 key = 0;
-    Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    Reference<beans::XPropertySet>(cell, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>=
+        key;
     CellEntry entry = readOne(document, cell, key);
     entry.isFormula = cell->getType() == table::CellContentType_FORMULA;
     return entry;
 }
 
-CellEntry ReadFormulaResult(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet, int row,
-                            int column, sal_Int32 key)
+CellEntry ReadFormulaResult(CalcDocument& document, const Reference<sheet::XSpreadsheet>& sheet,
+                            int row, int column, sal_Int32 key)
 {
     CellEntry entry = readOne(document, sheet->getCellByPosition(column - 1, row - 1), key);
     entry.isFormula = true;

@@ -14,10 +14,11 @@
 
 #include <vector>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 struct CellEntry {
-    QString display;  // the displayed text
+    QString display; // the displayed text
     CellValue value;
     bool holdsText = false;
     sal_Int32 formatKey = 0;
@@ -47,7 +48,8 @@ struct FormatMap {
     // Formats set through the back-end since the map was read, by CellKey.
     CellKeyMap<sal_Int32> changed;
 
-    static FormatMap read(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet);
+    static FormatMap
+    read(const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet);
     sal_Int32 keyAt(int row, int column) const;
     // The keys of every cell of `area`, row by row: for a band, in one pass over the
     // map's areas instead of one per cell.
@@ -63,15 +65,18 @@ inline qint64 CellKey(int row, int column)
 void SetEntryFormat(CalcDocument& document, CellEntry& entry, sal_Int32 key);
 
 // A rectangle of cells, read in bulk.
-class SheetBand {
+class SheetBand
+{
 public:
-    static SheetBand read(CalcDocument& document,
-                          const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
-                          const QString& sheetName, const FormatMap& formats, const CellArea& area);
+    static SheetBand
+    read(CalcDocument& document,
+         const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+         const QString& sheetName, const FormatMap& formats, const CellArea& area);
 
     bool contains(int row, int column) const
     {
-        return row >= m_area.top && row <= m_area.bottom && column >= m_area.left && column <= m_area.right;
+        return row >= m_area.top && row <= m_area.bottom && column >= m_area.left &&
+               column <= m_area.right;
     }
     CellEntry& at(int row, int column)
     {
@@ -79,9 +84,10 @@ public:
     }
 
 private:
-    void readDisplays(CalcDocument& document,
-                      const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
-                      const QString& sheetName);
+    void
+    readDisplays(CalcDocument& document,
+                 const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                 const QString& sheetName);
 
     CellArea m_area{1, 1, 0, 0};
     std::vector<CellEntry> m_cells;
@@ -94,9 +100,10 @@ CellEntry ReadCell(CalcDocument& document,
 
 // A formula cell's result read anew, once cells it may depend on were written; its
 // number format is `key`, known already.
-CellEntry ReadFormulaResult(CalcDocument& document,
-                            const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
-                            int row, int column, sal_Int32 key);
+CellEntry
+ReadFormulaResult(CalcDocument& document,
+                  const com::sun::star::uno::Reference<com::sun::star::sheet::XSpreadsheet>& sheet,
+                  int row, int column, sal_Int32 key);
 
 // The plain conversion of a number to text: up to 15 significant digits, no format.
 QString PlainNumberText(double value);

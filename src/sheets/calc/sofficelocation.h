@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 // The places looked at, in order, when no setting names the script: "soffice" and
 // "libreoffice" in every folder of `pathVariable` (a PATH value), then the folders

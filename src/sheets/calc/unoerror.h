@@ -14,21 +14,25 @@
 
 #include <QRegularExpression>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 inline QString UnoDetail(const com::sun::star::uno::Exception& e)
 {
     const QString message = toQString(e.Message);
-    return message.isEmpty() ? QStringLiteral("UNO exception") : QStringLiteral("UNO exception: ") + message;
+    return message.isEmpty() ? QStringLiteral("UNO exception")
+                             : QStringLiteral("UNO exception: ") + message;
 }
 
 // The connection to the office broke: its process ended or stopped answering.
 inline Error OfficeGone(const com::sun::star::lang::DisposedException& e)
 {
-    return Error(ErrorNumber::ApplicationDefined,
-                 QStringLiteral("LibreOffice stopped while it was working on the workbook (its process ended or "
-                                "no longer answers)."),
-                 UnoDetail(e));
+    return Error(
+        ErrorNumber::ApplicationDefined,
+        QStringLiteral(
+            "LibreOffice stopped while it was working on the workbook (its process ended or "
+            "no longer answers)."),
+        UnoDetail(e));
 }
 
 inline Error UnoFailure(const com::sun::star::uno::Exception& e)
@@ -37,23 +41,25 @@ inline Error UnoFailure(const com::sun::star::uno::Exception& e)
     const QString message = toQString(e.Message).trimmed();
     const bool plain = !message.isEmpty() && !sourceLineOnly.match(message).hasMatch();
     return Error(ErrorNumber::ApplicationDefined,
-                 plain ? message : QStringLiteral("LibreOffice Calc refused the request."), UnoDetail(e));
+                 plain ? message : QStringLiteral("LibreOffice Calc refused the request."),
+                 UnoDetail(e));
 }
 
 // A write into one cell of an array formula, which Calc refuses.
 inline Error ArrayPartRefused(const QString& detail = {})
 {
-    return Error(ErrorNumber::ApplicationDefined,
-                 QStringLiteral("LibreOffice Calc cannot change one cell of an array formula: the array changes "
-                                "only as a whole."),
-                 detail);
+    return Error(
+        ErrorNumber::ApplicationDefined,
+        QStringLiteral(
+            "LibreOffice Calc cannot change one cell of an array formula: the array changes "
+            "only as a whole."),
+        detail);
 }
 
 // Runs a write to one cell. Calc refuses a write only into part of an array formula
 // (a locked cell is refused before any call reaches Calc), so that is the cause a
 // refused write gives; a broken connection stays what it is.
-template <typename Call>
-void RefusedAsArrayPart(Call&& call)
+template <typename Call> void RefusedAsArrayPart(Call&& call)
 {
     try {
         call();
@@ -64,8 +70,7 @@ void RefusedAsArrayPart(Call&& call)
     }
 }
 
-template <typename Call>
-auto Guarded(Call&& call) -> decltype(call())
+template <typename Call> auto Guarded(Call&& call) -> decltype(call())
 {
     try {
         return call();

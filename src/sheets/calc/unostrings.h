@@ -6,7 +6,8 @@
 
 #include <rtl/ustring.hxx>
 
-namespace padwell::calc {
+namespace padwell::calc
+{
 
 inline QString toQString(const rtl::OUString& text)
 {
@@ -15,7 +16,8 @@ inline QString toQString(const rtl::OUString& text)
 
 inline rtl::OUString toOUString(const QString& text)
 {
-    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()), sal_Int32(text.size()));
+    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()),
+                         sal_Int32(text.size()));
 }
 
 } // namespace padwell::calc

@@ -16,7 +16,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 const QString kCorpus = QStringLiteral("../shared/corpus");
 
@@ -39,9 +40,12 @@ QStringList dump(const WorkbookDocument& document)
         part.forEachCell([&](int row, int column) {
             const CellValue value = document.value(sheet, row, column);
             lines.append(QStringLiteral("%1!%2,%3 %4|%5|%6")
-                             .arg(sheet).arg(row).arg(column)
+                             .arg(sheet)
+                             .arg(row)
+                             .arg(column)
                              .arg(document.text(sheet, row, column))
-                             .arg(int(value.type)).arg(value.text));
+                             .arg(int(value.type))
+                             .arg(value.text));
         });
     }
     return lines;
@@ -49,7 +53,8 @@ QStringList dump(const WorkbookDocument& document)
 
 } // namespace
 
-class TestBuiltinCorpus : public QObject {
+class TestBuiltinCorpus : public QObject
+{
     Q_OBJECT
 
     // The outputs of the rewriting walk, for the second reader: original -> output.
@@ -94,22 +99,22 @@ private slots:
 
     // What the add-leading walk with no zeros does: every non-empty cell becomes
     // text-formatted and gets its own displayed text back as text.
-    void realWorkbookSurvivesRewritingEveryCell_data()
-    {
-        realWorkbookSurvivesUnchangedSave_data();
-    }
+    void realWorkbookSurvivesRewritingEveryCell_data() { realWorkbookSurvivesUnchangedSave_data(); }
 
     void realWorkbookSurvivesRewritingEveryCell()
     {
         QFETCH(QString, path);
-        const QString saved = m_outputs.filePath(QDir(kCorpus).relativeFilePath(path).replace(u'/', u'_'));
+        const QString saved =
+            m_outputs.filePath(QDir(kCorpus).relativeFilePath(path).replace(u'/', u'_'));
         m_rewritten.append({path, saved});
         QStringList expected;
         {
             WorkbookDocument document(path);
             for (int sheet : document.worksheetIndexes()) {
                 QList<QPair<int, int>> cells;
-                document.sheetPart(sheet).forEachCell([&](int row, int column) { cells.append({row, column}); });
+                document.sheetPart(sheet).forEachCell([&](int row, int column) {
+                    cells.append({row, column});
+                });
                 for (const auto& [row, column] : cells) {
                     const QString text = document.text(sheet, row, column);
                     if (text.isEmpty())
@@ -117,9 +122,14 @@ private slots:
                     try {
                         document.setNumberFormat(sheet, row, column, QStringLiteral("@"));
                         document.setValue(sheet, row, column, text);
-                        expected.append(QStringLiteral("%1!%2,%3 %4").arg(sheet).arg(row).arg(column).arg(text));
+                        expected.append(QStringLiteral("%1!%2,%3 %4")
+                                            .arg(sheet)
+                                            .arg(row)
+                                            .arg(column)
+                                            .arg(text));
                     } catch (const Error& e) {
-                        QVERIFY2(document.sheetPart(sheet).lockedArea(row, column), qPrintable(e.description()));
+                        QVERIFY2(document.sheetPart(sheet).lockedArea(row, column),
+                                 qPrintable(e.description()));
                     }
                 }
             }
@@ -128,9 +138,15 @@ private slots:
         WorkbookDocument reopened(saved);
         QStringList actual;
         for (const QString& line : std::as_const(expected)) {
-            const QStringList head = line.section(u' ', 0, 0).split(QRegularExpression(QStringLiteral("[!,]")));
-            const int sheet = head.at(0).toInt(), row = head.at(1).toInt(), column = head.at(2).toInt();
-            actual.append(QStringLiteral("%1!%2,%3 %4").arg(sheet).arg(row).arg(column).arg(reopened.text(sheet, row, column)));
+            const QStringList head =
+                line.section(u' ', 0, 0).split(QRegularExpression(QStringLiteral("[!,]")));
+            const int sheet = head.at(0).toInt(), row = head.at(1).toInt(),
+                      column = head.at(2).toInt();
+            actual.append(QStringLiteral("%1!%2,%3 %4")
+                              .arg(sheet)
+                              .arg(row)
+                              .arg(column)
+                              .arg(reopened.text(sheet, row, column)));
             QVERIFY(reopened.holdsText(sheet, row, column));
         }
         QCOMPARE(actual, expected);
@@ -176,7 +192,9 @@ private slots:
             qInfo().noquote() << QFileInfo(path).fileName() << "->" << e.description();
             QVERIFY(e.description().contains(QFileInfo(path).fileName()));
         }
-        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QDir(dir.path())
+                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
     }
 };
 

@@ -7,7 +7,8 @@
 
 using padwell::builtin::DeflatedPart;
 
-namespace {
+namespace
+{
 
 QByteArray inflateRaw(const QByteArray& compressed, qsizetype expected)
 {
@@ -33,15 +34,16 @@ QByteArray sheetLike(qsizetype size)
     QByteArray text;
     QRandomGenerator random(7);
     for (int row = 1; text.size() < size; ++row)
-        text += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) + "\"><v>"
-            + QByteArray::number(random.bounded(10000000)) + "</v></c></row>";
+        text += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) +
+                "\"><v>" + QByteArray::number(random.bounded(10000000)) + "</v></c></row>";
     text.truncate(size);
     return text;
 }
 
 } // namespace
 
-class TestBuiltinDeflate : public QObject {
+class TestBuiltinDeflate : public QObject
+{
     Q_OBJECT
 private slots:
     void roundTrip_data();
@@ -57,8 +59,10 @@ void TestBuiltinDeflate::roundTrip_data()
     QTest::newRow("small, whole") << qsizetype(1000) << qsizetype(1000);
     QTest::newRow("exactly one block") << qsizetype(512 * 1024) << qsizetype(512 * 1024);
     QTest::newRow("one block and a byte") << qsizetype(512 * 1024 + 1) << qsizetype(70000);
-    QTest::newRow("many blocks, odd pieces") << qsizetype(5 * 1024 * 1024 + 333) << qsizetype(99991);
-    QTest::newRow("many blocks, one piece") << qsizetype(3 * 1024 * 1024) << qsizetype(3 * 1024 * 1024);
+    QTest::newRow("many blocks, odd pieces")
+        << qsizetype(5 * 1024 * 1024 + 333) << qsizetype(99991);
+    QTest::newRow("many blocks, one piece")
+        << qsizetype(3 * 1024 * 1024) << qsizetype(3 * 1024 * 1024);
 }
 
 void TestBuiltinDeflate::roundTrip()
@@ -71,7 +75,8 @@ void TestBuiltinDeflate::roundTrip()
         part.add(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
     part.finish();
     QCOMPARE(part.size(), size);
-    QCOMPARE(part.crc(), quint32(crc32(0, reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size()))));
+    QCOMPARE(part.crc(), quint32(crc32(0, reinterpret_cast<const Bytef*>(text.constData()),
+                                       uInt(text.size()))));
     QCOMPARE(inflateRaw(part.compressed(), size), text);
 }
 
@@ -82,7 +87,8 @@ void TestBuiltinDeflate::largePartCompressesAsOneStream()
     const DeflatedPart part(text);
     QByteArray single(qsizetype(compressBound(uLong(text.size()))), Qt::Uninitialized);
     z_stream z{};
-    QCOMPARE(deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QCOMPARE(deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+             Z_OK);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
     z.avail_in = uInt(text.size());
     z.next_out = reinterpret_cast<Bytef*>(single.data());
@@ -91,7 +97,9 @@ void TestBuiltinDeflate::largePartCompressesAsOneStream()
     const qsizetype singleSize = single.size() - qsizetype(z.avail_out);
     deflateEnd(&z);
     QVERIFY2(part.compressed().size() <= singleSize * 101 / 100,
-             qPrintable(QStringLiteral("%1 bytes in blocks, %2 as one stream").arg(part.compressed().size()).arg(singleSize)));
+             qPrintable(QStringLiteral("%1 bytes in blocks, %2 as one stream")
+                            .arg(part.compressed().size())
+                            .arg(singleSize)));
 }
 
 QTEST_GUILESS_MAIN(TestBuiltinDeflate)

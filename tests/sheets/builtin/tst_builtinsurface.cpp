@@ -14,7 +14,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 // A workbook whose sheets are a worksheet, a chart sheet and another worksheet, with
 // the given active tab; the relationships use a prefix other than r.
@@ -22,34 +23,55 @@ WorkbookFixture::Parts mixedSheets(int activeTab)
 {
     const QByteArray rels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"a\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
-        "<Relationship Id=\"b\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
-        "<Relationship Id=\"c\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+        "<Relationship Id=\"a\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"/xl/worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"b\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
+        "Target=\"chartsheets/sheet1.xml\"/>"
+        "<Relationship Id=\"c\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet2.xml\"/>"
         "</Relationships>";
     const QByteArray workbook =
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-        "<bookViews><workbookView activeTab=\"" + QByteArray::number(activeTab) + "\"/></bookViews><sheets>"
-        "<sheet name=\"Data\" sheetId=\"1\" rel:id=\"a\"/><sheet name=\"Chart\" sheetId=\"2\" rel:id=\"b\"/>"
+        "<bookViews><workbookView activeTab=\"" +
+        QByteArray::number(activeTab) +
+        "\"/></bookViews><sheets>"
+        "<sheet name=\"Data\" sheetId=\"1\" rel:id=\"a\"/><sheet name=\"Chart\" sheetId=\"2\" "
+        "rel:id=\"b\"/>"
         "<sheet name=\"More\" sheetId=\"3\" rel:id=\"c\"/></sheets></workbook>";
     return {
         {QStringLiteral("[Content_Types].xml"),
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
         {QStringLiteral("_rels/.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         "<Relationship Id=\"r\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {QStringLiteral("xl/workbook.xml"), workbook},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
-        {QStringLiteral("xl/worksheets/sheet1.xml"), WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
-        {QStringLiteral("xl/chartsheets/sheet1.xml"), "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"},
-        {QStringLiteral("xl/worksheets/sheet2.xml"), WorkbookFixture::sheet("<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>x</t></is></c></row>")},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+        {QStringLiteral("xl/chartsheets/sheet1.xml"),
+         "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"},
+        {QStringLiteral("xl/worksheets/sheet2.xml"),
+         WorkbookFixture::sheet(
+             "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>x</t></is></c></row>")},
     };
 }
 
-class FakeView : public InstanceView {
+class FakeView : public InstanceView
+{
 public:
-    explicit FakeView(int& shown, std::optional<Range> answer) : m_shown(shown), m_answer(std::move(answer)) {}
+    explicit FakeView(int& shown, std::optional<Range> answer)
+        : m_shown(shown), m_answer(std::move(answer))
+    {
+    }
     void show(BuiltinApplication& application) override { m_shown += application.workbookCount(); }
     std::optional<Range> promptRange(const QString&) override { return m_answer; }
 
@@ -60,7 +82,8 @@ private:
 
 } // namespace
 
-class TestBuiltinSurface : public QObject {
+class TestBuiltinSurface : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -116,7 +139,8 @@ private slots:
         } catch (const Error& e) {
             QVERIFY(e.description().contains(QStringLiteral("\"Chart\"")));
         }
-        const auto document = std::static_pointer_cast<BuiltinWorkbook>(app->workbook(1))->documentPointer();
+        const auto document =
+            std::static_pointer_cast<BuiltinWorkbook>(app->workbook(1))->documentPointer();
         QCOMPARE(document->sheets().size(), 3);
         QCOMPARE(document->sheets().at(1).kind, SheetKind::ChartSheet);
     }

@@ -16,11 +16,13 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 const QString kSheet = QStringLiteral("xl/worksheets/sheet1.xml");
 
-WorkbookFixture::Parts replacing(WorkbookFixture::Parts parts, const QString& name, const QByteArray& bytes)
+WorkbookFixture::Parts replacing(WorkbookFixture::Parts parts, const QString& name,
+                                 const QByteArray& bytes)
 {
     for (auto& part : parts)
         if (part.first == name)
@@ -64,7 +66,8 @@ int countOf(pugi::xml_node node, const char* local)
 
 } // namespace
 
-class TestPackageIntegrity : public QObject {
+class TestPackageIntegrity : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -74,36 +77,56 @@ private slots:
     {
         QTest::addColumn<QString>("part");
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+        const QByteArray main =
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
         QTest::newRow("shared string, cut sequence")
-            << "xl/sharedStrings.xml" << QByteArray("<sst " + main + "><si><t>caf\xC3(</t></si></sst>");
+            << "xl/sharedStrings.xml"
+            << QByteArray("<sst " + main + "><si><t>caf\xC3(</t></si></sst>");
         QTest::newRow("shared string, overlong slash")
-            << "xl/sharedStrings.xml" << QByteArray("<sst " + main + "><si><t>a\xC0\xAF</t></si></sst>");
+            << "xl/sharedStrings.xml"
+            << QByteArray("<sst " + main + "><si><t>a\xC0\xAF</t></si></sst>");
         QTest::newRow("inline string, stray byte")
-            << kSheet << WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>00\xFF" "7</t></is></c></row>");
+            << kSheet
+            << WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>00\xFF"
+                                      "7</t></is></c></row>");
         QTest::newRow("sheet name, encoded surrogate")
             << "xl/workbook.xml"
-            << QByteArray("<workbook " + main + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                          "<sheets><sheet name=\"S\xED\xA0\x80\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+            << QByteArray("<workbook " + main +
+                          " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                          "relationships\">"
+                          "<sheets><sheet name=\"S\xED\xA0\x80\" sheetId=\"1\" "
+                          "r:id=\"rId1\"/></sheets></workbook>");
         QTest::newRow("styles, code point past U+10FFFF")
-            << "xl/styles.xml" << QByteArray("<styleSheet " + main + "><numFmts><numFmt numFmtId=\"164\" formatCode=\"\xF4\x90\x80\x80\"/></numFmts></styleSheet>");
+            << "xl/styles.xml"
+            << QByteArray("<styleSheet " + main +
+                          "><numFmts><numFmt numFmtId=\"164\" "
+                          "formatCode=\"\xF4\x90\x80\x80\"/></numFmts></styleSheet>");
     }
 
     void invalidUtf8IsRefused()
     {
         QFETCH(QString, part);
         QFETCH(QByteArray, bytes);
-        const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
-        const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>x</t></si></sst>";
+        const QByteArray styles =
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+        const QByteArray strings = "<sst "
+                                   "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                   "main\"><si><t>x</t></si></sst>";
         const QString path = m_dir.filePath(QStringLiteral("utf8.xlsx"));
-        WorkbookFixture::write(path, replacing(WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")},
-                                                                         styles, strings),
-                                               part, bytes));
+        WorkbookFixture::write(
+            path,
+            replacing(
+                WorkbookFixture::workbook(
+                    {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")},
+                    styles, strings),
+                part, bytes));
         try {
             WorkbookDocument document(path);
             QFAIL("opened");
         } catch (const Error& e) {
-            QCOMPARE(e.description(), QStringLiteral("\"utf8.xlsx\" is damaged: its part %1 is not valid UTF-8.").arg(part));
+            QCOMPARE(e.description(),
+                     QStringLiteral("\"utf8.xlsx\" is damaged: its part %1 is not valid UTF-8.")
+                         .arg(part));
         }
     }
 
@@ -113,7 +136,8 @@ private slots:
     {
         QByteArray rows;
         for (int r = 1; r <= 2000; ++r)
-            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\"><v>1</v></c></row>";
         const QString path = m_dir.filePath(QStringLiteral("lying.xlsx"));
         WorkbookFixture::write(path, WorkbookFixture::workbook({WorkbookFixture::sheet(rows)}));
         QFile file(path);
@@ -129,8 +153,12 @@ private slots:
             WorkbookDocument document(path);
             QFAIL("opened");
         } catch (const Error& e) {
-            QCOMPARE(e.description(), QStringLiteral("\"lying.xlsx\" is damaged: its zip archive is incomplete or corrupt."));
-            QVERIFY2(e.detail().contains(QStringLiteral("more than the 100 bytes its header declares")), qPrintable(e.detail()));
+            QCOMPARE(e.description(),
+                     QStringLiteral(
+                         "\"lying.xlsx\" is damaged: its zip archive is incomplete or corrupt."));
+            QVERIFY2(
+                e.detail().contains(QStringLiteral("more than the 100 bytes its header declares")),
+                qPrintable(e.detail()));
         }
     }
 
@@ -141,11 +169,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("styles");
         QTest::newRow("no styles part") << QByteArray();
-        QTest::newRow("empty stylesheet")
-            << QByteArray("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"></styleSheet>");
-        QTest::newRow("prefixed, fonts only")
-            << QByteArray("<x:styleSheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                          "<x:fonts count=\"1\"><x:font><x:sz val=\"10\"/></x:font></x:fonts><x:dxfs count=\"0\"/></x:styleSheet>");
+        QTest::newRow("empty stylesheet") << QByteArray(
+            "<styleSheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"></styleSheet>");
+        QTest::newRow("prefixed, fonts only") << QByteArray(
+            "<x:styleSheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<x:fonts count=\"1\"><x:font><x:sz val=\"10\"/></x:font></x:fonts><x:dxfs "
+            "count=\"0\"/></x:styleSheet>");
     }
 
     void textFormatCompletesMissingStyles()
@@ -153,8 +183,11 @@ private slots:
         QFETCH(QByteArray, styles);
         const QString path = m_dir.filePath(QStringLiteral("styles.xlsx"));
         const QString saved = m_dir.filePath(QStringLiteral("styles-saved.xlsx"));
-        WorkbookFixture::write(path, WorkbookFixture::workbook(
-                                         {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>12</v></c><c r=\"B1\"><v>3</v></c></row>")}, styles));
+        WorkbookFixture::write(
+            path, WorkbookFixture::workbook(
+                      {WorkbookFixture::sheet(
+                          "<row r=\"1\"><c r=\"A1\"><v>12</v></c><c r=\"B1\"><v>3</v></c></row>")},
+                      styles));
         {
             WorkbookDocument document(path);
             document.setNumberFormat(0, 1, 1, QStringLiteral("@"));
@@ -168,9 +201,12 @@ private slots:
 
         const auto entries = WorkbookFixture::entries(saved);
         QVERIFY(entries.contains(QStringLiteral("xl/styles.xml")));
-        QVERIFY(entries.value(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("/styles\" Target=\"styles.xml\""));
+        QVERIFY(entries.value(QStringLiteral("xl/_rels/workbook.xml.rels"))
+                    .contains("/styles\" Target=\"styles.xml\""));
         QVERIFY(entries.value(QStringLiteral("[Content_Types].xml"))
-                    .contains("PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\""));
+                    .contains("PartName=\"/xl/styles.xml\" "
+                              "ContentType=\"application/"
+                              "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\""));
         pugi::xml_document doc;
         const QByteArray xml = entries.value(QStringLiteral("xl/styles.xml"));
         QVERIFY(doc.load_buffer(xml.constData(), size_t(xml.size())));
@@ -179,12 +215,15 @@ private slots:
         QStringList order;
         for (pugi::xml_node c : sheet.children())
             order.append(QString::fromUtf8(c.name()).section(u':', -1));
-        QStringList expectedOrder = {"fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles"};
+        QStringList expectedOrder = {"fonts",        "fills",   "borders",
+                                     "cellStyleXfs", "cellXfs", "cellStyles"};
         if (order.contains(QStringLiteral("dxfs")))
             expectedOrder.append(QStringLiteral("dxfs"));
         QCOMPARE(order, expectedOrder);
-        const int fonts = countOf(child(sheet, "fonts"), "font"), fills = countOf(child(sheet, "fills"), "fill"),
-                  borders = countOf(child(sheet, "borders"), "border"), styleXfs = countOf(child(sheet, "cellStyleXfs"), "xf");
+        const int fonts = countOf(child(sheet, "fonts"), "font"),
+                  fills = countOf(child(sheet, "fills"), "fill"),
+                  borders = countOf(child(sheet, "borders"), "border"),
+                  styleXfs = countOf(child(sheet, "cellStyleXfs"), "xf");
         const pugi::xml_node cellXfs = child(sheet, "cellXfs");
         QVERIFY(fonts >= 1 && fills >= 1 && borders >= 1 && styleXfs >= 1);
         QCOMPARE(cellXfs.attribute("count").as_int(), countOf(cellXfs, "xf"));
@@ -204,22 +243,28 @@ private slots:
     // takes its place.
     void bareEmptyCellsCostNothingAndStayRight()
     {
-        const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                  "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
-                                  "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fillId=\"0\"/></cellXfs></styleSheet>";
+        const QByteArray styles =
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills><borders "
+            "count=\"1\"><border/></borders>"
+            "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" "
+            "fillId=\"0\"/></cellXfs></styleSheet>";
         const QString path = m_dir.filePath(QStringLiteral("bare.xlsx"));
         const QString saved = m_dir.filePath(QStringLiteral("bare-saved.xlsx"));
         WorkbookFixture::write(path, WorkbookFixture::workbook(
-                                         {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"/><c r=\"B1\"><v>1</v></c><c r=\"C1\"/><c r=\"D1\" s=\"1\"/><c r=\"F1\"/></row>"
-                                                                 "<row r=\"2\"><c/><c/><c><v>5</v></c></row>"
-                                                                 "<row r=\"3\"><c r=\"H3\"/></row>")},
+                                         {WorkbookFixture::sheet(
+                                             "<row r=\"1\"><c r=\"A1\"/><c r=\"B1\"><v>1</v></c><c "
+                                             "r=\"C1\"/><c r=\"D1\" s=\"1\"/><c r=\"F1\"/></row>"
+                                             "<row r=\"2\"><c/><c/><c><v>5</v></c></row>"
+                                             "<row r=\"3\"><c r=\"H3\"/></row>")},
                                          styles));
         {
             WorkbookDocument document(path);
             const SheetPart& part = document.sheetPart(0);
-            QCOMPARE(part.cellCount(), 3);  // B1, the formatted D1, C2
+            QCOMPARE(part.cellCount(), 3); // B1, the formatted D1, C2
             const CellArea used = document.usedRange(0);
-            QCOMPARE(QList<int>({used.top, used.left, used.bottom, used.right}), QList<int>({1, 2, 2, 4}));
+            QCOMPARE(QList<int>({used.top, used.left, used.bottom, used.right}),
+                     QList<int>({1, 2, 2, 4}));
             QVERIFY(!document.cell(0, 1, 1));
             QVERIFY(document.cell(0, 1, 4));
             QCOMPARE(document.text(0, 2, 3), QStringLiteral("5"));
@@ -232,9 +277,12 @@ private slots:
             document.saveAs(saved, WorkbookDocument::AfterSave::Close);
         }
         const QByteArray xml = WorkbookFixture::entries(saved).value(kSheet);
-        QCOMPARE(QString::fromUtf8(xml).count(QRegularExpression(QStringLiteral("<c r=\"A1\""))), 1);
-        QCOMPARE(QString::fromUtf8(xml).count(QRegularExpression(QStringLiteral("<c r=\"C1\""))), 1);
-        QCOMPARE(QString::fromUtf8(xml).count(QRegularExpression(QStringLiteral("<c r=\"H3\""))), 1);
+        QCOMPARE(QString::fromUtf8(xml).count(QRegularExpression(QStringLiteral("<c r=\"A1\""))),
+                 1);
+        QCOMPARE(QString::fromUtf8(xml).count(QRegularExpression(QStringLiteral("<c r=\"C1\""))),
+                 1);
+        QCOMPARE(QString::fromUtf8(xml).count(QRegularExpression(QStringLiteral("<c r=\"H3\""))),
+                 1);
         QVERIFY(xml.indexOf("r=\"A1\"") < xml.indexOf("r=\"B1\""));
         QVERIFY(xml.indexOf("r=\"C1\"") < xml.indexOf("r=\"D1\""));
         QVERIFY(xml.indexOf("r=\"D1\"") < xml.indexOf("r=\"E1\""));
@@ -243,9 +291,11 @@ private slots:
         WorkbookDocument reopened(saved);
         QStringList cells;
         reopened.sheetPart(0).forEachCell([&](int row, int column) {
-            cells.append(QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(reopened.text(0, row, column)));
+            cells.append(
+                QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(reopened.text(0, row, column)));
         });
-        QCOMPARE(cells, QStringList({"1,1=a", "1,2=1", "1,3=c", "1,4=", "1,5=e", "2,2=b", "2,3=5", "3,2=before", "3,8=h"}));
+        QCOMPARE(cells, QStringList({"1,1=a", "1,2=1", "1,3=c", "1,4=", "1,5=e", "2,2=b", "2,3=5",
+                                     "3,2=before", "3,8=h"}));
     }
 };
 

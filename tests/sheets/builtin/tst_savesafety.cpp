@@ -22,7 +22,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 QByteArray bytesOf(const QString& path)
 {
@@ -32,15 +33,17 @@ QByteArray bytesOf(const QString& path)
 
 QString makeBook(const QString& path, const char* value = "1")
 {
-    WorkbookFixture::write(path, WorkbookFixture::workbook(
-                                     {WorkbookFixture::sheet(QByteArray("<row r=\"1\"><c r=\"A1\"><v>") + value + "</v></c></row>")}));
+    WorkbookFixture::write(
+        path, WorkbookFixture::workbook({WorkbookFixture::sheet(
+                  QByteArray("<row r=\"1\"><c r=\"A1\"><v>") + value + "</v></c></row>")}));
     return path;
 }
 
 // What the folder holds besides the given files: temporary files left behind.
 QStringList leftovers(const QString& folder, const QStringList& expected)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     for (const QString& name : expected)
         names.removeAll(name);
     return names;
@@ -52,7 +55,8 @@ struct HooksReset {
 
 } // namespace
 
-class TestSaveSafety : public QObject {
+class TestSaveSafety : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -73,7 +77,8 @@ private slots:
         QFETCH(bool, sameSizeAndTime);
         QTemporaryDir dir;
         const QString path = makeBook(dir.filePath(QStringLiteral("book.xlsx")));
-        const QString theirs = makeBook(dir.filePath(QStringLiteral("theirs.xlsx")), sameSizeAndTime ? "7" : "77");
+        const QString theirs =
+            makeBook(dir.filePath(QStringLiteral("theirs.xlsx")), sameSizeAndTime ? "7" : "77");
         if (sameSizeAndTime)
             QCOMPARE(QFileInfo(theirs).size(), QFileInfo(path).size());
         const QDateTime opened = QFileInfo(path).lastModified();
@@ -85,7 +90,8 @@ private slots:
         hooks.beforeReplace = [&](const QString& target) {
             QCOMPARE(target, QFileInfo(path).absoluteFilePath());
             if (rename) {
-                QVERIFY(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()) == 0);
+                QVERIFY(::rename(QFile::encodeName(theirs).constData(),
+                                 QFile::encodeName(path).constData()) == 0);
             } else {
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -103,7 +109,8 @@ private slots:
             document.save();
             QFAIL("saved over the other program's file");
         } catch (const Error& e) {
-            QVERIFY2(e.description().contains(QStringLiteral("changed on disk")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("changed on disk")),
+                     qPrintable(e.description()));
         }
         QCOMPARE(bytesOf(path), expected);
         QCOMPARE(leftovers(dir.path(), {"book.xlsx", "theirs.xlsx"}), QStringList());
@@ -111,7 +118,7 @@ private slots:
 
     void savesThroughSymbolicLinks_data()
     {
-        QTest::addColumn<QString>("linkTarget");  // relative to the link's folder
+        QTest::addColumn<QString>("linkTarget"); // relative to the link's folder
         QTest::addColumn<bool>("chain");
         QTest::addColumn<bool>("saveAs");
         QTest::newRow("relative link, Save") << "data/book.xlsx" << false << false;
@@ -134,10 +141,12 @@ private slots:
             QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("first.xlsx"))));
             QVERIFY(::symlink("first.xlsx", QFile::encodeName(link).constData()) == 0);
         } else {
-            QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+            QVERIFY(::symlink(QFile::encodeName(target).constData(),
+                              QFile::encodeName(link).constData()) == 0);
         }
         {
-            const QString source = saveAs ? makeBook(dir.filePath(QStringLiteral("other.xlsx"))) : link;
+            const QString source =
+                saveAs ? makeBook(dir.filePath(QStringLiteral("other.xlsx"))) : link;
             WorkbookDocument document(source);
             document.setValue(0, 1, 1, QStringLiteral("5"));
             if (saveAs)
@@ -163,7 +172,8 @@ private slots:
             document.save();
             QFAIL("saved over a read-only file");
         } catch (const Error& e) {
-            QCOMPARE(e.description(), QStringLiteral("\"book.xlsx\" could not be saved: the file is read-only."));
+            QCOMPARE(e.description(),
+                     QStringLiteral("\"book.xlsx\" could not be saved: the file is read-only."));
         }
         QCOMPARE(bytesOf(path), before);
         QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
@@ -196,16 +206,18 @@ private slots:
                 QSKIP("only a privileged process gives files away");
             QVERIFY(::chown(name.constData(), 4321, 4322) == 0);
         }
-        struct stat before {};
+        struct stat before {
+        };
         QVERIFY(::stat(name.constData(), &before) == 0);
         {
             WorkbookDocument document(path);
             document.setValue(0, 1, 1, QStringLiteral("2"));
             document.save();
         }
-        struct stat after {};
+        struct stat after {
+        };
         QVERIFY(::stat(name.constData(), &after) == 0);
-        QVERIFY(after.st_ino != before.st_ino);  // it was replaced
+        QVERIFY(after.st_ino != before.st_ino); // it was replaced
         QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
@@ -217,11 +229,14 @@ private slots:
         QTest::addColumn<int>("writeError");
         QTest::addColumn<bool>("named");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("folder not writable") << EACCES << 0 << false << "permission denied on the folder";
+        QTest::newRow("folder not writable")
+            << EACCES << 0 << false << "permission denied on the folder";
         QTest::newRow("disk full") << 0 << ENOSPC << false << "no space left on the device";
-        QTest::newRow("disk full, named temporary file") << 0 << ENOSPC << true << "no space left on the device";
+        QTest::newRow("disk full, named temporary file")
+            << 0 << ENOSPC << true << "no space left on the device";
         QTest::newRow("quota exceeded") << 0 << EDQUOT << false << "no space left on the device";
-        QTest::newRow("read-only file system") << EROFS << 0 << false << "is on a read-only file system";
+        QTest::newRow("read-only file system")
+            << EROFS << 0 << false << "is on a read-only file system";
     }
 
     void failuresNameTheirCause()
@@ -245,7 +260,9 @@ private slots:
             document.save();
             QFAIL("saved");
         } catch (const Error& e) {
-            QVERIFY2(e.description().startsWith(QStringLiteral("\"book.xlsx\" could not be saved: ")), qPrintable(e.description()));
+            QVERIFY2(
+                e.description().startsWith(QStringLiteral("\"book.xlsx\" could not be saved: ")),
+                qPrintable(e.description()));
             QVERIFY2(e.description().contains(cause), qPrintable(e.description()));
         }
         QCOMPARE(bytesOf(path), before);
@@ -264,7 +281,8 @@ private slots:
         quint32 seed = 1;
         for (char& c : noise)
             c = char((seed = seed * 1103515245 + 12345) >> 24);
-        WorkbookFixture::Parts parts = WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+        WorkbookFixture::Parts parts = WorkbookFixture::workbook(
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
         parts.append({QStringLiteral("xl/media/noise.bin"), noise});
         WorkbookFixture::write(path, parts);
         WorkbookDocument document(path);
@@ -274,7 +292,8 @@ private slots:
             document.saveAs(dir.filePath(QStringLiteral("copy.xlsx")));
             QFAIL("saved");
         } catch (const Error& e) {
-            QVERIFY2(e.description().contains(QStringLiteral("could not be saved: the package could not be written (")),
+            QVERIFY2(e.description().contains(
+                         QStringLiteral("could not be saved: the package could not be written (")),
                      qPrintable(e.description()));
         }
         QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
@@ -300,14 +319,15 @@ private slots:
         // Large enough that the save has real work to do before it stops.
         QByteArray rows;
         for (int r = 1; r <= 20000; ++r)
-            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
-                    + "\" t=\"inlineStr\"><is><t>00" + QByteArray::number(r) + "</t></is></c></row>";
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"inlineStr\"><is><t>00" + QByteArray::number(r) + "</t></is></c></row>";
         const QString path = dir.filePath(QStringLiteral("big.xlsx"));
         WorkbookFixture::write(path, WorkbookFixture::workbook({WorkbookFixture::sheet(rows)}));
         const QByteArray before = bytesOf(path);
 
         QProcess child;
-        child.start(QStringLiteral(SAVE_CHILD), {path, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
+        child.start(QStringLiteral(SAVE_CHILD),
+                    {path, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
         QVERIFY(child.waitForStarted());
         QByteArray said;
         while (!said.contains("replacing") && child.waitForReadyRead(60000))

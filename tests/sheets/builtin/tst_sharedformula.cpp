@@ -9,7 +9,8 @@
 
 using namespace padwell::builtin;
 
-class TestSharedFormula : public QObject {
+class TestSharedFormula : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -22,10 +23,14 @@ private slots:
         QTest::newRow("relative cell") << "A1*2" << 1 << 0 << "A2*2";
         QTest::newRow("absolute parts stay") << "$A1+A$1+$A$1" << 2 << 3 << "$A3+D$1+$A$1";
         QTest::newRow("range") << "SUM(A1:B2)" << 1 << 1 << "SUM(B2:C3)";
-        QTest::newRow("whole columns and rows") << "SUM(C:C)+SUM(2:3)" << 1 << 1 << "SUM(D:D)+SUM(3:4)";
-        QTest::newRow("other sheet") << "Data!B2+'My Sheet'!C3" << 0 << 1 << "Data!C2+'My Sheet'!D3";
-        QTest::newRow("strings and functions stay") << "IF(A1=\"B2\",LOG10(A1),0)" << 1 << 0 << "IF(A2=\"B2\",LOG10(A2),0)";
-        QTest::newRow("structured reference stays") << "SUM(Table1[Amount])+A1" << 1 << 0 << "SUM(Table1[Amount])+A2";
+        QTest::newRow("whole columns and rows")
+            << "SUM(C:C)+SUM(2:3)" << 1 << 1 << "SUM(D:D)+SUM(3:4)";
+        QTest::newRow("other sheet")
+            << "Data!B2+'My Sheet'!C3" << 0 << 1 << "Data!C2+'My Sheet'!D3";
+        QTest::newRow("strings and functions stay")
+            << "IF(A1=\"B2\",LOG10(A1),0)" << 1 << 0 << "IF(A2=\"B2\",LOG10(A2),0)";
+        QTest::newRow("structured reference stays")
+            << "SUM(Table1[Amount])+A1" << 1 << 0 << "SUM(Table1[Amount])+A2";
         QTest::newRow("numbers stay") << "A1*1.5+3" << 1 << 0 << "A2*1.5+3";
         QTest::newRow("off the sheet") << "A1" << -1 << 0 << "#REF!";
         QTest::newRow("last column") << "XFD1" << 0 << 0 << "XFD1";

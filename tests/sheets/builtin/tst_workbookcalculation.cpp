@@ -2,10 +2,10 @@
 // writes: reads show current results, and a save writes them as cached results,
 // clearing only those the engine could not calculate.
 
+#include "engine/zerotransforms.h"
 #include "sheets/builtin/builtinworkbook.h"
 #include "sheets/builtin/workbookdocument.h"
 #include "support/workbookfixture.h"
-#include "engine/zerotransforms.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,7 +15,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 QString sheetEntry(int n = 1)
 {
@@ -25,7 +26,8 @@ QString sheetEntry(int n = 1)
 // "B12" -> (12, 2)
 QPair<int, int> at(const QString& ref)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^([A-Z]+)([0-9]+)$")).match(ref);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^([A-Z]+)([0-9]+)$")).match(ref);
     int column = 0;
     for (QChar c : m.captured(1))
         column = column * 26 + (c.unicode() - 'A' + 1);
@@ -34,12 +36,14 @@ QPair<int, int> at(const QString& ref)
 
 } // namespace
 
-class TestWorkbookCalculation : public QObject {
+class TestWorkbookCalculation : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
-    QString make(const QList<QByteArray>& sheetData, const QString& name = QStringLiteral("book.xlsx"),
+    QString make(const QList<QByteArray>& sheetData,
+                 const QString& name = QStringLiteral("book.xlsx"),
                  const QByteArray& workbookExtra = {})
     {
         QList<QByteArray> sheets;
@@ -67,31 +71,59 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("text joined to a changed cell")
-            << QByteArray("<row r=\"2\"><c r=\"C2\"><v>45</v></c></row>"
-                          "<row r=\"4\"><c r=\"C4\" t=\"str\"><f>C2&amp;\"00\"</f><v>4500</v></c></row>")
-            << "C2" << "'0045" << "C4" << "004500";
+            << QByteArray(
+                   "<row r=\"2\"><c r=\"C2\"><v>45</v></c></row>"
+                   "<row r=\"4\"><c r=\"C4\" t=\"str\"><f>C2&amp;\"00\"</f><v>4500</v></c></row>")
+            << "C2"
+            << "'0045"
+            << "C4"
+            << "004500";
         QTest::newRow("product")
-            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>4</v></c></row>")
-            << "A1" << "5" << "B1" << "10";
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>4</v></c></row>")
+            << "A1"
+            << "5"
+            << "B1"
+            << "10";
         QTest::newRow("chain of formulas")
             << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1+1</f><v>2</v></c>"
                           "<c r=\"C1\"><f>B1+1</f><v>3</v></c></row>")
-            << "A1" << "10" << "C1" << "12";
+            << "A1"
+            << "10"
+            << "C1"
+            << "12";
         QTest::newRow("whole-column sum")
-            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>SUM(A:A)</f><v>3</v></c></row>"
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c "
+                          "r=\"B1\"><f>SUM(A:A)</f><v>3</v></c></row>"
                           "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>")
-            << "A5" << "4" << "B1" << "7";
+            << "A5"
+            << "4"
+            << "B1"
+            << "7";
         QTest::newRow("sum over a range")
-            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><f>SUM(A1:B1)</f><v>3</v></c></row>")
-            << "B1" << "20" << "C1" << "21";
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c "
+                          "r=\"C1\"><f>SUM(A1:B1)</f><v>3</v></c></row>")
+            << "B1"
+            << "20"
+            << "C1"
+            << "21";
         QTest::newRow("shared formula")
-            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
-                          "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
-                          "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v></c></row>")
-            << "A2" << "7" << "B2" << "14";
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" "
+                          "ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
+                          "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" "
+                          "si=\"0\"/><v>4</v></c></row>"
+                          "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" "
+                          "si=\"0\"/><v>6</v></c></row>")
+            << "A2"
+            << "7"
+            << "B2"
+            << "14";
         QTest::newRow("formula without a cached result")
             << QByteArray("<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*3</f></c></row>")
-            << "C9" << "1" << "B1" << "6";
+            << "C9"
+            << "1"
+            << "B1"
+            << "6";
     }
 
     void readsFollowWrites()
@@ -116,11 +148,13 @@ private slots:
     // application's automatic calculation shows them.
     void walkReadsCurrentResults()
     {
-        const QString path = make({"<row r=\"2\"><c r=\"C2\"><v>45</v></c></row>"
-                                   "<row r=\"4\"><c r=\"C4\" t=\"str\"><f>C2&amp;\"00\"</f><v>4500</v></c></row>"});
+        const QString path =
+            make({"<row r=\"2\"><c r=\"C2\"><v>45</v></c></row>"
+                  "<row r=\"4\"><c r=\"C4\" t=\"str\"><f>C2&amp;\"00\"</f><v>4500</v></c></row>"});
         auto document = std::make_shared<WorkbookDocument>(path);
         BuiltinWorkbook workbook(document);
-        ChangeActiveSheetCells(workbook, ZeroOperation::AddLeading, ZeroCount::adding(QStringLiteral("00")));
+        ChangeActiveSheetCells(workbook, ZeroOperation::AddLeading,
+                               ZeroCount::adding(QStringLiteral("00")));
         QCOMPARE(document->text(0, 2, 3), QStringLiteral("0045"));
         QCOMPARE(document->text(0, 4, 3), QStringLiteral("00004500"));
         WorkbookDocument reopened(saved(*document));
@@ -129,10 +163,11 @@ private slots:
 
     void untouchedSheetGetsFreshCachedResults()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>",
-                                   "<row r=\"1\"><c r=\"B1\"><f>Sheet1!A1*2</f><v>4</v></c></row>"
-                                   "<row r=\"2\"><c r=\"B2\"><f>3*3</f><v>9</v></c></row>"
-                                   "<row r=\"3\"><c r=\"B3\" t=\"str\"><f>Sheet1!A1&amp;\"x\"</f><v>2x</v></c></row>"});
+        const QString path = make(
+            {"<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>",
+             "<row r=\"1\"><c r=\"B1\"><f>Sheet1!A1*2</f><v>4</v></c></row>"
+             "<row r=\"2\"><c r=\"B2\"><f>3*3</f><v>9</v></c></row>"
+             "<row r=\"3\"><c r=\"B3\" t=\"str\"><f>Sheet1!A1&amp;\"x\"</f><v>2x</v></c></row>"});
         WorkbookDocument document(path);
         document.setValue(0, 1, 1, QStringLiteral("5"));
         const auto entries = WorkbookFixture::entries(saved(document));
@@ -147,21 +182,25 @@ private slots:
     void pandasReadsCurrentResults()
     {
         const QString python = QStringLiteral("/usr/bin/python3");
-        if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import pandas, openpyxl")}) != 0)
+        if (QProcess::execute(
+                python, {QStringLiteral("-c"), QStringLiteral("import pandas, openpyxl")}) != 0)
             QSKIP("python3 with pandas and openpyxl is not installed (scripts/deps.sh --test)");
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>4</v></c></row>",
-                                   "<row r=\"1\"><c r=\"A1\"><f>Sheet1!A1+1</f><v>3</v></c>"
-                                   "<c r=\"B1\" t=\"str\"><f>Sheet1!A1&amp;\"00\"</f><v>200</v></c></row>"});
+        const QString path =
+            make({"<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>4</v></c></row>",
+                  "<row r=\"1\"><c r=\"A1\"><f>Sheet1!A1+1</f><v>3</v></c>"
+                  "<c r=\"B1\" t=\"str\"><f>Sheet1!A1&amp;\"00\"</f><v>200</v></c></row>"});
         WorkbookDocument document(path);
         document.setLiteralText(0, 1, 1, QStringLiteral("0045"));
         const QString out = saved(document);
         QProcess process;
-        process.start(python, {QStringLiteral("-c"),
-                               QStringLiteral("import sys, pandas\n"
-                                              "for name in ('Sheet1', 'Sheet2'):\n"
-                                              "    frame = pandas.read_excel(sys.argv[1], sheet_name=name, header=None, dtype=str)\n"
-                                              "    print(name, '|'.join(frame.iloc[0].tolist()))\n"),
-                               out});
+        process.start(python,
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys, pandas\n"
+                                      "for name in ('Sheet1', 'Sheet2'):\n"
+                                      "    frame = pandas.read_excel(sys.argv[1], sheet_name=name, "
+                                      "header=None, dtype=str)\n"
+                                      "    print(name, '|'.join(frame.iloc[0].tolist()))\n"),
+                       out});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
@@ -170,9 +209,10 @@ private slots:
 
     void notCalculableFormulaClearsOnlyItselfAndItsDependents()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>FOO(A1)</f><v>7</v></c>"
-                                   "<c r=\"C1\"><f>B1+1</f><v>8</v></c><c r=\"D1\"><f>A1*2</f><v>2</v></c>"
-                                   "<c r=\"E1\"><f>5*2</f><v>10</v></c></row>"});
+        const QString path =
+            make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>FOO(A1)</f><v>7</v></c>"
+                  "<c r=\"C1\"><f>B1+1</f><v>8</v></c><c r=\"D1\"><f>A1*2</f><v>2</v></c>"
+                  "<c r=\"E1\"><f>5*2</f><v>10</v></c></row>"});
         WorkbookDocument document(path);
         document.setValue(0, 1, 1, QStringLiteral("3"));
         // Until it is saved, what cannot be calculated shows its cached result.
@@ -190,8 +230,9 @@ private slots:
 
     void notCalculableFormulaKeepsItsResultWhileWhatItReadsStays()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>FOO(A1)</f><v>7</v></c>"
-                                   "<c r=\"C1\"><f>B1+1</f><v>8</v></c><c r=\"D1\"><v>1</v></c></row>"});
+        const QString path =
+            make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>FOO(A1)</f><v>7</v></c>"
+                  "<c r=\"C1\"><f>B1+1</f><v>8</v></c><c r=\"D1\"><v>1</v></c></row>"});
         WorkbookDocument document(path);
         document.setValue(0, 1, 4, QStringLiteral("3"));
         const auto entries = WorkbookFixture::entries(saved(document));
@@ -205,9 +246,10 @@ private slots:
     // follow: any change may have made its result stale.
     void formulaReadingUnknownCellsGoesStaleAtAnyChange()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><f>[1]Data!A1</f><v>7</v></c>"
-                                   "<c r=\"B1\"><f>A1+1</f><v>8</v></c><c r=\"C1\"><f>2*2</f><v>4</v></c>"
-                                   "<c r=\"D1\"><v>1</v></c></row>"});
+        const QString path =
+            make({"<row r=\"1\"><c r=\"A1\"><f>[1]Data!A1</f><v>7</v></c>"
+                  "<c r=\"B1\"><f>A1+1</f><v>8</v></c><c r=\"C1\"><f>2*2</f><v>4</v></c>"
+                  "<c r=\"D1\"><v>1</v></c></row>"});
         WorkbookDocument document(path);
         document.setValue(0, 1, 4, QStringLiteral("3"));
         QCOMPARE(document.text(0, 1, 2), QStringLiteral("8"));
@@ -221,9 +263,10 @@ private slots:
 
     void circularReferencesKeepTheirCachedResults()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><f>B1+C1</f><v>5</v></c><c r=\"B1\"><f>A1</f><v>5</v></c>"
-                                   "<c r=\"C1\"><v>1</v></c><c r=\"D1\"><f>A1*2</f><v>10</v></c>"
-                                   "<c r=\"E1\"><f>C1*3</f><v>3</v></c></row>"});
+        const QString path = make(
+            {"<row r=\"1\"><c r=\"A1\"><f>B1+C1</f><v>5</v></c><c r=\"B1\"><f>A1</f><v>5</v></c>"
+             "<c r=\"C1\"><v>1</v></c><c r=\"D1\"><f>A1*2</f><v>10</v></c>"
+             "<c r=\"E1\"><f>C1*3</f><v>3</v></c></row>"});
         WorkbookDocument document(path);
         document.setValue(0, 1, 3, QStringLiteral("2"));
         QCOMPARE(document.text(0, 1, 1), QStringLiteral("5"));
@@ -240,8 +283,10 @@ private slots:
 
     void volatileFormulaGoesStaleAtTheFirstChange()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><f>NOW()</f><v>45000</v></c><c r=\"B1\"><f>A1+1</f><v>45001</v></c>"
-                                   "<c r=\"C1\"><f>2*2</f><v>4</v></c><c r=\"D1\"><v>1</v></c></row>"});
+        const QString path =
+            make({"<row r=\"1\"><c r=\"A1\"><f>NOW()</f><v>45000</v></c><c "
+                  "r=\"B1\"><f>A1+1</f><v>45001</v></c>"
+                  "<c r=\"C1\"><f>2*2</f><v>4</v></c><c r=\"D1\"><v>1</v></c></row>"});
         WorkbookDocument document(path);
         QCOMPARE(document.text(0, 1, 2), QStringLiteral("45001"));
         document.setValue(0, 1, 4, QStringLiteral("2"));
@@ -259,18 +304,24 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("number") << QByteArray("<c r=\"B1\"><f>A1*2</f><v>2</v></c>")
                                 << QByteArray("<c r=\"B1\"><f>A1*2</f><v>8</v></c>");
-        QTest::newRow("text") << QByteArray("<c r=\"B1\" t=\"str\"><f>A1&amp;\"0\"</f><v>10</v></c>")
-                              << QByteArray("<c r=\"B1\" t=\"str\"><f>A1&amp;\"0\"</f><v>40</v></c>");
-        QTest::newRow("text from a number") << QByteArray("<c r=\"B1\"><f>A1&amp;\"0\"</f><v>10</v></c>")
-                                            << QByteArray("<c r=\"B1\" t=\"str\"><f>A1&amp;\"0\"</f><v>40</v></c>");
-        QTest::newRow("number from an error") << QByteArray("<c r=\"B1\" s=\"0\" t=\"e\"><f>A1-1</f><v>#N/A</v></c>")
-                                              << QByteArray("<c r=\"B1\" s=\"0\" t=\"n\"><f>A1-1</f><v>3</v></c>");
+        QTest::newRow("text")
+            << QByteArray("<c r=\"B1\" t=\"str\"><f>A1&amp;\"0\"</f><v>10</v></c>")
+            << QByteArray("<c r=\"B1\" t=\"str\"><f>A1&amp;\"0\"</f><v>40</v></c>");
+        QTest::newRow("text from a number")
+            << QByteArray("<c r=\"B1\"><f>A1&amp;\"0\"</f><v>10</v></c>")
+            << QByteArray("<c r=\"B1\" t=\"str\"><f>A1&amp;\"0\"</f><v>40</v></c>");
+        QTest::newRow("number from an error")
+            << QByteArray("<c r=\"B1\" s=\"0\" t=\"e\"><f>A1-1</f><v>#N/A</v></c>")
+            << QByteArray("<c r=\"B1\" s=\"0\" t=\"n\"><f>A1-1</f><v>3</v></c>");
         QTest::newRow("error") << QByteArray("<c r=\"B1\"><f>1/(A1-4)</f><v>1</v></c>")
-                               << QByteArray("<c r=\"B1\" t=\"e\"><f>1/(A1-4)</f><v>#DIV/0!</v></c>");
-        QTest::newRow("no cached result before") << QByteArray("<c r=\"B1\"><f>A1*2</f></c>")
-                                                 << QByteArray("<c r=\"B1\"><f>A1*2</f><v>8</v></c>");
-        QTest::newRow("prefixed markup") << QByteArray("<x:c r=\"B1\"><x:f>A1*2</x:f><x:v>2</x:v></x:c>")
-                                         << QByteArray("<x:c r=\"B1\"><x:f>A1*2</x:f><x:v>8</x:v></x:c>");
+                               << QByteArray(
+                                      "<c r=\"B1\" t=\"e\"><f>1/(A1-4)</f><v>#DIV/0!</v></c>");
+        QTest::newRow("no cached result before")
+            << QByteArray("<c r=\"B1\"><f>A1*2</f></c>")
+            << QByteArray("<c r=\"B1\"><f>A1*2</f><v>8</v></c>");
+        QTest::newRow("prefixed markup")
+            << QByteArray("<x:c r=\"B1\"><x:f>A1*2</x:f><x:v>2</x:v></x:c>")
+            << QByteArray("<x:c r=\"B1\"><x:f>A1*2</x:f><x:v>8</x:v></x:c>");
     }
 
     void resultsAreSavedAsTheApplicationWritesThem()
@@ -282,9 +333,12 @@ private slots:
         QString path;
         if (prefixed) {
             path = m_dir.filePath(QStringLiteral("prefixed.xlsx"));
-            WorkbookFixture::write(path, WorkbookFixture::workbook(
-                {"<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
-                 "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c>" + cell + "</x:row></x:sheetData></x:worksheet>"}));
+            WorkbookFixture::write(
+                path, WorkbookFixture::workbook({"<x:worksheet "
+                                                 "xmlns:x=\"http://schemas.openxmlformats.org/"
+                                                 "spreadsheetml/2006/main\"><x:sheetData>"
+                                                 "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c>" +
+                                                 cell + "</x:row></x:sheetData></x:worksheet>"}));
         } else {
             path = make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + cell + "</row>"});
         }
@@ -296,8 +350,9 @@ private slots:
 
     void revertPutsBackTheResults()
     {
-        WorkbookDocument document(make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c>"
-                                        "<c r=\"C1\"><f>B1+1</f><v>3</v></c></row>"}));
+        WorkbookDocument document(
+            make({"<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c>"
+                  "<c r=\"C1\"><f>B1+1</f><v>3</v></c></row>"}));
         document.setValue(0, 1, 1, QStringLiteral("5"));
         document.setValue(0, 1, 2, QStringLiteral("x"));
         QCOMPARE(document.text(0, 1, 3), QStringLiteral("#VALUE!"));
@@ -311,8 +366,9 @@ private slots:
     // to trust: its formulas are calculated when read.
     void fullCalculationOnLoadTrustsNoCachedResult()
     {
-        const QString path = make({"<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>0</v></c></row>"},
-                                  QStringLiteral("full.xlsx"), "<calcPr fullCalcOnLoad=\"1\"/>");
+        const QString path =
+            make({"<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f><v>0</v></c></row>"},
+                 QStringLiteral("full.xlsx"), "<calcPr fullCalcOnLoad=\"1\"/>");
         WorkbookDocument document(path);
         QCOMPARE(document.text(0, 1, 2), QStringLiteral("4"));
     }

@@ -17,7 +17,8 @@
 using namespace padwell;
 using namespace padwell::builtin;
 
-namespace {
+namespace
+{
 
 const QByteArray kStyles =
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -27,16 +28,19 @@ const QByteArray kStyles =
     "<borders count=\"1\"><border/></borders>"
     "<cellXfs count=\"5\">"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" applyFont=\"1\"><alignment horizontal=\"center\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" applyFont=\"1\"><alignment "
+    "horizontal=\"center\"/></xf>"
     "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
     "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
     "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
     "</cellXfs></styleSheet>";
 
 const QByteArray kStrings =
-    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" uniqueCount=\"3\">"
+    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" "
+    "uniqueCount=\"3\">"
     "<si><t>alpha</t></si><si><t>0012</t></si>"
-    "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh sb=\"0\" eb=\"1\"><t>ignored</t></rPh></si></sst>";
+    "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh sb=\"0\" "
+    "eb=\"1\"><t>ignored</t></rPh></si></sst>";
 
 QString sheetEntry(int n = 1)
 {
@@ -47,21 +51,27 @@ QString sheetEntry(int n = 1)
 QByteArray withoutCells(QByteArray xml, const QStringList& refs)
 {
     for (const QString& ref : refs)
-        xml.replace(QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*?(/>|>.*?</c>)").arg(ref)).pattern().toUtf8(), "");
+        xml.replace(QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*?(/>|>.*?</c>)").arg(ref))
+                        .pattern()
+                        .toUtf8(),
+                    "");
     QString text = QString::fromUtf8(xml);
     for (const QString& ref : refs)
-        text.remove(QRegularExpression(QStringLiteral("<c r=\"%1\"(?:[^>]*/>|[^>]*>.*?</c>)").arg(ref)));
+        text.remove(
+            QRegularExpression(QStringLiteral("<c r=\"%1\"(?:[^>]*/>|[^>]*>.*?</c>)").arg(ref)));
     return text.toUtf8();
 }
 
 } // namespace
 
-class TestWorkbookDocument : public QObject {
+class TestWorkbookDocument : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
-    QString make(const WorkbookFixture::Parts& parts, const QString& name = QStringLiteral("book.xlsx"))
+    QString make(const WorkbookFixture::Parts& parts,
+                 const QString& name = QStringLiteral("book.xlsx"))
     {
         const QString path = m_dir.filePath(name);
         WorkbookFixture::write(path, parts);
@@ -81,49 +91,88 @@ private slots:
         const int number = int(CellValue::Type::Number), text = int(CellValue::Type::Text),
                   boolean = int(CellValue::Type::Boolean), error = int(CellValue::Type::Error),
                   date = int(CellValue::Type::Date), empty = int(CellValue::Type::Empty);
-        QTest::newRow("shared string") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << QByteArray()
-                                       << "A1" << "alpha" << text << "alpha";
-        QTest::newRow("rich text joined, phonetic ignored") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c></row>")
-                                                            << QByteArray() << "A1" << "rich text" << text << "rich text";
-        QTest::newRow("inline string") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&amp;b_x000D_</t></is></c></row>")
-                                       << QByteArray() << "A1" << " a&b\r" << text << " a&b\r";
-        QTest::newRow("number in General") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1234.5</v></c></row>") << QByteArray()
-                                           << "A1" << "1234.5" << number << "1234.5";
-        QTest::newRow("number in 0.00") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"3\"><v>2</v></c></row>") << QByteArray()
-                                        << "A1" << "2.00" << number << "2";
+        QTest::newRow("shared string")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << QByteArray()
+            << "A1"
+            << "alpha" << text << "alpha";
+        QTest::newRow("rich text joined, phonetic ignored")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c></row>") << QByteArray()
+            << "A1"
+            << "rich text" << text << "rich text";
+        QTest::newRow("inline string")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> "
+                          "a&amp;b_x000D_</t></is></c></row>")
+            << QByteArray() << "A1"
+            << " a&b\r" << text << " a&b\r";
+        QTest::newRow("number in General")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1234.5</v></c></row>") << QByteArray()
+            << "A1"
+            << "1234.5" << number << "1234.5";
+        QTest::newRow("number in 0.00")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"3\"><v>2</v></c></row>") << QByteArray()
+            << "A1"
+            << "2.00" << number << "2";
         // 4,194,307 cut to the index's 22 bits would be format 3 (0.00).
-        QTest::newRow("format number past any workbook's") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4194307\"><v>2</v></c></row>")
-                                                          << QByteArray() << "A1" << "2" << number << "2";
-        QTest::newRow("negative format number") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"-1\"><v>2</v></c></row>")
-                                                << QByteArray() << "A1" << "2" << number << "2";
-        QTest::newRow("date") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>45306</v></c></row>") << QByteArray()
-                              << "A1" << "1/15/2024" << date << "1/15/2024";
-        QTest::newRow("date and time") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>45306.75</v></c></row>") << QByteArray()
-                                       << "A1" << "1/15/2024" << date << "1/15/2024 6:00:00 PM";
-        QTest::newRow("1904 date system") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>0</v></c></row>")
-                                          << QByteArray("<workbookPr date1904=\"1\"/>") << "A1" << "1/1/1904" << date << "1/1/1904";
-        QTest::newRow("boolean") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>") << QByteArray()
-                                 << "A1" << "TRUE" << boolean << "TRUE";
-        QTest::newRow("error") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c></row>") << QByteArray()
-                               << "A1" << "#N/A" << error << "#N/A";
-        QTest::newRow("formula shows its cached value") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"0\"&amp;\"7\"</f><v>07</v></c></row>")
-                                                        << QByteArray() << "A1" << "07" << text << "07";
-        QTest::newRow("formatted empty cell") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>") << QByteArray()
-                                              << "A1" << "" << empty << "";
+        QTest::newRow("format number past any workbook's")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4194307\"><v>2</v></c></row>")
+            << QByteArray() << "A1"
+            << "2" << number << "2";
+        QTest::newRow("negative format number")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"-1\"><v>2</v></c></row>") << QByteArray()
+            << "A1"
+            << "2" << number << "2";
+        QTest::newRow("date") << QByteArray(
+                                     "<row r=\"1\"><c r=\"A1\" s=\"4\"><v>45306</v></c></row>")
+                              << QByteArray() << "A1"
+                              << "1/15/2024" << date << "1/15/2024";
+        QTest::newRow("date and time")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>45306.75</v></c></row>")
+            << QByteArray() << "A1"
+            << "1/15/2024" << date << "1/15/2024 6:00:00 PM";
+        QTest::newRow("1904 date system")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"4\"><v>0</v></c></row>")
+            << QByteArray("<workbookPr date1904=\"1\"/>") << "A1"
+            << "1/1/1904" << date << "1/1/1904";
+        QTest::newRow("boolean") << QByteArray(
+                                        "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>")
+                                 << QByteArray() << "A1"
+                                 << "TRUE" << boolean << "TRUE";
+        QTest::newRow("error") << QByteArray(
+                                      "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c></row>")
+                               << QByteArray() << "A1"
+                               << "#N/A" << error << "#N/A";
+        QTest::newRow("formula shows its cached value")
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"0\"&amp;\"7\"</f><v>07</v></c></row>")
+            << QByteArray() << "A1"
+            << "07" << text << "07";
+        QTest::newRow("formatted empty cell")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>") << QByteArray() << "A1"
+            << "" << empty << "";
         // Cells in the common <c><v>..</v></c> shape are read by a short path; these
         // vary that shape just enough to leave it, or to stay on it.
-        QTest::newRow("white space between the tags") << QByteArray("<row r=\"1\"><c r=\"A1\">\n <v>5</v>\n</c></row>")
-                                                      << QByteArray() << "A1" << "5" << number << "5";
-        QTest::newRow("single-quoted attributes") << QByteArray("<row r=\"1\"><c r='A1' t='s'><v>0</v></c></row>") << QByteArray()
-                                                  << "A1" << "alpha" << text << "alpha";
-        QTest::newRow("empty value element") << QByteArray("<row r=\"1\"><c r=\"A1\"><v></v></c></row>") << QByteArray()
-                                             << "A1" << "" << empty << "";
-        QTest::newRow("inline string without its text") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"/></row>")
-                                                        << QByteArray() << "A1" << "" << text << "";
-        QTest::newRow("cells and rows without r") << QByteArray("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>")
-                                                  << QByteArray() << "B2" << "3" << number << "3";
-        QTest::newRow("cell after a gap") << QByteArray("<row r=\"4\"><c r=\"C4\"><v>5</v></c><c><v>6</v></c></row>")
-                                          << QByteArray() << "D4" << "6" << number << "6";
+        QTest::newRow("white space between the tags")
+            << QByteArray("<row r=\"1\"><c r=\"A1\">\n <v>5</v>\n</c></row>") << QByteArray()
+            << "A1"
+            << "5" << number << "5";
+        QTest::newRow("single-quoted attributes")
+            << QByteArray("<row r=\"1\"><c r='A1' t='s'><v>0</v></c></row>") << QByteArray() << "A1"
+            << "alpha" << text << "alpha";
+        QTest::newRow("empty value element")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v></v></c></row>") << QByteArray() << "A1"
+            << "" << empty << "";
+        QTest::newRow("inline string without its text")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"/></row>") << QByteArray()
+            << "A1"
+            << "" << text << "";
+        QTest::newRow("cells and rows without r")
+            << QByteArray("<row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row>")
+            << QByteArray() << "B2"
+            << "3" << number << "3";
+        QTest::newRow("cell after a gap")
+            << QByteArray("<row r=\"4\"><c r=\"C4\"><v>5</v></c><c><v>6</v></c></row>")
+            << QByteArray() << "D4"
+            << "6" << number << "6";
     }
 
     void reading()
@@ -136,7 +185,8 @@ private slots:
         QFETCH(QString, valueText);
         // workbookPr belongs before <sheets>; the fixture puts extras after it, which
         // the engine reads all the same.
-        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles, kStrings, workbookExtra)));
+        WorkbookDocument document(make(WorkbookFixture::workbook(
+            {WorkbookFixture::sheet(sheetData)}, kStyles, kStrings, workbookExtra)));
         const int column = cell.at(0).unicode() - 'A' + 1;
         const int row = cell.mid(1).toInt();
         QCOMPARE(document.text(0, row, column), text);
@@ -150,9 +200,11 @@ private slots:
         QTest::addColumn<QByteArray>("sheetData");
         QTest::addColumn<CellArea>("expected");
         QTest::newRow("empty sheet") << QByteArray() << CellArea{1, 1, 1, 1};
-        QTest::newRow("one cell far out") << QByteArray("<row r=\"7\"><c r=\"E7\"><v>1</v></c></row>") << CellArea{7, 5, 7, 5};
+        QTest::newRow("one cell far out")
+            << QByteArray("<row r=\"7\"><c r=\"E7\"><v>1</v></c></row>") << CellArea{7, 5, 7, 5};
         QTest::newRow("formatted empty cells count")
-            << QByteArray("<row r=\"2\"><c r=\"C2\"><v>1</v></c></row><row r=\"9\"><c r=\"B9\" s=\"1\"/><c r=\"H9\" s=\"1\"/></row>")
+            << QByteArray("<row r=\"2\"><c r=\"C2\"><v>1</v></c></row><row r=\"9\"><c r=\"B9\" "
+                          "s=\"1\"/><c r=\"H9\" s=\"1\"/></row>")
             << CellArea{2, 2, 9, 8};
     }
 
@@ -160,7 +212,8 @@ private slots:
     {
         QFETCH(QByteArray, sheetData);
         QFETCH(CellArea, expected);
-        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
+        WorkbookDocument document(
+            make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
         QCOMPARE(document.usedRange(0), expected);
     }
 
@@ -168,23 +221,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sheetData");
         QTest::addColumn<CellArea>("area");
-        QTest::addColumn<QStringList>("written");  // before the walk
+        QTest::addColumn<QStringList>("written"); // before the walk
         QTest::addColumn<QStringList>("expected");
 
         const QByteArray grid =
-            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>1</v></c><c r=\"F1\"><v>1</v></c></row>"
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>1</v></c><c "
+            "r=\"F1\"><v>1</v></c></row>"
             "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"D2\" s=\"1\"/></row>"
             "<row r=\"4\"><c r=\"A4\"><v>1</v></c><c r=\"E4\"><v>1</v></c></row>";
-        QTest::newRow("whole sheet") << grid << CellArea{1, 1, MaxRows, MaxColumns}
-                                     << QStringList() << QStringList{"A1", "C1", "F1", "B2", "D2", "A4", "E4"};
+        QTest::newRow("whole sheet") << grid << CellArea{1, 1, MaxRows, MaxColumns} << QStringList()
+                                     << QStringList{"A1", "C1", "F1", "B2", "D2", "A4", "E4"};
         QTest::newRow("columns and rows left out")
             << grid << CellArea{1, 2, 3, 4} << QStringList() << QStringList{"C1", "B2", "D2"};
-        QTest::newRow("no stored cell inside") << grid << CellArea{3, 1, 3, 6} << QStringList() << QStringList();
+        QTest::newRow("no stored cell inside")
+            << grid << CellArea{3, 1, 3, 6} << QStringList() << QStringList();
         QTest::newRow("written cells merged in order, stored ones once")
             << grid << CellArea{1, 1, 4, 4} << QStringList{"B1", "C1", "D3", "E3", "B4"}
             << QStringList{"A1", "B1", "C1", "B2", "D2", "D3", "A4", "B4"};
         QTest::newRow("a position stored twice")
-            << QByteArray("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"B2\"><v>2</v></c><c r=\"C2\"><v>3</v></c></row>")
+            << QByteArray("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"B2\"><v>2</v></c><c "
+                          "r=\"C2\"><v>3</v></c></row>")
             << CellArea{1, 1, 9, 9} << QStringList{"C2"} << QStringList{"B2", "C2"};
     }
 
@@ -194,7 +250,8 @@ private slots:
         QFETCH(CellArea, area);
         QFETCH(QStringList, written);
         QFETCH(QStringList, expected);
-        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
+        WorkbookDocument document(
+            make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles)));
         for (const QString& cell : written) {
             int row = 0;
             int column = 0;
@@ -213,11 +270,13 @@ private slots:
 
     void savedSheetChangesOnlyAtChangedCells()
     {
-        const QByteArray sheetData =
-            "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>42</v></c></row>"
-            "<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" s=\"3\"><v>3.5</v></c></row>"
-            "<row r=\"3\" spans=\"1:3\"><c r=\"C3\" s=\"1\"/></row>";
-        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles, kStrings));
+        const QByteArray sheetData = "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" "
+                                     "t=\"s\"><v>0</v></c><c r=\"B1\"><v>42</v></c></row>"
+                                     "<row r=\"2\" spans=\"1:3\"><c r=\"A2\" "
+                                     "t=\"s\"><v>1</v></c><c r=\"B2\" s=\"3\"><v>3.5</v></c></row>"
+                                     "<row r=\"3\" spans=\"1:3\"><c r=\"C3\" s=\"1\"/></row>";
+        const QString path =
+            make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles, kStrings));
         const QString saved = m_dir.filePath(QStringLiteral("saved.xlsx"));
         {
             WorkbookDocument document(path);
@@ -244,12 +303,14 @@ private slots:
                 QVERIFY2(after.value(name) == before.value(name), qPrintable(name));
         QVERIFY(after.value(sheetEntry()) != before.value(sheetEntry()));
         const QStringList changed{QStringLiteral("A1"), QStringLiteral("B2")};
-        QCOMPARE(withoutCells(after.value(sheetEntry()), changed), withoutCells(before.value(sheetEntry()), changed));
+        QCOMPARE(withoutCells(after.value(sheetEntry()), changed),
+                 withoutCells(before.value(sheetEntry()), changed));
     }
 
     void unchangedSaveCopiesEveryEntry()
     {
-        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles));
+        const QString path = make(WorkbookFixture::workbook(
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles));
         const QString saved = m_dir.filePath(QStringLiteral("copy.xlsx"));
         WorkbookDocument document(path);
         document.setValue(0, 1, 1, QStringLiteral("5"));
@@ -262,7 +323,9 @@ private slots:
     void revertPutsBackOneCell()
     {
         WorkbookDocument document(make(WorkbookFixture::workbook(
-            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>")}, kStyles)));
+            {WorkbookFixture::sheet(
+                "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>")},
+            kStyles)));
         document.setValue(0, 1, 1, QStringLiteral("10"));
         document.setValue(0, 1, 2, QStringLiteral("20"));
         document.setValue(0, 1, 1, QStringLiteral("11"));
@@ -291,13 +354,17 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, left);
-        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet(
-            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>3</v></c>"
-            "<c r=\"D1\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\"><v>5</v></c></row>")}, kStyles)));
+        WorkbookDocument document(make(WorkbookFixture::workbook(
+            {WorkbookFixture::sheet(
+                "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c "
+                "r=\"C1\"><v>3</v></c>"
+                "<c r=\"D1\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\"><v>5</v></c></row>")},
+            kStyles)));
         for (int column = 1; column <= 4; ++column)
             document.setValue(0, 1, column, QString::number(column * 10));
         document.setValue(0, 2, 1, QStringLiteral("50"));
-        const QString reverted = index < 4 ? QString(QChar(u'A' + index)) + u'1' : QStringLiteral("A2");
+        const QString reverted =
+            index < 4 ? QString(QChar(u'A' + index)) + u'1' : QStringLiteral("A2");
         document.revert(index);
         QStringList listed;
         for (const CellChange& change : document.changes())
@@ -312,15 +379,16 @@ private slots:
     void textFormatClonesCellFormatOnce()
     {
         const QString path = make(WorkbookFixture::workbook(
-            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45</v></c><c r=\"B1\" s=\"1\"><v>7</v></c>"
-                                    "<c r=\"C1\"><v>1</v></c><c r=\"D1\" s=\"2\"><v>9</v></c></row>")},
+            {WorkbookFixture::sheet(
+                "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45</v></c><c r=\"B1\" s=\"1\"><v>7</v></c>"
+                "<c r=\"C1\"><v>1</v></c><c r=\"D1\" s=\"2\"><v>9</v></c></row>")},
             kStyles));
         const QString saved = m_dir.filePath(QStringLiteral("text.xlsx"));
         {
             WorkbookDocument document(path);
             for (int column = 1; column <= 4; ++column)
                 document.setNumberFormat(0, 1, column, QStringLiteral("@"));
-            QCOMPARE(document.changes().size(), 3);  // D1 is text-formatted already
+            QCOMPARE(document.changes().size(), 3); // D1 is text-formatted already
             document.saveAs(saved);
         }
         WorkbookDocument reopened(saved);
@@ -333,7 +401,8 @@ private slots:
         QCOMPARE(reopened.alignment(0, 1, 1), HorizontalAlignment::Center);
 
         pugi::xml_document styles;
-        const QByteArray xml = WorkbookFixture::entries(saved).value(QStringLiteral("xl/styles.xml"));
+        const QByteArray xml =
+            WorkbookFixture::entries(saved).value(QStringLiteral("xl/styles.xml"));
         QVERIFY(styles.load_buffer(xml.constData(), size_t(xml.size())));
         const pugi::xml_node cellXfs = styles.document_element().child("cellXfs");
         QCOMPARE(cellXfs.attribute("count").as_int(), 7);
@@ -343,7 +412,8 @@ private slots:
         QCOMPARE(clone.attribute("numFmtId").as_int(), 49);
         QCOMPARE(clone.attribute("fontId").as_int(), 1);
         QCOMPARE(clone.attribute("fillId").as_int(), 2);
-        QCOMPARE(QByteArray(clone.child("alignment").attribute("horizontal").value()), QByteArray("center"));
+        QCOMPARE(QByteArray(clone.child("alignment").attribute("horizontal").value()),
+                 QByteArray("center"));
     }
 
     void typedInput_data()
@@ -356,19 +426,32 @@ private slots:
         QTest::addColumn<QString>("format");
 
         const int number = int(CellValue::Type::Number), text = int(CellValue::Type::Text),
-                  boolean = int(CellValue::Type::Boolean), date = int(CellValue::Type::Date), empty = int(CellValue::Type::Empty);
-        QTest::newRow("digits become a number") << 0 << "0012" << false << number << "12" << "General";
-        QTest::newRow("text-formatted cell keeps text") << 2 << "0012" << false << text << "0012" << "@";
-        QTest::newRow("literal text in General") << 0 << "0012" << true << text << "0012" << "General";
-        QTest::newRow("formula text stays text") << 0 << "=1+2" << false << text << "=1+2" << "General";
-        QTest::newRow("Boolean") << 0 << "true" << false << boolean << "TRUE" << "General";
-        QTest::newRow("percent sets its format") << 0 << "12%" << false << number << "0.12" << "0%";
-        QTest::newRow("thousands sets its format") << 0 << "1,234" << false << number << "1234" << "#,##0";
-        QTest::newRow("date sets a date format") << 0 << "1/15/2024" << false << date << "1/15/2024" << "m/d/yyyy";
-        QTest::newRow("formatted cell keeps its format") << 3 << "5%" << false << number << "0.05" << "0.00";
-        QTest::newRow("words are text") << 0 << "12 apples" << false << text << "12 apples" << "General";
-        QTest::newRow("empty string empties the cell") << 0 << "" << false << empty << "" << "General";
-        QTest::newRow("text of 32,767 characters") << 0 << QString(32767, u'0') << true << text << QString(32767, u'0') << "General";
+                  boolean = int(CellValue::Type::Boolean), date = int(CellValue::Type::Date),
+                  empty = int(CellValue::Type::Empty);
+        QTest::newRow("digits become a number") << 0 << "0012" << false << number << "12"
+                                                << "General";
+        QTest::newRow("text-formatted cell keeps text") << 2 << "0012" << false << text << "0012"
+                                                        << "@";
+        QTest::newRow("literal text in General") << 0 << "0012" << true << text << "0012"
+                                                 << "General";
+        QTest::newRow("formula text stays text") << 0 << "=1+2" << false << text << "=1+2"
+                                                 << "General";
+        QTest::newRow("Boolean") << 0 << "true" << false << boolean << "TRUE"
+                                 << "General";
+        QTest::newRow("percent sets its format") << 0 << "12%" << false << number << "0.12"
+                                                 << "0%";
+        QTest::newRow("thousands sets its format") << 0 << "1,234" << false << number << "1234"
+                                                   << "#,##0";
+        QTest::newRow("date sets a date format") << 0 << "1/15/2024" << false << date << "1/15/2024"
+                                                 << "m/d/yyyy";
+        QTest::newRow("formatted cell keeps its format") << 3 << "5%" << false << number << "0.05"
+                                                         << "0.00";
+        QTest::newRow("words are text") << 0 << "12 apples" << false << text << "12 apples"
+                                        << "General";
+        QTest::newRow("empty string empties the cell") << 0 << "" << false << empty << ""
+                                                       << "General";
+        QTest::newRow("text of 32,767 characters")
+            << 0 << QString(32767, u'0') << true << text << QString(32767, u'0') << "General";
     }
 
     void typedInput()
@@ -380,7 +463,9 @@ private slots:
         QFETCH(QString, valueText);
         QFETCH(QString, format);
         const QString path = make(WorkbookFixture::workbook(
-            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" s=\"" + QByteArray::number(style) + "\"><v>1</v></c></row>")}, kStyles));
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" s=\"" + QByteArray::number(style) +
+                                    "\"><v>1</v></c></row>")},
+            kStyles));
         const QString saved = m_dir.filePath(QStringLiteral("typed.xlsx"));
         {
             WorkbookDocument document(path);
@@ -404,7 +489,8 @@ private slots:
             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
             "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"12\"/></cellXfs></styleSheet>";
         WorkbookDocument document(make(WorkbookFixture::workbook(
-            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.25</v></c></row>")}, styles)));
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.25</v></c></row>")},
+            styles)));
         QCOMPARE(document.text(0, 1, 1).trimmed(), QStringLiteral("1/4"));
         document.setValue(0, 1, 1, document.text(0, 1, 1));
         const CellValue value = document.value(0, 1, 1);
@@ -414,7 +500,8 @@ private slots:
 
     void textLongerThanACellIsRefused()
     {
-        WorkbookDocument document(make(WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles)));
+        WorkbookDocument document(make(WorkbookFixture::workbook(
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles)));
         for (bool literal : {false, true}) {
             try {
                 if (literal)
@@ -425,7 +512,8 @@ private slots:
             } catch (const Error& e) {
                 QCOMPARE(e.reason(), EngineErrors::textTooLong(32768).reason());
                 QCOMPARE(e.cell(), QStringLiteral("Sheet1!A1"));
-                QCOMPARE(e.description(), document.fileName() + QStringLiteral(", Sheet1!A1: ") + e.reason());
+                QCOMPARE(e.description(),
+                         document.fileName() + QStringLiteral(", Sheet1!A1: ") + e.reason());
             }
         }
         QVERIFY(!document.isModified());
@@ -435,11 +523,16 @@ private slots:
     void overwritingAFormulaKeepsTheWorkbookValid()
     {
         const QByteArray sheetData =
-            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2+$A$1</f><v>3</v></c>"
-            "<c r=\"C1\"><f>SUM(A1:A3)</f><v>6</v></c><c r=\"D1\"><f t=\"array\" ref=\"D1:D2\">A1:A2*2</f><v>2</v></c></row>"
-            "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>5</v></c><c r=\"D2\"><v>4</v></c></row>"
-            "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row>";
-        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles, {}, "calcChain"));
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
+            "si=\"0\">A1*2+$A$1</f><v>3</v></c>"
+            "<c r=\"C1\"><f>SUM(A1:A3)</f><v>6</v></c><c r=\"D1\"><f t=\"array\" "
+            "ref=\"D1:D2\">A1:A2*2</f><v>2</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" "
+            "si=\"0\"/><v>5</v></c><c r=\"D2\"><v>4</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" "
+            "si=\"0\"/><v>7</v></c></row>";
+        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)},
+                                                            kStyles, {}, "calcChain"));
         const QString saved = m_dir.filePath(QStringLiteral("formula.xlsx"));
         {
             WorkbookDocument document(path);
@@ -455,7 +548,10 @@ private slots:
         // Nothing reads B1, so every other result stays current.
         QVERIFY(!entries.value(QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad"));
         const QByteArray xml = entries.value(sheetEntry());
-        QVERIFY2(xml.contains("<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">A2*2+$A$1</f><v>5</v></c>"), xml.constData());
+        QVERIFY2(
+            xml.contains(
+                "<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">A2*2+$A$1</f><v>5</v></c>"),
+            xml.constData());
         QVERIFY(xml.contains("<c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c>"));
         QVERIFY(xml.contains("<c r=\"C1\"><f>SUM(A1:A3)</f><v>6</v></c>"));
         QVERIFY(xml.contains("<c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c>"));
@@ -465,8 +561,10 @@ private slots:
 
     void changingAValueKeepsTheCalculationChain()
     {
-        const QByteArray sheetData = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c></row>";
-        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)}, kStyles, {}, "calcChain"));
+        const QByteArray sheetData =
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c></row>";
+        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet(sheetData)},
+                                                            kStyles, {}, "calcChain"));
         const QString saved = m_dir.filePath(QStringLiteral("value.xlsx"));
         WorkbookDocument document(path);
         document.setValue(0, 1, 1, QStringLiteral("5"));
@@ -479,8 +577,10 @@ private slots:
     void newCellsLandInOrder()
     {
         const QString path = make(WorkbookFixture::workbook(
-            {WorkbookFixture::sheet("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"5\"/><row r=\"7\"><c r=\"A7\"><v>2</v></c></row>",
-                                    "<dimension ref=\"A2:B7\"/>")}, kStyles));
+            {WorkbookFixture::sheet("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"5\"/><row "
+                                    "r=\"7\"><c r=\"A7\"><v>2</v></c></row>",
+                                    "<dimension ref=\"A2:B7\"/>")},
+            kStyles));
         const QString saved = m_dir.filePath(QStringLiteral("new.xlsx"));
         {
             WorkbookDocument document(path);
@@ -495,9 +595,11 @@ private slots:
         WorkbookDocument reopened(saved);
         QStringList cells;
         reopened.sheetPart(0).forEachCell([&](int row, int column) {
-            cells.append(QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(reopened.text(0, row, column)));
+            cells.append(
+                QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(reopened.text(0, row, column)));
         });
-        QCOMPARE(cells, QStringList({"1,1=top", "2,1=a", "2,2=1", "2,4=d", "5,3=five", "6,2=six", "7,1=2", "9,1=end"}));
+        QCOMPARE(cells, QStringList({"1,1=top", "2,1=a", "2,2=1", "2,4=d", "5,3=five", "6,2=six",
+                                     "7,1=2", "9,1=end"}));
         const QByteArray xml = WorkbookFixture::entries(saved).value(sheetEntry());
         QVERIFY(xml.indexOf("r=\"A2\"") < xml.indexOf("r=\"B2\""));
         QVERIFY(xml.indexOf("r=\"B2\"") < xml.indexOf("r=\"D2\""));
@@ -507,23 +609,35 @@ private slots:
 
     void saveInPlaceRefusesAFileChangedOnDisk()
     {
-        const QString path = make(WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles),
-                                  QStringLiteral("inplace.xlsx"));
+        const QString path = make(
+            WorkbookFixture::workbook(
+                {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, kStyles),
+            QStringLiteral("inplace.xlsx"));
         WorkbookDocument document(path);
         document.setValue(0, 1, 1, QStringLiteral("2"));
         document.save();
         QCOMPARE(WorkbookDocument(path).text(0, 1, 1), QStringLiteral("2"));
         QVERIFY(!document.isModified());
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".inplace*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(
+            QDir(m_dir.path()).entryList({QStringLiteral(".inplace*")}, QDir::Files | QDir::Hidden),
+            QStringList());
 
         document.setValue(0, 1, 1, QStringLiteral("3"));
-        WorkbookFixture::write(path, WorkbookFixture::workbook({WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>99</v></c></row>")}, kStyles));
+        WorkbookFixture::write(
+            path,
+            WorkbookFixture::workbook(
+                {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>99</v></c></row>")}, kStyles));
         {
             QFile touched(path);
             QVERIFY(touched.open(QIODevice::ReadWrite));
-            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                        QFileDevice::FileModificationTime));
         }
-        const QByteArray onDisk = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray onDisk = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         try {
             document.save();
             QFAIL("saved over a changed file");
@@ -539,8 +653,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("workbookXml");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("document type declaration") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ENTITY a \"aaaa\">]><workbook/>")
-                                                   << "document type declaration";
+        QTest::newRow("document type declaration")
+            << QByteArray(
+                   "<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ENTITY a \"aaaa\">]><workbook/>")
+            << "document type declaration";
         QTest::newRow("not well-formed") << QByteArray("<workbook><sheets>") << "not well-formed";
         QTest::newRow("not a workbook element") << QByteArray("<document/>") << "not a workbook";
     }

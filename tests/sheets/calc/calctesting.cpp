@@ -3,7 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 std::shared_ptr<Application> KeepingServer::createInstance()
 {
@@ -24,7 +25,8 @@ bool SelectionBoxDriver::available()
     return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
-namespace {
+namespace
+{
 
 QString xdotool(const QStringList& arguments)
 {
@@ -64,7 +66,8 @@ void SelectionBoxDriver::send(const QString& window, const QString& answer)
     // Without a window manager the box must be given the focus by hand.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     if (answer.isEmpty()) {
-        xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Escape")});
+        xdotool(
+            {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Escape")});
         return;
     }
     xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("ctrl+a")});

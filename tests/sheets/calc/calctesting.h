@@ -13,11 +13,13 @@
 
 #include <memory>
 
-namespace padwell::test {
+namespace padwell::test
+{
 
 // Hands out the instances of `inner` and keeps them, so a test can read the workbooks
 // that a change run left open.
-class KeepingServer : public AutomationServer {
+class KeepingServer : public AutomationServer
+{
 public:
     explicit KeepingServer(AutomationServer& inner) : m_inner(inner) {}
 
@@ -37,11 +39,12 @@ private:
 // A box may be on screen before it takes keys: one still open a while after its
 // answer gets the answer again. Runs from timers, so it works while the back-end
 // waits in its own event loop.
-class SelectionBoxDriver : public QObject {
+class SelectionBoxDriver : public QObject
+{
     Q_OBJECT
 public:
     SelectionBoxDriver(QString title, QStringList answers);
-    static bool available();  // xdotool is installed
+    static bool available(); // xdotool is installed
     int answered() const { return m_answered; }
 
 private:
@@ -52,7 +55,7 @@ private:
     QString m_title;
     QStringList m_answers;
     int m_answered = 0;
-    QString m_window;  // the box answered last
+    QString m_window; // the box answered last
     QElapsedTimer m_sent;
     QTimer m_timer;
 };

@@ -1,14 +1,14 @@
-#include "support/recordingpointer.h"
-#include "sheets/builtin/builtinserver.h"
-#include "sheets/calc/calcserver.h"
-#include "sheets/calc/calcworkbook.h"
 #include "calctesting.h"
 #include "engine/changerun.h"
 #include "engine/instance.h"
+#include "engine/zerotransforms.h"
+#include "sheets/builtin/builtinserver.h"
+#include "sheets/calc/calcserver.h"
+#include "sheets/calc/calcworkbook.h"
 #include "sheets/calc/officelock.h"
 #include "sheets/calc/runningoffices.h"
 #include "sheets/calc/unostrings.h"
-#include "engine/zerotransforms.h"
+#include "support/recordingpointer.h"
 #include "support/scripteddialogs.h"
 
 #include <QDir>
@@ -19,34 +19,34 @@
 #include <QTest>
 #include <QUrl>
 
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/sheet/XArrayFormulaRange.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
-#include <com/sun/star/text/XTextCursor.hpp>
-#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <csignal>
 #include <unistd.h>
 
 using namespace padwell;
-using padwell::test::RecordingPointer;
 using padwell::calc::CalcServer;
 using padwell::calc::CalcServerOptions;
+using padwell::test::RecordingPointer;
 using namespace com::sun::star;
 using com::sun::star::uno::Reference;
 
-namespace {
+namespace
+{
 
 const QString Soffice = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 const QString BlockPrompt = QStringLiteral("Highlight a block of cells with mouse");
-
 
 // Every displayed text of every worksheet, A1 to the used range's corner, as
 // "Sheet!row,column=text" lines for non-empty cells.
@@ -58,7 +58,11 @@ QStringList dump(Workbook& workbook)
         for (int row = 1; row <= used.bottom; ++row)
             for (int column = 1; column <= used.right; ++column)
                 if (const QString text = sheet->text(row, column); !text.isEmpty())
-                    lines.append(QStringLiteral("%1!%2,%3=%4").arg(sheet->name()).arg(row).arg(column).arg(text));
+                    lines.append(QStringLiteral("%1!%2,%3=%4")
+                                     .arg(sheet->name())
+                                     .arg(row)
+                                     .arg(column)
+                                     .arg(text));
     }
     return lines;
 }
@@ -97,7 +101,8 @@ int officesBelow(const QString& root)
 Q_DECLARE_METATYPE(ZeroOperation)
 Q_DECLARE_METATYPE(ChangeScope)
 
-class TestCalcBackend : public QObject {
+class TestCalcBackend : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -152,8 +157,8 @@ void TestCalcBackend::initTestCase()
     // Xvfb resets when its last client leaves, and an office starting during the reset
     // cannot open the display. A search that never matches holds a connection open.
     m_displayKeeper.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                           QStringLiteral("^padwell display keeper$")});
+                          {QStringLiteral("search"), QStringLiteral("--sync"),
+                           QStringLiteral("--name"), QStringLiteral("^padwell display keeper$")});
     m_profiles = m_dir.filePath(QStringLiteral("profiles"));
     const QDir data(QFINDTESTDATA("data"));
     for (const QString& name : {QStringLiteral("twosheets.xlsx"), QStringLiteral("block.xlsx")})
@@ -194,14 +199,19 @@ void TestCalcBackend::readsCells_data()
 
     using T = CellValue::Type;
     QTest::newRow("number") << "First" << 1 << 1 << "45" << int(T::Number) << "45" << false;
-    QTest::newRow("text of digits") << "First" << 1 << 2 << "000123" << int(T::Text) << "000123" << true;
+    QTest::newRow("text of digits")
+        << "First" << 1 << 2 << "000123" << int(T::Text) << "000123" << true;
     QTest::newRow("formula") << "First" << 1 << 3 << "90" << int(T::Number) << "90" << false;
-    QTest::newRow("zeros from the format") << "First" << 2 << 1 << "00042" << int(T::Number) << "42" << false;
+    QTest::newRow("zeros from the format")
+        << "First" << 2 << 1 << "00042" << int(T::Number) << "42" << false;
     QTest::newRow("empty") << "First" << 2 << 3 << "" << int(T::Empty) << "" << false;
-    QTest::newRow("date") << "First" << 3 << 1 << "2021-08-31" << int(T::Date) << QString() << false;
+    QTest::newRow("date") << "First" << 3 << 1 << "2021-08-31" << int(T::Date) << QString()
+                          << false;
     QTest::newRow("zeros only") << "First" << 3 << 3 << "0000" << int(T::Text) << "0000" << true;
-    QTest::newRow("equals text") << "Second Sheet" << 2 << 1 << "=1+2" << int(T::Text) << "=1+2" << true;
-    QTest::newRow("beyond the used range") << "First" << 40 << 9 << "" << int(T::Empty) << "" << false;
+    QTest::newRow("equals text") << "Second Sheet" << 2 << 1 << "=1+2" << int(T::Text) << "=1+2"
+                                 << true;
+    QTest::newRow("beyond the used range")
+        << "First" << 40 << 9 << "" << int(T::Empty) << "" << false;
 }
 
 void TestCalcBackend::readsCells()
@@ -214,8 +224,10 @@ void TestCalcBackend::readsCells()
     QFETCH(QString, valueText);
     QFETCH(bool, holdsText);
 
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
-    const std::shared_ptr<Worksheet> worksheet = sheetNamed(*calc->workbook(calc->workbookCount()), sheet);
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Worksheet> worksheet =
+        sheetNamed(*calc->workbook(calc->workbookCount()), sheet);
     QVERIFY(worksheet);
     QCOMPARE(worksheet->text(row, column), text);
     const CellValue value = worksheet->value(row, column);
@@ -227,7 +239,8 @@ void TestCalcBackend::readsCells()
 
 void TestCalcBackend::workbookStructure()
 {
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     QCOMPARE(calc->name(), m_server->applicationName());
     QCOMPARE(calc->workbookCount(), 1);
     QVERIFY(!calc->isVisible());
@@ -255,24 +268,35 @@ void TestCalcBackend::workbookStructure()
 
 void TestCalcBackend::writesCells_data()
 {
-    QTest::addColumn<QString>("format");  // set first when not empty
-    QTest::addColumn<bool>("typed");      // setValue, else setLiteralText
+    QTest::addColumn<QString>("format"); // set first when not empty
+    QTest::addColumn<bool>("typed");     // setValue, else setLiteralText
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("type");
 
     using T = CellValue::Type;
-    QTest::newRow("typed integer") << "" << true << "0012" << "12" << int(T::Number);
-    QTest::newRow("typed into text format") << "@" << true << "0012" << "0012" << int(T::Text);
-    QTest::newRow("typed decimal") << "" << true << "12.5" << "12.5" << int(T::Number);
-    QTest::newRow("typed word") << "" << true << "abc" << "abc" << int(T::Text);
-    QTest::newRow("typed formula stays text") << "" << true << "=1+2" << "=1+2" << int(T::Text);
-    QTest::newRow("typed minus formula stays text") << "" << true << "-A1" << "-A1" << int(T::Text);
-    QTest::newRow("typed negative") << "" << true << "-12" << "-12" << int(T::Number);
-    QTest::newRow("fraction shown with its blank, typed back") << "# ?/?" << true << " 1/4" << " 1/4" << int(T::Number);
-    QTest::newRow("blanks of a text in a fraction cell stay") << "# ?/?" << true << "  hello " << "  hello " << int(T::Text);
-    QTest::newRow("literal digits") << "" << false << "0012" << "0012" << int(T::Text);
-    QTest::newRow("literal formula") << "" << false << "=1+2" << "=1+2" << int(T::Text);
+    QTest::newRow("typed integer") << "" << true << "0012"
+                                   << "12" << int(T::Number);
+    QTest::newRow("typed into text format") << "@" << true << "0012"
+                                            << "0012" << int(T::Text);
+    QTest::newRow("typed decimal") << "" << true << "12.5"
+                                   << "12.5" << int(T::Number);
+    QTest::newRow("typed word") << "" << true << "abc"
+                                << "abc" << int(T::Text);
+    QTest::newRow("typed formula stays text") << "" << true << "=1+2"
+                                              << "=1+2" << int(T::Text);
+    QTest::newRow("typed minus formula stays text") << "" << true << "-A1"
+                                                    << "-A1" << int(T::Text);
+    QTest::newRow("typed negative") << "" << true << "-12"
+                                    << "-12" << int(T::Number);
+    QTest::newRow("fraction shown with its blank, typed back") << "# ?/?" << true << " 1/4"
+                                                               << " 1/4" << int(T::Number);
+    QTest::newRow("blanks of a text in a fraction cell stay") << "# ?/?" << true << "  hello "
+                                                              << "  hello " << int(T::Text);
+    QTest::newRow("literal digits") << "" << false << "0012"
+                                    << "0012" << int(T::Text);
+    QTest::newRow("literal formula") << "" << false << "=1+2"
+                                     << "=1+2" << int(T::Text);
 }
 
 // Writes to an empty cell of a loaded workbook, then reads it back from Calc.
@@ -284,7 +308,8 @@ void TestCalcBackend::writesCells()
     QFETCH(QString, text);
     QFETCH(int, type);
 
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     const std::shared_ptr<Worksheet> sheet = sheetNamed(*calc->workbook(1), "First");
     QCOMPARE(sheet->text(2, 3), QString());
     if (!format.isEmpty())
@@ -320,7 +345,8 @@ void TestCalcBackend::numberShownInTextFormat_data()
 void TestCalcBackend::numberShownInTextFormat()
 {
     QFETCH(double, number);
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     const std::shared_ptr<Workbook> workbook = calc->workbook(1);
     const Reference<sheet::XSpreadsheet> first =
         dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
@@ -330,9 +356,11 @@ void TestCalcBackend::numberShownInTextFormat()
     sheet->setNumberFormat(10, 1, QStringLiteral("@"));
     dynamic_cast<calc::CalcWorkbook&>(*workbook).document().sendWrites();
     sal_Int32 key = 0;
-    Reference<beans::XPropertySet>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    Reference<beans::XPropertySet>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)
+        ->getPropertyValue("NumberFormat") >>= key;
     QVERIFY(key != 0);
-    const rtl::OUString shown = Reference<text::XText>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->getString();
+    const rtl::OUString shown =
+        Reference<text::XText>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->getString();
     QCOMPARE(sheet->text(10, 1), calc::toQString(shown));
 }
 
@@ -357,12 +385,15 @@ void TestCalcBackend::textShownThroughItsFormat()
     QFETCH(QString, format);
     QFETCH(bool, number);
     QFETCH(QString, text);
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
     for (int row = 10; row <= 12; ++row)
         for (int column = 1; column <= 3; ++column)
-            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->setString("0012");
+            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1),
+                                   uno::UNO_QUERY_THROW)
+                ->setString("0012");
     const Reference<table::XCell> target = first->getCellByPosition(1, 10);
     if (number)
         target->setValue(5);
@@ -370,7 +401,8 @@ void TestCalcBackend::textShownThroughItsFormat()
         Reference<text::XText>(target, uno::UNO_QUERY_THROW)->setString("abc");
     Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)
         ->setPropertyValue("NumberFormat", uno::Any(workbook.document().formatKey(format)));
-    QCOMPARE(calc::toQString(Reference<text::XText>(target, uno::UNO_QUERY_THROW)->getString()), text);
+    QCOMPARE(calc::toQString(Reference<text::XText>(target, uno::UNO_QUERY_THROW)->getString()),
+             text);
 
     const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
     QCOMPARE(sheet->text(10, 1), QStringLiteral("0012"));
@@ -382,10 +414,14 @@ void TestCalcBackend::changeRunMatchesBuiltin_data()
 {
     QTest::addColumn<ZeroOperation>("operation");
     QTest::addColumn<ChangeScope>("scope");
-    QTest::newRow("add leading, workbook") << ZeroOperation::AddLeading << ChangeScope::EntireWorkbook;
-    QTest::newRow("add ending, workbook") << ZeroOperation::AddEnding << ChangeScope::EntireWorkbook;
-    QTest::newRow("remove leading, workbook") << ZeroOperation::RemoveLeading << ChangeScope::EntireWorkbook;
-    QTest::newRow("remove ending, active sheet") << ZeroOperation::RemoveEnding << ChangeScope::ActiveSheet;
+    QTest::newRow("add leading, workbook")
+        << ZeroOperation::AddLeading << ChangeScope::EntireWorkbook;
+    QTest::newRow("add ending, workbook")
+        << ZeroOperation::AddEnding << ChangeScope::EntireWorkbook;
+    QTest::newRow("remove leading, workbook")
+        << ZeroOperation::RemoveLeading << ChangeScope::EntireWorkbook;
+    QTest::newRow("remove ending, active sheet")
+        << ZeroOperation::RemoveEnding << ChangeScope::ActiveSheet;
 }
 
 // The same run over the same two workbooks, once in Calc and once in the built-in
@@ -414,7 +450,8 @@ void TestCalcBackend::changeRunMatchesBuiltin()
 
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY(calc.instances.at(i)->isVisible());
-        QCOMPARE(dump(*calc.instances.at(i)->workbook(1)).join(u'\n'), dump(*builtin.instances.at(i)->workbook(1)).join(u'\n'));
+        QCOMPARE(dump(*calc.instances.at(i)->workbook(1)).join(u'\n'),
+                 dump(*builtin.instances.at(i)->workbook(1)).join(u'\n'));
     }
 }
 
@@ -425,7 +462,8 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     dialogs.inputs.enqueue(QStringLiteral("2"));
     dialogs.inputs.enqueue(QStringLiteral("2"));
     RecordingPointer pointer;
-    ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::ActiveSheet, dialogs, calc, pointer);
+    ChangeRun({fixture("twosheets.xlsx")}, ZeroOperation::AddLeading, ChangeScope::ActiveSheet,
+              dialogs, calc, pointer);
     const std::shared_ptr<Workbook> workbook = calc.instances.first()->workbook(1);
     // The active sheet changed, the other one not.
     const std::shared_ptr<Worksheet> second = sheetNamed(*workbook, "Second Sheet");
@@ -434,13 +472,16 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
     QCOMPARE(second->text(2, 1), QStringLiteral("00=1+2"));
     QCOMPARE(sheetNamed(*workbook, "First")->text(1, 1), QStringLiteral("45"));
 
-    ChangeRun({fixture("twosheets2.xlsx")}, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook, dialogs, calc, pointer);
-    const std::shared_ptr<Worksheet> first = sheetNamed(*calc.instances.last()->workbook(1), "First");
+    ChangeRun({fixture("twosheets2.xlsx")}, ZeroOperation::AddLeading, ChangeScope::EntireWorkbook,
+              dialogs, calc, pointer);
+    const std::shared_ptr<Worksheet> first =
+        sheetNamed(*calc.instances.last()->workbook(1), "First");
     QCOMPARE(first->text(1, 1), QStringLiteral("0045"));
     QCOMPARE(first->value(1, 1).type, CellValue::Type::Text);
     QVERIFY(first->holdsText(1, 1));
-    QCOMPARE(first->text(1, 3), QStringLiteral("0090"));  // the formula is gone
-    QCOMPARE(first->text(2, 1), QStringLiteral("0000042"));  // 42 shown as 00042, read before the text format
+    QCOMPARE(first->text(1, 3), QStringLiteral("0090")); // the formula is gone
+    QCOMPARE(first->text(2, 1),
+             QStringLiteral("0000042")); // 42 shown as 00042, read before the text format
     QCOMPARE(runMessages(dialogs), QStringList({RunText::Done, RunText::Done}));
 }
 
@@ -449,11 +490,15 @@ void TestCalcBackend::textFormatKeepsLeadingZeros()
 // although its cell went to Calc in one call with the others.
 void TestCalcBackend::shownRowsFitWhatWasWritten()
 {
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
-    const Reference<table::XColumnRowRange> first(workbook.worksheetNamed("First")->sheet(), uno::UNO_QUERY_THROW);
+    const Reference<table::XColumnRowRange> first(workbook.worksheetNamed("First")->sheet(),
+                                                  uno::UNO_QUERY_THROW);
     const Reference<container::XIndexAccess> rows(first->getRows(), uno::UNO_QUERY_THROW);
-    const auto row = [&](int number) { return Reference<beans::XPropertySet>(rows->getByIndex(number - 1), uno::UNO_QUERY_THROW); };
+    const auto row = [&](int number) {
+        return Reference<beans::XPropertySet>(rows->getByIndex(number - 1), uno::UNO_QUERY_THROW);
+    };
     const auto height = [&](int number) {
         sal_Int32 value = 0;
         row(number)->getPropertyValue("Height") >>= value;
@@ -469,8 +514,10 @@ void TestCalcBackend::shownRowsFitWhatWasWritten()
     sheet->setLiteralText(7, 1, QStringLiteral("one\ntwo\nthree"));
     calc->setVisible(true);
 
-    QVERIFY2(height(5) > 2 * height(8), qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(8))));
-    QVERIFY2(2 * height(6) < height(5), qPrintable(QStringLiteral("%1 vs %2").arg(height(6)).arg(height(5))));
+    QVERIFY2(height(5) > 2 * height(8),
+             qPrintable(QStringLiteral("%1 vs %2").arg(height(5)).arg(height(8))));
+    QVERIFY2(2 * height(6) < height(5),
+             qPrintable(QStringLiteral("%1 vs %2").arg(height(6)).arg(height(5))));
     QCOMPARE(height(7), UserHeight);
     bool optimal = true;
     row(7)->getPropertyValue("OptimalHeight") >>= optimal;
@@ -482,13 +529,15 @@ void TestCalcBackend::shownRowsFitWhatWasWritten()
 // neighbouring writes travel to Calc together.
 void TestCalcBackend::refusedWriteStopsTheWalkThere()
 {
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     const std::shared_ptr<Workbook> workbook = calc->workbook(1);
     const Reference<sheet::XSpreadsheet> first =
         dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
     Reference<text::XText>(first->getCellByPosition(0, 9), uno::UNO_QUERY_THROW)->setString("0012");
     Reference<text::XText>(first->getCellByPosition(1, 9), uno::UNO_QUERY_THROW)->setString("0034");
-    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 9, 3, 9), uno::UNO_QUERY_THROW)
+    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 9, 3, 9),
+                                         uno::UNO_QUERY_THROW)
         ->setArrayFormula("\"00\"&COLUMN(C10:D10)");
     Reference<text::XText>(first->getCellByPosition(4, 9), uno::UNO_QUERY_THROW)->setString("0078");
 
@@ -501,7 +550,9 @@ void TestCalcBackend::refusedWriteStopsTheWalkThere()
     const std::shared_ptr<Worksheet> sheet = sheetNamed(*workbook, "First");
     QCOMPARE(sheet->text(10, 1), QStringLiteral("12"));
     QCOMPARE(sheet->text(10, 2), QStringLiteral("34"));
-    QCOMPARE(Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(), rtl::OUString("003"));
+    QCOMPARE(
+        Reference<text::XText>(first->getCellByPosition(2, 9), uno::UNO_QUERY_THROW)->getString(),
+        rtl::OUString("003"));
     QCOMPARE(sheet->text(10, 5), QStringLiteral("0078"));
     QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
 }
@@ -524,20 +575,26 @@ void TestCalcBackend::arrayPartRefusedInPlainWords()
     QFETCH(QString, formula);
     QFETCH(ZeroOperation, operation);
     QFETCH(int, count);
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     const std::shared_ptr<Workbook> workbook = calc->workbook(1);
     const Reference<sheet::XSpreadsheet> first =
         dynamic_cast<calc::CalcWorkbook&>(*workbook).worksheetNamed("First")->sheet();
-    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 11, 3, 11), uno::UNO_QUERY_THROW)
+    Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(2, 11, 3, 11),
+                                         uno::UNO_QUERY_THROW)
         ->setArrayFormula(calc::toOUString(formula));
     try {
         ChangeWorkbookCells(*workbook, operation,
-                            operation == ZeroOperation::AddEnding ? ZeroCount::adding(QString(count, u'0')) : ZeroCount::removing(count));
+                            operation == ZeroOperation::AddEnding
+                                ? ZeroCount::adding(QString(count, u'0'))
+                                : ZeroCount::removing(count));
         QFAIL("the write into the array was not refused");
     } catch (const Error& e) {
         QCOMPARE(e.cell(), QStringLiteral("First!C12"));
-        QCOMPARE(e.reason(), QStringLiteral("LibreOffice Calc cannot change one cell of an array formula: the array "
-                                            "changes only as a whole."));
+        QCOMPARE(
+            e.reason(),
+            QStringLiteral("LibreOffice Calc cannot change one cell of an array formula: the array "
+                           "changes only as a whole."));
     }
     QCOMPARE(sheetNamed(*workbook, "Second Sheet")->text(1, 2), QStringLiteral("1200"));
 }
@@ -546,21 +603,27 @@ void TestCalcBackend::arrayPartRefusedInPlainWords()
 // right, however far out they lie; a cell that is only formatted is not among them.
 void TestCalcBackend::storedCellsComeInWalkOrder()
 {
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
-    const auto cell = [&](int row, int column) { return first->getCellByPosition(column - 1, row - 1); };
+    const auto cell = [&](int row, int column) {
+        return first->getCellByPosition(column - 1, row - 1);
+    };
     Reference<text::XText>(cell(100, 16384), uno::UNO_QUERY_THROW)->setString("far right");
     Reference<text::XText>(cell(100, 3), uno::UNO_QUERY_THROW)->setString("text");
     cell(101, 1)->setValue(5);
     cell(101, 2)->setFormula("=1+1");
     Reference<text::XText>(cell(1048576, 16384), uno::UNO_QUERY_THROW)->setString("last");
-    Reference<beans::XPropertySet>(cell(100, 2), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(sal_Int32(2)));
+    Reference<beans::XPropertySet>(cell(100, 2), uno::UNO_QUERY_THROW)
+        ->setPropertyValue("NumberFormat", uno::Any(sal_Int32(2)));
     const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
 
     const auto visited = [&](const CellArea& area) {
         QStringList cells;
-        sheet->forEachStoredCell(area, [&](int row, int column) { cells.append(QStringLiteral("%1,%2").arg(row).arg(column)); });
+        sheet->forEachStoredCell(area, [&](int row, int column) {
+            cells.append(QStringLiteral("%1,%2").arg(row).arg(column));
+        });
         return cells;
     };
     QCOMPARE(visited({100, 1, 1048576, 16384}),
@@ -571,7 +634,7 @@ void TestCalcBackend::storedCellsComeInWalkOrder()
 
 void TestCalcBackend::heldBackRowsReachCalc_data()
 {
-    QTest::addColumn<int>("refused");  // the first write Calc refuses, by cell in walk order, or -1
+    QTest::addColumn<int>("refused"); // the first write Calc refuses, by cell in walk order, or -1
     QTest::newRow("three rows") << -1;
     QTest::newRow("refused in the second row") << 4;
 }
@@ -583,29 +646,38 @@ void TestCalcBackend::heldBackRowsReachCalc_data()
 void TestCalcBackend::heldBackRowsReachCalc()
 {
     QFETCH(int, refused);
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
     const auto cellText = [&](int row, int column) {
-        return calc::toQString(
-            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->getString());
+        return calc::toQString(Reference<text::XText>(first->getCellByPosition(column - 1, row - 1),
+                                                      uno::UNO_QUERY_THROW)
+                                   ->getString());
     };
     const auto formatCode = [&](int row, int column) {
         sal_Int32 key = 0;
-        Reference<beans::XPropertySet>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)
+        Reference<beans::XPropertySet>(first->getCellByPosition(column - 1, row - 1),
+                                       uno::UNO_QUERY_THROW)
             ->getPropertyValue("NumberFormat") >>= key;
         rtl::OUString code;
-        Reference<util::XNumberFormatsSupplier>(workbook.document().document(), uno::UNO_QUERY_THROW)
-            ->getNumberFormats()->getByKey(key)->getPropertyValue("FormatString") >>= code;
+        Reference<util::XNumberFormatsSupplier>(workbook.document().document(),
+                                                uno::UNO_QUERY_THROW)
+            ->getNumberFormats()
+            ->getByKey(key)
+            ->getPropertyValue("FormatString") >>= code;
         return calc::toQString(code);
     };
     for (int row = 10; row <= 12; ++row)
         for (int column = 1; column <= 3; ++column)
-            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW)->setString("old");
+            Reference<text::XText>(first->getCellByPosition(column - 1, row - 1),
+                                   uno::UNO_QUERY_THROW)
+                ->setString("old");
     const std::shared_ptr<Worksheet> sheet = sheetNamed(workbook, "First");
     QCOMPARE(sheet->text(10, 1), QStringLiteral("old"));
     if (refused >= 0)
-        Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(1, 10, 3, 10), uno::UNO_QUERY_THROW)
+        Reference<sheet::XArrayFormulaRange>(first->getCellRangeByPosition(1, 10, 3, 10),
+                                             uno::UNO_QUERY_THROW)
             ->setArrayFormula("\"kept\"");
     QStringList before;
     for (int row = 10; row <= 12; ++row)
@@ -613,7 +685,9 @@ void TestCalcBackend::heldBackRowsReachCalc()
             before.append(cellText(row, column) + u'|' + formatCode(row, column));
 
     const QStringList formats = {QStringLiteral("@"), QStringLiteral("0.00"), QStringLiteral("@")};
-    const auto written = [&](int row, int column) { return QStringLiteral("%1,%2").arg(row).arg(column); };
+    const auto written = [&](int row, int column) {
+        return QStringLiteral("%1,%2").arg(row).arg(column);
+    };
     for (int row = 10; row <= 12; ++row) {
         for (int column = 1; column <= 3; ++column) {
             sheet->setNumberFormat(row, column, formats.at(column - 1));
@@ -636,8 +710,9 @@ void TestCalcBackend::heldBackRowsReachCalc()
         const int row = 10 + i / 3;
         const int column = 1 + i % 3;
         const bool allWritten = refused < 0 || i < refused;
-        const QString expected = (allWritten ? written(row, column) : before.at(i).section(u'|', 0, 0)) + u'|'
-                                 + (allWritten || i == refused ? formats.at(column - 1) : before.at(i).section(u'|', 1));
+        const QString expected =
+            (allWritten ? written(row, column) : before.at(i).section(u'|', 0, 0)) + u'|' +
+            (allWritten || i == refused ? formats.at(column - 1) : before.at(i).section(u'|', 1));
         QCOMPARE(cellText(row, column) + u'|' + formatCode(row, column), expected);
         // The sheet answers what Calc holds, also for the writes that never reached it.
         QCOMPARE(sheet->text(row, column), cellText(row, column));
@@ -648,11 +723,13 @@ void TestCalcBackend::heldBackRowsReachCalc()
 // cell sits among others written together.
 void TestCalcBackend::writtenCellKeepsItsNote()
 {
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
     for (int column = 1; column <= 3; ++column)
-        Reference<text::XText>(first->getCellByPosition(column - 1, 9), uno::UNO_QUERY_THROW)->setString("0012");
+        Reference<text::XText>(first->getCellByPosition(column - 1, 9), uno::UNO_QUERY_THROW)
+            ->setString("0012");
     first->getCellByPosition(3, 9)->setValue(12);
     Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)
         ->getAnnotations()
@@ -665,9 +742,10 @@ void TestCalcBackend::writtenCellKeepsItsNote()
     const auto state = [&](int column) {
         const Reference<table::XCell> cell = first->getCellByPosition(column - 1, 9);
         const Reference<text::XSimpleText> note(
-            Reference<sheet::XSheetAnnotationAnchor>(cell, uno::UNO_QUERY_THROW)->getAnnotation(), uno::UNO_QUERY_THROW);
-        return calc::toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString()) + u'|'
-               + calc::toQString(note->getString());
+            Reference<sheet::XSheetAnnotationAnchor>(cell, uno::UNO_QUERY_THROW)->getAnnotation(),
+            uno::UNO_QUERY_THROW);
+        return calc::toQString(Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString()) +
+               u'|' + calc::toQString(note->getString());
     };
     QCOMPARE(state(1), QStringLiteral("00120|"));
     QCOMPARE(state(2), QStringLiteral("00120|kept note"));
@@ -678,8 +756,8 @@ void TestCalcBackend::writtenCellKeepsItsNote()
 void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"number", "date", "percentage", "formula", "number with a note", "text with a note",
-                             "text with a bold letter", "text of two lines"})
+    for (const char* kind : {"number", "date", "percentage", "formula", "number with a note",
+                             "text with a note", "text with a bold letter", "text of two lines"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -690,14 +768,18 @@ void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere_data()
 void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
 {
     QFETCH(QString, kind);
-    const std::shared_ptr<Application> calc = OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
+    const std::shared_ptr<Application> calc =
+        OpenWorkbookInNewExcel(*m_server, fixture("twosheets.xlsx"));
     auto& workbook = dynamic_cast<calc::CalcWorkbook&>(*calc->workbook(1));
     const Reference<sheet::XSpreadsheet> first = workbook.worksheetNamed("First")->sheet();
     const Reference<sheet::XSheetAnnotations> notes =
         Reference<sheet::XSheetAnnotationsSupplier>(first, uno::UNO_QUERY_THROW)->getAnnotations();
-    const auto cell = [&](int row, int column) { return first->getCellByPosition(column - 1, row - 1); };
+    const auto cell = [&](int row, int column) {
+        return first->getCellByPosition(column - 1, row - 1);
+    };
     const auto setFormat = [&](int row, int column, sal_Int32 key) {
-        Reference<beans::XPropertySet>(cell(row, column), uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(key));
+        Reference<beans::XPropertySet>(cell(row, column), uno::UNO_QUERY_THROW)
+            ->setPropertyValue("NumberFormat", uno::Any(key));
     };
     // 0011 X 0012 / 0013 0014 X / X 0015 0016 from A10
     const QList<QPoint> skipped = {{2, 10}, {3, 11}, {1, 12}};
@@ -729,12 +811,14 @@ void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
             text->setString("abc");
         }
         if (kind.endsWith(QStringLiteral("note")))
-            notes->insertNew(table::CellAddress(0, sal_Int32(at.x() - 1), sal_Int32(at.y() - 1)), "kept note");
+            notes->insertNew(table::CellAddress(0, sal_Int32(at.x() - 1), sal_Int32(at.y() - 1)),
+                             "kept note");
         if (kind == "text with a bold letter") {
             const Reference<text::XTextCursor> letter = text->createTextCursor();
             letter->gotoStart(false);
             letter->goRight(1, true);
-            Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)->setPropertyValue("CharWeight", uno::Any(awt::FontWeight::BOLD));
+            Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)
+                ->setPropertyValue("CharWeight", uno::Any(awt::FontWeight::BOLD));
         }
     }
     const auto state = [&](const QPoint& at) {
@@ -744,11 +828,14 @@ void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
         letter->gotoStart(false);
         letter->goRight(1, true);
         float weight = 0;
-        Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)->getPropertyValue("CharWeight") >>= weight;
+        Reference<beans::XPropertySet>(letter, uno::UNO_QUERY_THROW)
+            ->getPropertyValue("CharWeight") >>= weight;
         sal_Int32 key = 0;
-        Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+        Reference<beans::XPropertySet>(target, uno::UNO_QUERY_THROW)
+            ->getPropertyValue("NumberFormat") >>= key;
         const Reference<text::XSimpleText> note(
-            Reference<sheet::XSheetAnnotationAnchor>(target, uno::UNO_QUERY_THROW)->getAnnotation(), uno::UNO_QUERY_THROW);
+            Reference<sheet::XSheetAnnotationAnchor>(target, uno::UNO_QUERY_THROW)->getAnnotation(),
+            uno::UNO_QUERY_THROW);
         return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
             .arg(calc::toQString(target->getFormula()))
             .arg(int(target->getType()))
@@ -773,7 +860,8 @@ void TestCalcBackend::skippedCellsAmongWritesStayAsTheyWere()
     for (int row = 10; row <= 12; ++row)
         for (int column = 1; column <= 3; ++column)
             if (!skipped.contains(QPoint(column, row)))
-                texts.append(calc::toQString(Reference<text::XText>(cell(row, column), uno::UNO_QUERY_THROW)->getString()));
+                texts.append(calc::toQString(
+                    Reference<text::XText>(cell(row, column), uno::UNO_QUERY_THROW)->getString()));
     QCOMPARE(texts, QStringList({"11", "12", "13", "14", "15", "16"}));
 }
 
@@ -787,25 +875,27 @@ void TestCalcBackend::blockPromptAnsweredInCalc()
     RecordingPointer pointer;
     // The first box gets two areas, the second is cancelled.
     test::SelectionBoxDriver driver(BlockPrompt, {QStringLiteral("A1:A3;C5:D6"), QString()});
-    ChangeRun({fixture("block.xlsx"), fixture("block2.xlsx")}, ZeroOperation::RemoveLeading, ChangeScope::CellBlock,
-              dialogs, calc, pointer);
+    ChangeRun({fixture("block.xlsx"), fixture("block2.xlsx")}, ZeroOperation::RemoveLeading,
+              ChangeScope::CellBlock, dialogs, calc, pointer);
     QCOMPARE(driver.answered(), 2);
     QCOMPARE(runMessages(dialogs), QStringList{RunText::NoBlockSelected});
 
-    const std::shared_ptr<Worksheet> changed = calc.instances.first()->workbook(1)->worksheets().first();
-    const QStringList expected = {"1", "0099", "", "",  //
-                                  "2", "", "", "",      //
-                                  "3", "", "", "",      //
-                                  "", "", "", "",       //
-                                  "", "", "100", "200", //
-                                  "", "", "300", "x00"};
+    const std::shared_ptr<Worksheet> changed =
+        calc.instances.first()->workbook(1)->worksheets().first();
+    const QStringList expected = {"1", "0099", "",    "",    //
+                                  "2", "",     "",    "",    //
+                                  "3", "",     "",    "",    //
+                                  "",  "",     "",    "",    //
+                                  "",  "",     "100", "200", //
+                                  "",  "",     "300", "x00"};
     QStringList texts;
     for (int row = 1; row <= 6; ++row)
         for (int column = 1; column <= 4; ++column)
             texts.append(changed->text(row, column));
     QCOMPARE(texts, expected);
     QVERIFY(calc.instances.last()->isVisible());
-    QCOMPARE(calc.instances.last()->workbook(1)->worksheets().first()->text(1, 1), QStringLiteral("001"));
+    QCOMPARE(calc.instances.last()->workbook(1)->worksheets().first()->text(1, 1),
+             QStringLiteral("001"));
 }
 
 void TestCalcBackend::lockFileOfAnotherOffice_data()
@@ -823,16 +913,18 @@ void TestCalcBackend::lockFileOfAnotherOffice()
 {
     QFETCH(QString, host);
     QFETCH(bool, opens);
-    const QString book = fixture(QStringLiteral("locked-%1.xlsx").arg(QTest::currentDataTag()[0] == 's' ? 1 : 2));
+    const QString book =
+        fixture(QStringLiteral("locked-%1.xlsx").arg(QTest::currentDataTag()[0] == 's' ? 1 : 2));
     QFile::remove(book);
     QVERIFY(QFile::copy(QFINDTESTDATA("data/twosheets.xlsx"), book));
     const QString lockPath = calc::LockFilePath(book);
     QFile lock(lockPath);
     QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QStringLiteral("Someone,%1,%2,13.12.2026 04:00,%3;")
-                   .arg(calc::CurrentUserName(), host,
-                        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("dead-profile"))).toString())
-                   .toUtf8());
+    lock.write(
+        QStringLiteral("Someone,%1,%2,13.12.2026 04:00,%3;")
+            .arg(calc::CurrentUserName(), host,
+                 QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("dead-profile"))).toString())
+            .toUtf8());
     lock.close();
 
     const std::shared_ptr<Application> instance = m_server->createInstance();
@@ -841,7 +933,8 @@ void TestCalcBackend::lockFileOfAnotherOffice()
             instance->openWorkbook(book);
             QFAIL("the workbook opened despite a live lock");
         } catch (const Error& failure) {
-            QVERIFY2(failure.description().contains(QStringLiteral("in use by another LibreOffice window")),
+            QVERIFY2(failure.description().contains(
+                         QStringLiteral("in use by another LibreOffice window")),
                      qPrintable(failure.description()));
         }
         QVERIFY(QFileInfo::exists(lockPath));
@@ -857,13 +950,14 @@ void TestCalcBackend::lockFileOfAnotherOffice()
 
 void TestCalcBackend::startFailureNamesCause_data()
 {
-    QTest::addColumn<QString>("script");  // the start script's text; empty: no file
+    QTest::addColumn<QString>("script"); // the start script's text; empty: no file
     QTest::addColumn<bool>("executable");
     QTest::addColumn<QString>("cause");
 
     QTest::newRow("not found") << QString() << false << "LibreOffice was not found at %1";
     QTest::newRow("not executable") << "#!/bin/sh\n" << false << "%1 is not an executable program";
-    QTest::newRow("no answer") << "#!/bin/sh\nexec sleep 30\n" << true << "LibreOffice did not answer within 2 seconds.";
+    QTest::newRow("no answer") << "#!/bin/sh\nexec sleep 30\n"
+                               << true << "LibreOffice did not answer within 2 seconds.";
 }
 
 // The start-up failure speaks of LibreOffice and says why it failed; the layout and
@@ -873,7 +967,8 @@ void TestCalcBackend::startFailureNamesCause()
     QFETCH(QString, script);
     QFETCH(bool, executable);
     QFETCH(QString, cause);
-    const QString soffice = m_dir.filePath(QStringLiteral("office-%1/soffice").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    const QString soffice = m_dir.filePath(
+        QStringLiteral("office-%1/soffice").arg(QTest::currentDataTag()).replace(u' ', u'-'));
     if (!script.isEmpty()) {
         QVERIFY(QDir().mkpath(QFileInfo(soffice).path()));
         QFile file(soffice);
@@ -890,8 +985,9 @@ void TestCalcBackend::startFailureNamesCause()
     const QStringList paragraphs = dialogs.messages().first().split(QStringLiteral("\r\n\r\n"));
     QCOMPARE(paragraphs.size(), 5);
     QVERIFY2(paragraphs.first().startsWith(
-                 QStringLiteral("Error 842001. A normal instance of LibreOffice could not be created. ")
-                 + (cause.contains(QStringLiteral("%1")) ? cause.arg(soffice) : cause)),
+                 QStringLiteral(
+                     "Error 842001. A normal instance of LibreOffice could not be created. ") +
+                 (cause.contains(QStringLiteral("%1")) ? cause.arg(soffice) : cause)),
              qPrintable(paragraphs.first()));
     QVERIFY(paragraphs.at(1).contains(QStringLiteral("libreoffice-calc")));
     QVERIFY(!dialogs.messages().first().contains(QStringLiteral("Excel")));
@@ -907,8 +1003,9 @@ void TestCalcBackend::runningOfficeOfTheUser()
 
     QProcess user;
     user.setChildProcessModifier([] { setpgid(0, 0); });
-    user.start(Soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("user")).toString(),
-                         "--invisible", "--norestore", "--nologo"});
+    user.start(Soffice,
+               {"-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.filePath("user")).toString(),
+                "--invisible", "--norestore", "--nologo"});
     QVERIFY(user.waitForStarted());
     const qint64 group = user.processId();
     QTRY_VERIFY_WITH_TIMEOUT(ExcelIsRunning(*m_server), 30000);

@@ -5,7 +5,8 @@
 
 using padwell::calc::CellKeyMap;
 
-class TestCellKeyMap : public QObject {
+class TestCellKeyMap : public QObject
+{
     Q_OBJECT
 private slots:
     void answersAsAHashWould_data();
@@ -14,12 +15,14 @@ private slots:
 
 void TestCellKeyMap::answersAsAHashWould_data()
 {
-    QTest::addColumn<QList<qint64>>("keys");  // inserted in this order, each with its position as value
+    QTest::addColumn<QList<qint64>>(
+        "keys"); // inserted in this order, each with its position as value
 
     QTest::newRow("walk order") << QList<qint64>{1, 2, 3, 10, 11, 40};
     QTest::newRow("second area above the first") << QList<qint64>{10, 11, 12, 1, 2, 3, 13};
     QTest::newRow("backwards") << QList<qint64>{9, 7, 5, 3, 1};
-    QTest::newRow("written again: last, middle and out of order") << QList<qint64>{1, 5, 9, 9, 5, 2, 2, 1, 12};
+    QTest::newRow("written again: last, middle and out of order")
+        << QList<qint64>{1, 5, 9, 9, 5, 2, 2, 1, 12};
     QTest::newRow("gap filled after the run") << QList<qint64>{2, 4, 6, 3, 5, 7};
 }
 

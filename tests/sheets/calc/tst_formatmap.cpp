@@ -8,7 +8,8 @@ using padwell::calc::FormatMap;
 
 Q_DECLARE_METATYPE(CellArea)
 
-class TestFormatMap : public QObject {
+class TestFormatMap : public QObject
+{
     Q_OBJECT
 private slots:
     void bandKeysAreTheCellsKeys_data();
@@ -32,17 +33,18 @@ void TestFormatMap::bandKeysAreTheCellsKeys()
 {
     QFETCH(CellArea, band);
     FormatMap map;
-    map.parts = {{10, {{2, 2, 4, 3}, {1, 7, 1048576, 7}}},  // a block, and all of column G
-                 {20, {{3, 3, 8, 5}}},                      // overlapping the block at C3:C4
+    map.parts = {{10, {{2, 2, 4, 3}, {1, 7, 1048576, 7}}}, // a block, and all of column G
+                 {20, {{3, 3, 8, 5}}},                     // overlapping the block at C3:C4
                  {30, {{5, 1, 5, 8}}}};
     map.changed.insert(CellKey(4, 4), 40);
     map.changed.insert(CellKey(205, 2), 50);
-    map.changed.insert(CellKey(2, 2), 60);  // out of walk order
+    map.changed.insert(CellKey(2, 2), 60); // out of walk order
     const std::vector<sal_Int32> keys = map.keysIn(band);
     QCOMPARE(keys.size(), size_t(band.cellCount()));
     for (int row = band.top; row <= band.bottom; ++row)
         for (int column = band.left; column <= band.right; ++column)
-            QCOMPARE(keys[size_t(row - band.top) * band.columnCount() + (column - band.left)], map.keyAt(row, column));
+            QCOMPARE(keys[size_t(row - band.top) * band.columnCount() + (column - band.left)],
+                     map.keyAt(row, column));
 }
 
 QTEST_APPLESS_MAIN(TestFormatMap)

@@ -8,23 +8,28 @@ using namespace padwell::calc;
 
 Q_DECLARE_METATYPE(QList<padwell::calc::OfficeProcessInfo>)
 
-namespace {
+namespace
+{
 
 OfficeProcessInfo officeOn(const QString& profile)
 {
-    return {1234, QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
+    return {1234,
+            QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
             {QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
-             QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--invisible")}};
+             QStringLiteral("-env:UserInstallation=file://") + profile,
+             QStringLiteral("--invisible")}};
 }
 
 } // namespace
 
-class TestOfficeLock : public QObject {
+class TestOfficeLock : public QObject
+{
     Q_OBJECT
 private slots:
     void lockFileBesideTheDocument()
     {
-        QCOMPARE(LockFilePath(QStringLiteral("/data/my book.xls")), QStringLiteral("/data/.~lock.my book.xls#"));
+        QCOMPARE(LockFilePath(QStringLiteral("/data/my book.xls")),
+                 QStringLiteral("/data/.~lock.my book.xls#"));
     }
 
     void readsTheFields()
@@ -33,7 +38,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral(".~lock.a.ods#"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Smith\\, Anna,anna,desk7,13.12.2026 04:00,file:///home/anna/.config/libreoffice/4;");
+        file.write(
+            "Smith\\, Anna,anna,desk7,13.12.2026 04:00,file:///home/anna/.config/libreoffice/4;");
         file.close();
         const std::optional<OfficeLock> lock = ReadOfficeLock(path);
         QVERIFY(lock);
@@ -49,27 +55,38 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QList<OfficeProcessInfo>>("running");
-        QTest::addColumn<QString>("own");  // the profile of the office about to open the workbook
+        QTest::addColumn<QString>("own"); // the profile of the office about to open the workbook
         QTest::addColumn<bool>("stale");
 
         const QString mine = QStringLiteral("file:///home/anna/p1");
         const QList<OfficeProcessInfo> none;
         const QString own = QStringLiteral("/home/anna/own");
         const QList<OfficeProcessInfo> opening{officeOn(own)};
-        QTest::newRow("no office runs") << "anna" << "desk7" << mine << none << own << true;
-        QTest::newRow("its office runs") << "anna" << "desk7" << mine << QList{officeOn("/home/anna/p1")} << own
-                                         << false;
+        QTest::newRow("no office runs") << "anna"
+                                        << "desk7" << mine << none << own << true;
+        QTest::newRow("its office runs")
+            << "anna"
+            << "desk7" << mine << QList{officeOn("/home/anna/p1")} << own << false;
         QTest::newRow("its office runs, profile with a slash")
-            << "anna" << "desk7" << mine << QList{officeOn("/home/anna/p1/")} << own << false;
-        QTest::newRow("another office runs") << "anna" << "desk7" << mine << QList{officeOn("/home/anna/p2")} << own
-                                             << true;
+            << "anna"
+            << "desk7" << mine << QList{officeOn("/home/anna/p1/")} << own << false;
+        QTest::newRow("another office runs")
+            << "anna"
+            << "desk7" << mine << QList{officeOn("/home/anna/p2")} << own << true;
         QTest::newRow("the opening office took over its profile")
-            << "anna" << "desk7" << mine << QList{officeOn("/home/anna/p1")} << "/home/anna/p1" << true;
-        QTest::newRow("another user's lock") << "bert" << "desk7" << mine << none << own << false;
-        QTest::newRow("another machine's lock") << "anna" << "desk8" << mine << none << own << false;
-        QTest::newRow("no profile, another office runs") << "anna" << "desk7" << "" << QList{officeOn("/home/anna/p2")}
-                                                         << own << false;
-        QTest::newRow("no profile, only the opening office") << "anna" << "desk7" << "" << opening << own << true;
+            << "anna"
+            << "desk7" << mine << QList{officeOn("/home/anna/p1")} << "/home/anna/p1" << true;
+        QTest::newRow("another user's lock") << "bert"
+                                             << "desk7" << mine << none << own << false;
+        QTest::newRow("another machine's lock") << "anna"
+                                                << "desk8" << mine << none << own << false;
+        QTest::newRow("no profile, another office runs")
+            << "anna"
+            << "desk7"
+            << "" << QList{officeOn("/home/anna/p2")} << own << false;
+        QTest::newRow("no profile, only the opening office") << "anna"
+                                                             << "desk7"
+                                                             << "" << opening << own << true;
     }
 
     void staleOrLive()
@@ -79,7 +96,8 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QList<OfficeProcessInfo>, running);
         QFETCH(QString, own);
-        QTEST(IsStaleLock({user, host, profile}, QStringLiteral("anna"), QStringLiteral("desk7"), running, own),
+        QTEST(IsStaleLock({user, host, profile}, QStringLiteral("anna"), QStringLiteral("desk7"),
+                          running, own),
               "stale");
     }
 };

@@ -3,14 +3,16 @@
 #include "ground/a1reference.h"
 #include "sheets/builtin/xml/xmldom.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 // "$A$1", "A:A" or "$3" parts of an area: a cell, a column or a row.
 struct Corner {
-    int row = 0;     // 0: a whole column
-    int column = 0;  // 0: a whole row
+    int row = 0;    // 0: a whole column
+    int column = 0; // 0: a whole row
 };
 
 std::optional<Corner> corner(QStringView text)
@@ -59,10 +61,12 @@ QList<QStringView> topLevelParts(QStringView text)
 
 } // namespace
 
-DefinedNames::DefinedNames(const QList<QString>& sheetNames, const QList<bool>& worksheets, const pugi::xml_node& workbook)
+DefinedNames::DefinedNames(const QList<QString>& sheetNames, const QList<bool>& worksheets,
+                           const pugi::xml_node& workbook)
     : m_sheetNames(sheetNames), m_worksheets(worksheets)
 {
-    // <definedNames><definedName name="Rates" localSheetId="1">Data!$A$1:$B$9</definedName></definedNames>
+    // <definedNames><definedName name="Rates"
+    // localSheetId="1">Data!$A$1:$B$9</definedName></definedNames>
     for (pugi::xml_node node : XmlDom::child(workbook, "definedNames").children()) {
         if (node.type() != pugi::node_element || !XmlDom::is(node, "definedName"))
             continue;
@@ -82,7 +86,8 @@ int DefinedNames::sheetIndex(QStringView sheetName) const
     return -1;
 }
 
-std::optional<QList<formula::Reference>> DefinedNames::definedName(QStringView name, int sheet) const
+std::optional<QList<formula::Reference>> DefinedNames::definedName(QStringView name,
+                                                                   int sheet) const
 {
     const auto it = m_names.constFind(name.toString().toUpper());
     if (it == m_names.cend())
@@ -142,7 +147,8 @@ std::optional<QList<formula::Reference>> DefinedNames::references(QStringView te
         const qsizetype colon = area.indexOf(u':');
         const auto first = corner(colon < 0 ? area : area.first(colon));
         const auto last = corner(colon < 0 ? area : area.sliced(colon + 1));
-        if (!first || !last || (first->row == 0) != (last->row == 0) || (first->column == 0) != (last->column == 0))
+        if (!first || !last || (first->row == 0) != (last->row == 0) ||
+            (first->column == 0) != (last->column == 0))
             return std::nullopt;
         if (colon < 0 && (first->row == 0 || first->column == 0))
             return std::nullopt;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 struct AreaKey {
     int sheet, top, left, bottom, right;
@@ -23,7 +25,8 @@ struct AreaHash {
 };
 
 // Compressed rows from (row, value) pairs sorted by row.
-void compress(const std::vector<std::pair<int, int>>& pairs, int rows, std::vector<int>& start, std::vector<int>& values)
+void compress(const std::vector<std::pair<int, int>>& pairs, int rows, std::vector<int>& start,
+              std::vector<int>& values)
 {
     start.assign(size_t(rows) + 1, 0);
     for (const auto& [row, value] : pairs)
@@ -43,7 +46,7 @@ void DependencyMap::add(int formula, int sheet, const CellArea& area)
     if (sheet < 0)
         return;
     m_pending.emplace_back(sheet, formula);
-    m_nodes.push_back(Node{sheet, area});  // deduplicated in finish()
+    m_nodes.push_back(Node{sheet, area}); // deduplicated in finish()
 }
 
 void DependencyMap::finish(int formulaCount)

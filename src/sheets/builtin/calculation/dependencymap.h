@@ -8,7 +8,8 @@
 #include <span>
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // Which formulas read a cell: every distinct cell or range that some formula
 // refers to is one node, and each node lists the formulas that read it.
@@ -21,7 +22,8 @@ namespace padwell::builtin {
 // costs a few searches plus the tall and wide ranges of its column and sheet,
 // which real workbooks hold few of (and which the same range read by many
 // formulas counts once).
-class DependencyMap {
+class DependencyMap
+{
 public:
     // Building: every reference of every formula, then finish().
     void add(int formula, int sheet, const CellArea& area);
@@ -34,8 +36,7 @@ public:
     const CellArea& nodeArea(int node) const { return m_nodes[size_t(node)].area; }
 
     // Calls visit(node) for every node whose area holds the cell.
-    template <typename Visit>
-    void forEachNodeAt(int sheet, int row, int column, Visit visit) const;
+    template <typename Visit> void forEachNodeAt(int sheet, int row, int column, Visit visit) const;
 
 private:
     static constexpr int kNarrowColumns = 64;
@@ -51,13 +52,13 @@ private:
         int node;
     };
     struct Bucket {
-        std::vector<Top> shortRanges;  // sorted by top
+        std::vector<Top> shortRanges; // sorted by top
         std::vector<int> tallRanges;
-        mutable size_t hint = 0;       // where the last search ended
+        mutable size_t hint = 0; // where the last search ended
     };
     struct Sheet {
-        std::vector<std::pair<quint64, int>> cells;  // sorted by key
-        std::vector<Bucket> columns;                 // by column; empty past the last used
+        std::vector<std::pair<quint64, int>> cells; // sorted by key
+        std::vector<Bucket> columns;                // by column; empty past the last used
         std::vector<int> wideRanges;
         mutable size_t hint = 0;
     };
@@ -65,7 +66,8 @@ private:
     // std::lower_bound, tried first a few steps on from where the last search ended:
     // a walk asks about cells in order, so the answer is nearly always there.
     template <typename T, typename Value, typename Less>
-    static size_t lowerBound(const std::vector<T>& entries, size_t& hint, const Value& value, Less less)
+    static size_t lowerBound(const std::vector<T>& entries, size_t& hint, const Value& value,
+                             Less less)
     {
         const size_t n = entries.size();
         if (hint <= n && (hint == 0 || less(entries[hint - 1], value))) {
@@ -74,13 +76,14 @@ private:
             if (hint == n || !less(entries[hint], value))
                 return hint;
         }
-        hint = size_t(std::lower_bound(entries.begin(), entries.end(), value, less) - entries.begin());
+        hint =
+            size_t(std::lower_bound(entries.begin(), entries.end(), value, less) - entries.begin());
         return hint;
     }
 
     std::vector<Node> m_nodes;
     std::vector<Sheet> m_sheets;
-    std::vector<std::pair<int, int>> m_pending;  // (node, formula) while building
+    std::vector<std::pair<int, int>> m_pending; // (node, formula) while building
     // Compressed rows: node -> formulas, formula -> nodes.
     std::vector<int> m_dependentStart, m_dependents;
     std::vector<int> m_nodeStart, m_formulaNodes;
@@ -93,7 +96,9 @@ void DependencyMap::forEachNodeAt(int sheet, int row, int column, Visit visit) c
         return;
     const Sheet& s = m_sheets[size_t(sheet)];
     const quint64 k = key(row, column);
-    const size_t cell = lowerBound(s.cells, s.hint, k, [](const std::pair<quint64, int>& e, quint64 k) { return e.first < k; });
+    const size_t cell =
+        lowerBound(s.cells, s.hint, k,
+                   [](const std::pair<quint64, int>& e, quint64 k) { return e.first < k; });
     if (cell < s.cells.size() && s.cells[cell].first == k)
         visit(s.cells[cell].second);
     auto contains = [this, row, column](int node) {

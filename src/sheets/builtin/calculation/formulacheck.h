@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // One formula calculated afresh beside the result its file holds, for checking the
 // engine against the application that saved the workbook.
@@ -12,7 +13,7 @@ struct FormulaCheck {
     int sheet = 0;
     int row = 0;
     int column = 0;
-    QString reason;  // why the engine did not calculate it; empty when it did
+    QString reason; // why the engine did not calculate it; empty when it did
     CellData cached;
     CellData calculated;
 };

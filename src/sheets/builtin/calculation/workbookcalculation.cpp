@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 quint64 key(int row, int column)
 {
@@ -40,7 +42,8 @@ formula::Value toValue(const CellData& data)
     case CellData::Kind::Boolean:
         return formula::Value::fromBoolean(data.number != 0);
     case CellData::Kind::Error:
-        return formula::Value::fromError(formula::errorFromText(data.text).value_or(formula::ErrorCode::NA));
+        return formula::Value::fromError(
+            formula::errorFromText(data.text).value_or(formula::ErrorCode::NA));
     }
     return {};
 }
@@ -56,7 +59,7 @@ void putResult(const formula::Value& value, CellData& data)
         break;
     case formula::Value::Kind::Number:
         data.kind = CellData::Kind::Number;
-        data.number = value.number == 0 ? 0.0 : value.number;  // no -0
+        data.number = value.number == 0 ? 0.0 : value.number; // no -0
         break;
     case formula::Value::Kind::Text:
         data.kind = CellData::Kind::Text;
@@ -92,9 +95,11 @@ bool sameResult(const CellData& a, const CellData& b)
 
 } // namespace
 
-WorkbookCalculation::WorkbookCalculation(const std::vector<std::unique_ptr<SheetPart>>& parts, const SharedStrings& strings,
-                                         const DefinedNames& names, bool date1904, bool cachedResultsStale)
-    : m_parts(parts), m_strings(strings), m_names(names), m_date1904(date1904), m_cachedResultsStale(cachedResultsStale)
+WorkbookCalculation::WorkbookCalculation(const std::vector<std::unique_ptr<SheetPart>>& parts,
+                                         const SharedStrings& strings, const DefinedNames& names,
+                                         bool date1904, bool cachedResultsStale)
+    : m_parts(parts), m_strings(strings), m_names(names), m_date1904(date1904),
+      m_cachedResultsStale(cachedResultsStale)
 {
 }
 
@@ -111,7 +116,7 @@ void WorkbookCalculation::build()
     struct Pending {
         quint64 key;
         int sheet;
-        int master;  // index into `pending` of the array formula's own cell; -1 for that cell
+        int master; // index into `pending` of the array formula's own cell; -1 for that cell
         int rowOffset, columnOffset;
         bool stale, replaced, array, calculable, fixed;
         std::vector<formula::Reference> references;
@@ -122,14 +127,25 @@ void WorkbookCalculation::build()
         if (!part || !part->hasFormulas())
             continue;
         part->forEachFormula([&](const SheetPart::StoredFormula& f) {
-            Pending p{key(f.row, f.column), int(sheet), -1, 0, 0, m_cachedResultsStale || !f.hasCachedValue,
-                      f.replaced, f.kind != SheetPart::StoredFormula::Kind::Single, false, true, {}};
+            Pending p{key(f.row, f.column),
+                      int(sheet),
+                      -1,
+                      0,
+                      0,
+                      m_cachedResultsStale || !f.hasCachedValue,
+                      f.replaced,
+                      f.kind != SheetPart::StoredFormula::Kind::Single,
+                      false,
+                      true,
+                      {}};
             if (f.kind != SheetPart::StoredFormula::Kind::DataTable) {
-                const formula::Formula parsed = formula::Formula::parse(f.text, int(sheet), f.row, f.column, m_names);
+                const formula::Formula parsed =
+                    formula::Formula::parse(f.text, int(sheet), f.row, f.column, m_names);
                 p.calculable = parsed.isCalculable() && !parsed.isVolatile();
                 // What a formula the engine cannot read reads is not known either: it
                 // may go stale with any change.
-                p.fixed = parsed.isVolatile() || (!parsed.isCalculable() && parsed.references().isEmpty());
+                p.fixed = parsed.isVolatile() ||
+                          (!parsed.isCalculable() && parsed.references().isEmpty());
                 p.references.assign(parsed.references().begin(), parsed.references().end());
             }
             const int master = int(pending.size());
@@ -164,8 +180,8 @@ void WorkbookCalculation::build()
     // One formula per cell: the first met wins should a file hold two.
     order.erase(std::unique(order.begin(), order.end(),
                             [&](int a, int b) {
-                                return pending[size_t(a)].sheet == pending[size_t(b)].sheet
-                                    && pending[size_t(a)].key == pending[size_t(b)].key;
+                                return pending[size_t(a)].sheet == pending[size_t(b)].sheet &&
+                                       pending[size_t(a)].key == pending[size_t(b)].key;
                             }),
                 order.end());
     std::vector<int> idOf(pending.size(), -1);
@@ -185,7 +201,8 @@ void WorkbookCalculation::build()
         cell.array = p.array;
         m_cells.push_back(cell);
         if (p.array)
-            m_arrayCells.emplace(int(i), ArrayCell{p.master < 0 ? int(i) : idOf[size_t(p.master)], p.rowOffset, p.columnOffset});
+            m_arrayCells.emplace(int(i), ArrayCell{p.master < 0 ? int(i) : idOf[size_t(p.master)],
+                                                   p.rowOffset, p.columnOffset});
         for (const formula::Reference& ref : p.references)
             m_map.add(int(i), ref.sheet, ref.area);
         SheetIndex& index = m_sheets[size_t(p.sheet)];
@@ -200,7 +217,8 @@ void WorkbookCalculation::build()
         std::sort(index.byColumn.begin(), index.byColumn.end(), [this](int a, int b) {
             const Cell& x = m_cells[size_t(a)];
             const Cell& y = m_cells[size_t(b)];
-            return columnOf(x.key) != columnOf(y.key) ? columnOf(x.key) < columnOf(y.key) : x.key < y.key;
+            return columnOf(x.key) != columnOf(y.key) ? columnOf(x.key) < columnOf(y.key)
+                                                      : x.key < y.key;
         });
     m_map.finish(int(m_cells.size()));
     m_saturated.assign(size_t(m_map.nodeCount()), 0);
@@ -211,7 +229,8 @@ void WorkbookCalculation::build()
         if (m_cells[i].state == State::Dirty)
             stale.push_back(int(i));
     for (int id : stale)
-        markDirtyFrom(m_cells[size_t(id)].sheet, rowOf(m_cells[size_t(id)].key), columnOf(m_cells[size_t(id)].key));
+        markDirtyFrom(m_cells[size_t(id)].sheet, rowOf(m_cells[size_t(id)].key),
+                      columnOf(m_cells[size_t(id)].key));
 }
 
 const formula::Formula* WorkbookCalculation::program(int id)
@@ -231,7 +250,9 @@ const formula::Formula* WorkbookCalculation::program(int id)
         m_programOrder.erase(m_programOrder.begin());
     }
     m_programOrder.push_back(holder);
-    return &m_programs.emplace(holder, formula::Formula::parse(stored->text, cell.sheet, stored->row, stored->column, m_names))
+    return &m_programs
+                .emplace(holder, formula::Formula::parse(stored->text, cell.sheet, stored->row,
+                                                         stored->column, m_names))
                 .first->second;
 }
 
@@ -259,7 +280,8 @@ int WorkbookCalculation::find(int sheet, int row, int column) const
     }
     const auto begin = m_cells.begin() + qsizetype(index.begin);
     const auto end = m_cells.begin() + qsizetype(index.end);
-    const auto it = std::lower_bound(begin, end, k, [](const Cell& c, quint64 k) { return c.key < k; });
+    const auto it =
+        std::lower_bound(begin, end, k, [](const Cell& c, quint64 k) { return c.key < k; });
     const std::ptrdiff_t at = (it - m_cells.begin()) - (it != end && it->key == k ? 0 : 1);
     hint = size_t(std::max(at, std::ptrdiff_t(index.begin)));
     return it != end && it->key == k ? int(it - m_cells.begin()) : -1;
@@ -436,8 +458,8 @@ void WorkbookCalculation::cellWritten(int sheet, int row, int column)
     firstChange();
     if (size_t(sheet) < m_sheets.size() && m_sheets[size_t(sheet)].used) {
         CellArea& used = *m_sheets[size_t(sheet)].used;
-        used = CellArea{std::min(used.top, row), std::min(used.left, column), std::max(used.bottom, row),
-                        std::max(used.right, column)};
+        used = CellArea{std::min(used.top, row), std::min(used.left, column),
+                        std::max(used.bottom, row), std::max(used.right, column)};
     }
     const int id = find(sheet, row, column);
     if (id >= 0 && !m_cells[size_t(id)].array) {
@@ -470,7 +492,8 @@ void WorkbookCalculation::prepareSave()
             ensureCurrent(int(i));
     for (Cell& cell : m_cells) {
         cell.saved = Saved::Keep;
-        if (cell.state == State::NotCurrent || cell.state == State::Dirty || cell.state == State::Visiting) {
+        if (cell.state == State::NotCurrent || cell.state == State::Dirty ||
+            cell.state == State::Visiting) {
             cell.saved = Saved::Clear;
         } else if (cell.state == State::Current && cell.computed) {
             const SheetPart& part = *m_parts[size_t(cell.sheet)];
@@ -485,7 +508,8 @@ void WorkbookCalculation::prepareSave()
 
 bool WorkbookCalculation::anyNotCurrent() const
 {
-    return std::any_of(m_cells.begin(), m_cells.end(), [](const Cell& c) { return c.saved == Saved::Clear; });
+    return std::any_of(m_cells.begin(), m_cells.end(),
+                       [](const Cell& c) { return c.saved == Saved::Clear; });
 }
 
 bool WorkbookCalculation::rewrites(int sheet) const
@@ -544,9 +568,9 @@ QList<FormulaCheck> WorkbookCalculation::recalculateForCheck()
         check.cached = part.originalCell(check.row, check.column, m_strings).value_or(CellData());
         if (!cell.calculable) {
             const formula::Formula* formula = program(int(i));
-            check.reason = !formula ? QStringLiteral("data table")
-                : formula->isVolatile() ? QStringLiteral("volatile")
-                                        : formula->notCalculableReason();
+            check.reason = !formula                ? QStringLiteral("data table")
+                           : formula->isVolatile() ? QStringLiteral("volatile")
+                                                   : formula->notCalculableReason();
         } else if (cell.state != State::Current || !cell.computed) {
             check.reason = QStringLiteral("reads a circular reference");
         } else {
@@ -583,7 +607,8 @@ formula::Value WorkbookCalculation::cellValue(int sheet, int row, int column)
         if (cell.computed) {
             const formula::Value& value = m_values.at(id);
             // A formula giving an empty cell reads as 0 in its cell.
-            return value.kind == formula::Value::Kind::Empty ? formula::Value::fromNumber(0) : value;
+            return value.kind == formula::Value::Kind::Empty ? formula::Value::fromNumber(0)
+                                                             : value;
         }
         break;
     case State::Removed:
@@ -612,7 +637,8 @@ size_t WorkbookCalculation::AreaKeyHash::operator()(const AreaKey& k) const
     return size_t(h ^ (h >> 29));
 }
 
-std::shared_ptr<const WorkbookCalculation::AreaValues> WorkbookCalculation::keptValues(int sheet, const CellArea& area)
+std::shared_ptr<const WorkbookCalculation::AreaValues>
+WorkbookCalculation::keptValues(int sheet, const CellArea& area)
 {
     // Small areas cost little to read; an area is kept from its second reading on.
     constexpr qint64 kMinCells = 16;
@@ -651,12 +677,14 @@ void WorkbookCalculation::forgetKeptValues(int sheet, int row, int column)
 {
     std::erase_if(m_kept, [&](const std::shared_ptr<const AreaValues>& kept) {
         const AreaKey& a = kept->area;
-        return a.sheet == sheet && row >= a.top && row <= a.bottom && column >= a.left && column <= a.right;
+        return a.sheet == sheet && row >= a.top && row <= a.bottom && column >= a.left &&
+               column <= a.right;
     });
 }
 
-void WorkbookCalculation::forEachValue(int sheet, const CellArea& area,
-                                       const std::function<void(int row, int column, const formula::Value&)>& visit)
+void WorkbookCalculation::forEachValue(
+    int sheet, const CellArea& area,
+    const std::function<void(int row, int column, const formula::Value&)>& visit)
 {
     if (sheet < 0 || size_t(sheet) >= m_parts.size() || !m_parts[size_t(sheet)])
         return;

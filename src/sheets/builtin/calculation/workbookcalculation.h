@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheets/builtin/sheet/celldata.h"
 #include "sheets/builtin/calculation/dependencymap.h"
 #include "sheets/builtin/calculation/formulacheck.h"
+#include "sheets/builtin/sheet/celldata.h"
 #include "sheets/builtin/sheet/sheetsplicer.h"
 
 #include "formula/cellsource.h"
@@ -17,7 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class DefinedNames;
 class SharedStrings;
@@ -39,23 +40,26 @@ class SheetPart;
 // reference...), a volatile one (NOW, RAND, OFFSET...) and a data table keep
 // their cached results; once something they read may have changed (for volatile
 // ones, data tables and formulas whose references are not known, once anything
-// changed) they are not current, and neither is any formula that reads them. Circular references keep their cached results and
-// are not current either. On save, calculated results are written, results not
-// current are cleared for the application to calculate.
-class WorkbookCalculation : public formula::CellSource {
+// changed) they are not current, and neither is any formula that reads them. Circular references
+// keep their cached results and are not current either. On save, calculated results are written,
+// results not current are cleared for the application to calculate.
+class WorkbookCalculation : public formula::CellSource
+{
 public:
     // The parts (null for sheets that are not worksheets), strings and names stay
     // owned by the document and outlive this. `cachedResultsStale`: the workbook
     // asks for a full calculation when opened, so no cached result is trusted.
-    WorkbookCalculation(const std::vector<std::unique_ptr<SheetPart>>& parts, const SharedStrings& strings,
-                        const DefinedNames& names, bool date1904, bool cachedResultsStale);
+    WorkbookCalculation(const std::vector<std::unique_ptr<SheetPart>>& parts,
+                        const SharedStrings& strings, const DefinedNames& names, bool date1904,
+                        bool cachedResultsStale);
     ~WorkbookCalculation() override;
 
     // Whether a read of the cell may need the formula engine: a stored formula
     // (`data.hasFormula`) or a cell of an array formula.
     bool mayHoldResult(int sheet, const CellData& data) const
     {
-        return data.hasFormula || (size_t(sheet) < m_hasArrays.size() && m_hasArrays[size_t(sheet)]);
+        return data.hasFormula ||
+               (size_t(sheet) < m_hasArrays.size() && m_hasArrays[size_t(sheet)]);
     }
     // Puts the formula's current result into `data` (read from the part) when it
     // differs from the cached one.
@@ -79,8 +83,9 @@ public:
     // formula::CellSource
     formula::Value cellValue(int sheet, int row, int column) override;
     CellArea usedArea(int sheet) override;
-    void forEachValue(int sheet, const CellArea& area,
-                      const std::function<void(int row, int column, const formula::Value&)>& visit) override;
+    void forEachValue(
+        int sheet, const CellArea& area,
+        const std::function<void(int row, int column, const formula::Value&)>& visit) override;
     bool date1904() const override { return m_date1904; }
 
 private:
@@ -90,27 +95,27 @@ private:
     // keep a hundred thousand parsed formulas. Formulas are parsed once to learn
     // what they read, and again from the sheet when calculated.
     struct Cell {
-        quint64 key;  // (row << 16) | column
+        quint64 key; // (row << 16) | column
         quint16 sheet;
         State state;
         Saved saved;
-        bool computed : 1;    // m_values holds its result
-        bool calculable : 1;  // the engine can calculate it
-        bool fixed : 1;       // volatile or a data table: goes stale at the first change
-        bool array : 1;       // a cell of an array formula (see m_arrayCells)
+        bool computed : 1;   // m_values holds its result
+        bool calculable : 1; // the engine can calculate it
+        bool fixed : 1;      // volatile or a data table: goes stale at the first change
+        bool array : 1;      // a cell of an array formula (see m_arrayCells)
     };
     static_assert(sizeof(Cell) == 16);
     struct ArrayCell {
-        int master;  // the cell holding the formula
+        int master; // the cell holding the formula
         int rowOffset;
         int columnOffset;
     };
     struct SheetIndex {
-        size_t begin = 0, end = 0;        // its cells in m_cells, sorted by key
-        std::vector<int> byColumn;        // its cells by column, then row
-        QList<CellArea> arrays;           // multi-cell array formulas and data tables
-        std::optional<CellArea> used;     // the used range, while known
-        mutable size_t hint = 0;          // the cell found last, or before where it was looked for
+        size_t begin = 0, end = 0;    // its cells in m_cells, sorted by key
+        std::vector<int> byColumn;    // its cells by column, then row
+        QList<CellArea> arrays;       // multi-cell array formulas and data tables
+        std::optional<CellArea> used; // the used range, while known
+        mutable size_t hint = 0;      // the cell found last, or before where it was looked for
     };
 
     void build();
@@ -132,12 +137,12 @@ private:
     bool m_cachedResultsStale;
     bool m_built = false;
     bool m_changed = false;
-    bool m_taint = false;  // the evaluation under way read something not current
+    bool m_taint = false; // the evaluation under way read something not current
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, ArrayCell> m_arrayCells;
-    std::unordered_map<int, formula::Value> m_values;  // results calculated and still shown
-    std::unordered_map<int, formula::Formula> m_programs;  // by the cell holding the text
+    std::unordered_map<int, formula::Value> m_values;     // results calculated and still shown
+    std::unordered_map<int, formula::Formula> m_programs; // by the cell holding the text
     std::vector<int> m_programOrder;                      // oldest first
     std::vector<SheetIndex> m_sheets;
     std::vector<char> m_hasArrays;
@@ -145,7 +150,7 @@ private:
     // Per node: every formula reading it is already dirty or not current, so a
     // write there has nothing left to mark.
     std::vector<char> m_saturated;
-    std::vector<std::pair<int, quint64>> m_work;  // cells whose readers are being marked
+    std::vector<std::pair<int, quint64>> m_work; // cells whose readers are being marked
 
     // The values of an area read again and again (the table of a thousand lookups)
     // are kept while none of its cells changes.
@@ -158,13 +163,13 @@ private:
     };
     struct AreaValues {
         AreaKey area;
-        std::vector<std::pair<quint64, formula::Value>> values;  // non-empty cells, row by row
-        bool tainted = false;  // read something not current
+        std::vector<std::pair<quint64, formula::Value>> values; // non-empty cells, row by row
+        bool tainted = false;                                   // read something not current
     };
     std::shared_ptr<const AreaValues> keptValues(int sheet, const CellArea& area);
     void forgetKeptValues(int sheet, int row, int column);
-    std::unordered_map<AreaKey, int, AreaKeyHash> m_areaReads;  // areas read once, by how often
-    std::vector<std::shared_ptr<const AreaValues>> m_kept;      // oldest first
+    std::unordered_map<AreaKey, int, AreaKeyHash> m_areaReads; // areas read once, by how often
+    std::vector<std::shared_ptr<const AreaValues>> m_kept;     // oldest first
 };
 
 } // namespace padwell::builtin

@@ -3,7 +3,8 @@
 #include "sheets/builtin/package/package.h"
 #include "sheets/builtin/xml/xmldom.h"
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 ContentTypes::ContentTypes(const QByteArray& xml)
 {
@@ -12,8 +13,9 @@ ContentTypes::ContentTypes(const QByteArray& xml)
         return;
     for (pugi::xml_node node : XmlDom::root(doc).children()) {
         if (XmlDom::is(node, "Override"))
-            m_overrides.insert(Package::normalized(XmlDom::text(node.attribute("PartName").value())),
-                               XmlDom::text(node.attribute("ContentType").value()));
+            m_overrides.insert(
+                Package::normalized(XmlDom::text(node.attribute("PartName").value())),
+                XmlDom::text(node.attribute("ContentType").value()));
         else if (XmlDom::is(node, "Default"))
             m_defaults.insert(XmlDom::text(node.attribute("Extension").value()).toLower(),
                               XmlDom::text(node.attribute("ContentType").value()));
@@ -38,15 +40,17 @@ QByteArray ContentTypes::withoutOverride(const QByteArray& xml, const QString& p
     pugi::xml_node root = XmlDom::root(doc);
     for (pugi::xml_node node = root.first_child(); node;) {
         pugi::xml_node next = node.next_sibling();
-        if (XmlDom::is(node, "Override")
-            && Package::normalized(XmlDom::text(node.attribute("PartName").value())) == Package::normalized(part))
+        if (XmlDom::is(node, "Override") &&
+            Package::normalized(XmlDom::text(node.attribute("PartName").value())) ==
+                Package::normalized(part))
             root.remove_child(node);
         node = next;
     }
     return XmlDom::save(doc);
 }
 
-QByteArray ContentTypes::withOverride(const QByteArray& xml, const QString& part, const QString& type)
+QByteArray ContentTypes::withOverride(const QByteArray& xml, const QString& part,
+                                      const QString& type)
 {
     pugi::xml_document doc;
     if (!XmlDom::load(doc, withoutOverride(xml, part)))

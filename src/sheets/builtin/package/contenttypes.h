@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QString>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // [Content_Types].xml: the media type of every part, by override or by extension.
-class ContentTypes {
+class ContentTypes
+{
 public:
     ContentTypes() = default;
     explicit ContentTypes(const QByteArray& xml);
@@ -20,8 +22,8 @@ public:
     static QByteArray withOverride(const QByteArray& xml, const QString& part, const QString& type);
 
 private:
-    QHash<QString, QString> m_overrides;  // normalized part name -> type
-    QHash<QString, QString> m_defaults;   // lower-case extension -> type
+    QHash<QString, QString> m_overrides; // normalized part name -> type
+    QHash<QString, QString> m_defaults;  // lower-case extension -> type
 };
 
 } // namespace padwell::builtin

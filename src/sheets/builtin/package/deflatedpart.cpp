@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 // A large part is cut into blocks deflated side by side, each primed with the last
 // 32 KiB before it so matches reach back across the cut as in one stream; all but
@@ -25,10 +27,10 @@ constexpr size_t kMaxInFlight = 4;
 
 struct Block {
     QByteArray input;
-    QByteArray dictionary;  // the bytes just before `input`
+    QByteArray dictionary; // the bytes just before `input`
     bool last = false;
     QByteArray output;
-    quint32 crc = 0;  // of `input`
+    quint32 crc = 0; // of `input`
     qsizetype length = 0;
     std::exception_ptr error;
     bool done = false;
@@ -37,11 +39,13 @@ struct Block {
 void deflateBlock(Block& block)
 {
     block.length = block.input.size();
-    block.crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.input.constData()),
-                              uInt(block.input.size())));
+    block.crc =
+        quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.input.constData()),
+                      uInt(block.input.size())));
     z_stream z{};
     // Negative window bits: raw deflate, as zip entries hold it (no zlib header).
-    if (deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
         throw std::runtime_error("deflate cannot start");
     if (!block.dictionary.isEmpty())
         deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(block.dictionary.constData()),
@@ -78,10 +82,10 @@ struct DeflatedPart::Stream {
     QByteArray lastTail; // the last kDictionarySize bytes of the blocks cut so far
 
     std::mutex lock;
-    std::condition_variable work;      // a block waits, or the workers are to stop
-    std::condition_variable finished;  // a block is done
-    std::deque<std::unique_ptr<Block>> queue;  // in stream order, not yet joined
-    size_t firstWaiting = 0;  // queue[firstWaiting..] wait for a worker
+    std::condition_variable work;             // a block waits, or the workers are to stop
+    std::condition_variable finished;         // a block is done
+    std::deque<std::unique_ptr<Block>> queue; // in stream order, not yet joined
+    size_t firstWaiting = 0;                  // queue[firstWaiting..] wait for a worker
     bool stop = false;
     std::vector<std::thread> workers;
 

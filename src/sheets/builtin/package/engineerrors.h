@@ -4,11 +4,13 @@
 
 #include <QString>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // Every failure text of the built-in engine. `file` is the workbook's path; the
 // description names its file name, the detail keeps the full path and the facts.
-namespace EngineErrors {
+namespace EngineErrors
+{
 
 Error fileNotFound(const QString& file);
 Error cannotRead(const QString& file, const QString& reason);

@@ -13,9 +13,11 @@
 
 #include <cstring>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 const QByteArray kOleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
@@ -91,12 +93,13 @@ QByteArray toUtf8Xml(const QByteArray& bytes, bool& converted)
 // entry.
 struct PrecompressedSource {
     const DeflatedPart* part = nullptr;
-    size_t chunk = 0;        // the piece being read
-    qsizetype position = 0;  // within it
+    size_t chunk = 0;       // the piece being read
+    qsizetype position = 0; // within it
     zip_error_t error;
 };
 
-zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length,
+                                  zip_source_cmd_t command)
 {
     auto* source = static_cast<PrecompressedSource*>(state);
     const std::vector<QByteArray>& chunks = source->part->chunks();
@@ -109,8 +112,10 @@ zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, 
         zip_int64_t copied = 0;
         while (zip_uint64_t(copied) < length && source->chunk < chunks.size()) {
             const QByteArray& bytes = chunks[source->chunk];
-            const qsizetype n = std::min<qsizetype>(qsizetype(length - zip_uint64_t(copied)), bytes.size() - source->position);
-            std::memcpy(static_cast<char*>(data) + copied, bytes.constData() + source->position, size_t(n));
+            const qsizetype n = std::min<qsizetype>(qsizetype(length - zip_uint64_t(copied)),
+                                                    bytes.size() - source->position);
+            std::memcpy(static_cast<char*>(data) + copied, bytes.constData() + source->position,
+                        size_t(n));
             copied += n;
             source->position += n;
             if (source->position == bytes.size()) {
@@ -125,8 +130,8 @@ zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, 
     case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
-            | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
         st->size = zip_uint64_t(source->part->size());
         st->comp_size = zip_uint64_t(source->part->compressedSize());
         st->comp_method = ZIP_CM_DEFLATE;
@@ -142,8 +147,9 @@ zip_int64_t precompressedCallback(void* state, void* data, zip_uint64_t length, 
         delete source;
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
     default:
         zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -280,7 +286,8 @@ QByteArray Package::readEntry(qint64 index, const QString& part)
         const int code = zip_error_code_zip(zip_get_error(m_zip));
         if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
             throw EngineErrors::passwordProtected(m_path);
-        throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+        throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": ") +
+                                                       QString::fromUtf8(zip_strerror(m_zip)));
     }
     QByteArray data;
     // One byte more than the declared size leaves room for the read that finds the
@@ -291,7 +298,8 @@ QByteArray Package::readEntry(qint64 index, const QString& part)
     qint64 total = 0;
     for (;;) {
         if (data.capacity() <= total)
-            data.reserve(qsizetype(std::min<qint64>(std::max<qint64>(total * 2, total + chunk), limit + chunk)));
+            data.reserve(qsizetype(
+                std::min<qint64>(std::max<qint64>(total * 2, total + chunk), limit + chunk)));
         const qint64 room = std::min<qint64>(chunk, data.capacity() - total);
         data.resize(qsizetype(total + room));
         const zip_int64_t got = zip_fread(entry, data.data() + total, zip_uint64_t(room));
@@ -307,7 +315,10 @@ QByteArray Package::readEntry(qint64 index, const QString& part)
         // at the first byte past what it declared, not at the far larger limit.
         if ((st.valid & ZIP_STAT_SIZE) && total > qint64(st.size)) {
             zip_fclose(entry);
-            throw EngineErrors::damagedArchive(m_path, part + QStringLiteral(": it unpacks to more than the %1 bytes its header declares").arg(st.size));
+            throw EngineErrors::damagedArchive(
+                m_path,
+                part + QStringLiteral(": it unpacks to more than the %1 bytes its header declares")
+                           .arg(st.size));
         }
         if (total > limit) {
             zip_fclose(entry);
@@ -344,19 +355,23 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
         // A refused write is the file system's cause; anything else is the package's.
         if (sink.writeError())
             return ReplacingFile::causeOf(sink.writeError(), file.folder());
-        return QStringLiteral("the package could not be written (%1)").arg(QString::fromUtf8(zip_strerror(archive)));
+        return QStringLiteral("the package could not be written (%1)")
+            .arg(QString::fromUtf8(zip_strerror(archive)));
     };
 
     zip_source_t* sinkSource = sink.source();
     zip_error_t openError;
     zip_error_init(&openError);
-    zip_t* out = sinkSource ? zip_open_from_source(sinkSource, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    zip_t* out = sinkSource
+                     ? zip_open_from_source(sinkSource, ZIP_CREATE | ZIP_TRUNCATE, &openError)
+                     : nullptr;
     if (!out) {
         const QString reason = QString::fromUtf8(zip_error_strerror(&openError));
         zip_error_fini(&openError);
         if (sinkSource)
             zip_source_free(sinkSource);
-        throw EngineErrors::saveFailed(target, QStringLiteral("the package could not be written (%1)").arg(reason));
+        throw EngineErrors::saveFailed(
+            target, QStringLiteral("the package could not be written (%1)").arg(reason));
     }
     zip_error_fini(&openError);
     auto fail = [&](const QString& reason) {
@@ -369,7 +384,8 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
         const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (!rawName)
             continue;
-        const QString key = normalized(QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
+        const QString key =
+            normalized(QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
         if (removed.contains(key))
             continue;
         zip_stat_t st;
@@ -406,7 +422,8 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
         zip_source_t* source = precompressedSource(out, part);
         if (!source)
             fail(packageError(out));
-        const zip_int64_t added = zip_file_add(out, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t added =
+            zip_file_add(out, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (added < 0) {
             zip_source_free(source);
             fail(packageError(out));

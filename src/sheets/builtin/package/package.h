@@ -16,7 +16,8 @@
 
 struct zip;
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The zip package of a workbook: reads parts with limits, and writes a new package
 // in which every part not replaced is copied as its original compressed bytes.
@@ -24,7 +25,8 @@ namespace padwell::builtin {
 // Part names are given without a leading slash and with forward slashes
 // ("xl/workbook.xml"); they match entry names case-insensitively, and entries
 // written with backslashes are found too.
-class Package {
+class Package
+{
 public:
     // A part never unpacks to more than this, whatever its zip header says.
     static constexpr qint64 kMaxPartSize = qint64(1) << 30;
@@ -59,10 +61,11 @@ public:
     // Writes a new package at `target`, in the original entry order: the replaced
     // parts as given (already deflated), the removed ones left out, every other entry
     // copied byte for byte with its time stamp. Keys are normalized part names; a key
-    // the package does not hold is a new part, added at the end under that name. Goes through a ReplacingFile, which `expected` is
-    // handed to.
+    // the package does not hold is a new part, added at the end under that name. Goes through a
+    // ReplacingFile, which `expected` is handed to.
     void write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
-               const QSet<QString>& removed, const std::optional<FileStamp>& expected = std::nullopt) const;
+               const QSet<QString>& removed,
+               const std::optional<FileStamp>& expected = std::nullopt) const;
 
     static QString normalized(const QString& part);
 
@@ -76,7 +79,7 @@ private:
 
     QString m_path;
     zip* m_zip = nullptr;
-    QHash<QString, qint64> m_index;  // normalized name -> entry index
+    QHash<QString, qint64> m_index; // normalized name -> entry index
     QSet<QString> m_converted;
     qint64 m_totalRead = 0;
 };

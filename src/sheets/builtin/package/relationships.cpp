@@ -8,7 +8,8 @@
 
 #include <stdexcept>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 bool Relationship::hasType(QStringView last) const
 {
@@ -22,7 +23,8 @@ QString Relationships::partFor(const QString& source)
         return QStringLiteral("_rels/.rels");
     if (slash < 0)
         return QStringLiteral("_rels/") + source + QStringLiteral(".rels");
-    return source.left(slash) + QStringLiteral("/_rels/") + source.mid(slash + 1) + QStringLiteral(".rels");
+    return source.left(slash) + QStringLiteral("/_rels/") + source.mid(slash + 1) +
+           QStringLiteral(".rels");
 }
 
 // Targets are relative to the source part's folder ("worksheets/sheet1.xml",
@@ -62,8 +64,8 @@ Relationships::Relationships(const QByteArray& xml, const QString& source)
         Relationship rel;
         rel.id = XmlDom::text(node.attribute("Id").value());
         rel.type = XmlDom::text(node.attribute("Type").value());
-        rel.external = QString::fromUtf8(node.attribute("TargetMode").value()).compare(
-                           QLatin1String("External"), Qt::CaseInsensitive) == 0;
+        rel.external = QString::fromUtf8(node.attribute("TargetMode").value())
+                           .compare(QLatin1String("External"), Qt::CaseInsensitive) == 0;
         const QString target = XmlDom::text(node.attribute("Target").value());
         rel.target = rel.external ? target : resolve(source, target);
         m_all.append(rel);
@@ -86,7 +88,8 @@ std::optional<Relationship> Relationships::firstOfType(QStringView last) const
     return std::nullopt;
 }
 
-QByteArray Relationships::withoutTarget(const QByteArray& xml, const QString& source, const QString& target)
+QByteArray Relationships::withoutTarget(const QByteArray& xml, const QString& source,
+                                        const QString& target)
 {
     pugi::xml_document doc;
     if (!XmlDom::load(doc, xml))
@@ -94,22 +97,27 @@ QByteArray Relationships::withoutTarget(const QByteArray& xml, const QString& so
     pugi::xml_node root = XmlDom::root(doc);
     for (pugi::xml_node node = root.first_child(); node;) {
         pugi::xml_node next = node.next_sibling();
-        if (node.type() == pugi::node_element && XmlDom::is(node, "Relationship")
-            && QString::fromUtf8(node.attribute("TargetMode").value()).isEmpty()
-            && resolve(source, XmlDom::text(node.attribute("Target").value())) == Package::normalized(target))
+        if (node.type() == pugi::node_element && XmlDom::is(node, "Relationship") &&
+            QString::fromUtf8(node.attribute("TargetMode").value()).isEmpty() &&
+            resolve(source, XmlDom::text(node.attribute("Target").value())) ==
+                Package::normalized(target))
             root.remove_child(node);
         node = next;
     }
     return XmlDom::save(doc);
 }
 
-QByteArray Relationships::withAdded(const QByteArray& xml, const QString& type, const QString& target, QString& id)
+QByteArray Relationships::withAdded(const QByteArray& xml, const QString& type,
+                                    const QString& target, QString& id)
 {
     pugi::xml_document doc;
     if (xml.isEmpty() || !XmlDom::load(doc, xml)) {
         doc.reset();
-        XmlDom::load(doc, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"));
+        XmlDom::load(
+            doc, QByteArrayLiteral(
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<Relationships "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>"));
     }
     pugi::xml_node root = XmlDom::root(doc);
     QSet<QString> taken;

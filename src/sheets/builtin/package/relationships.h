@@ -6,12 +6,13 @@
 
 #include <optional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 struct Relationship {
     QString id;
     QString type;
-    QString target;  // the part name it resolves to, normalized (or the URI when external)
+    QString target; // the part name it resolves to, normalized (or the URI when external)
     bool external = false;
 
     // Relationship types differ between transitional and strict packages only in
@@ -20,7 +21,8 @@ struct Relationship {
 };
 
 // A relationships part (_rels/*.rels): where one part's references lead.
-class Relationships {
+class Relationships
+{
 public:
     Relationships() = default;
     // `source` is the part whose relationships these are ("" for the package).
@@ -34,11 +36,13 @@ public:
     std::optional<Relationship> firstOfType(QStringView last) const;
 
     // The relationships part without the relationships that lead to `target`.
-    static QByteArray withoutTarget(const QByteArray& xml, const QString& source, const QString& target);
+    static QByteArray withoutTarget(const QByteArray& xml, const QString& source,
+                                    const QString& target);
 
     // The relationships part with one more relationship, whose new id is returned in
     // `id`; `xml` empty makes a new part.
-    static QByteArray withAdded(const QByteArray& xml, const QString& type, const QString& target, QString& id);
+    static QByteArray withAdded(const QByteArray& xml, const QString& type, const QString& target,
+                                QString& id);
 
     static QString resolve(const QString& source, const QString& target);
 

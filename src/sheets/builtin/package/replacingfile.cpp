@@ -16,9 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 ReplacingFile::TestHooks& hooks()
 {
@@ -45,7 +47,8 @@ QByteArray temporaryName(const QString& folder, const QString& fileName)
 
 std::optional<FileStamp> FileStamp::of(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(encoded(path).constData(), &st) != 0)
         return std::nullopt;
     return FileStamp{st.st_dev, st.st_ino, qint64(st.st_size),
@@ -62,7 +65,8 @@ QString ReplacingFile::finalTarget(const QString& path)
     QString current = QFileInfo(path).absoluteFilePath();
     // As many links as the system itself follows before it gives up (ELOOP).
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
+        struct stat st {
+        };
         if (::lstat(encoded(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
         char buffer[4096];
@@ -70,7 +74,8 @@ QString ReplacingFile::finalTarget(const QString& path)
         if (n <= 0 || size_t(n) >= sizeof buffer)
             return current;
         const QString link = QFile::decodeName(QByteArray(buffer, n));
-        current = QDir::cleanPath(QFileInfo(link).isAbsolute() ? link : QFileInfo(current).absolutePath() + u'/' + link);
+        current = QDir::cleanPath(
+            QFileInfo(link).isAbsolute() ? link : QFileInfo(current).absolutePath() + u'/' + link);
     }
     return current;
 }
@@ -78,7 +83,8 @@ QString ReplacingFile::finalTarget(const QString& path)
 void ReplacingFile::refuseReadOnly(const QString& path, const QString& finalTarget)
 {
     const QByteArray file = encoded(finalTarget);
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     // The mode bits first: a process with every right (root) may write anything,
@@ -95,12 +101,15 @@ QString ReplacingFile::causeOf(int error, const QString& folder)
         return QStringLiteral("no space left on the device");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied on the folder \"%1\"").arg(QDir::toNativeSeparators(folder));
+        return QStringLiteral("permission denied on the folder \"%1\"")
+            .arg(QDir::toNativeSeparators(folder));
     case EROFS:
-        return QStringLiteral("the folder \"%1\" is on a read-only file system").arg(QDir::toNativeSeparators(folder));
+        return QStringLiteral("the folder \"%1\" is on a read-only file system")
+            .arg(QDir::toNativeSeparators(folder));
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("the folder \"%1\" does not exist").arg(QDir::toNativeSeparators(folder));
+        return QStringLiteral("the folder \"%1\" does not exist")
+            .arg(QDir::toNativeSeparators(folder));
     case EIO:
         return QStringLiteral("the device reported an input/output error");
     default: {
@@ -113,7 +122,8 @@ QString ReplacingFile::causeOf(int error, const QString& folder)
 }
 
 ReplacingFile::ReplacingFile(const QString& target)
-    : m_target(target), m_finalTarget(finalTarget(target)), m_folder(QFileInfo(m_finalTarget).absolutePath())
+    : m_target(target), m_finalTarget(finalTarget(target)),
+      m_folder(QFileInfo(m_finalTarget).absolutePath())
 {
     refuseReadOnly(target, m_finalTarget);
     if (hooks().createError)
@@ -192,7 +202,8 @@ bool ReplacingFile::write(const void* data, size_t length)
 void ReplacingFile::commit(const std::optional<FileStamp>& expected)
 {
     const QByteArray target = encoded(m_finalTarget);
-    struct stat old {};
+    struct stat old {
+    };
     if (::stat(target.constData(), &old) == 0) {
         // Owner first: changing it clears set-user-ID bits the mode then restores.
         // Only a privileged process may give a file away; the group alone may still
@@ -224,8 +235,9 @@ void ReplacingFile::commit(const std::optional<FileStamp>& expected)
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < 100 && m_tempName.isEmpty(); ++attempt) {
             const QByteArray name = temporaryName(m_folder, fileName);
-            int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
-            if (linked != 0 && errno == ENOENT)  // no /proc: the call for privileged processes
+            int linked =
+                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT) // no /proc: the call for privileged processes
                 linked = ::linkat(m_fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
             if (linked == 0) {
                 m_tempName = name;

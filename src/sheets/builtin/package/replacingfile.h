@@ -7,7 +7,8 @@
 
 #include <sys/types.h>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // Which file a path names, and the state it was in: a file replaced by another
 // program (a new file renamed over the old one, as most editors save) has another
@@ -33,7 +34,8 @@ struct FileStamp {
 // (O_TMPFILE), so even a killed program leaves nothing behind; otherwise it is a
 // hidden file that SIGINT and SIGTERM remove. Every failure throws padwell::Error
 // naming `target` and the cause in plain words; nothing is left behind then either.
-class ReplacingFile {
+class ReplacingFile
+{
 public:
     // Seams for tests of the save path; unset in the program.
     struct TestHooks {
@@ -78,12 +80,12 @@ private:
     [[noreturn]] void fail(const QString& cause);
     void discard();
 
-    QString m_target;       // as the caller named it, for messages
-    QString m_finalTarget;  // the file replaced
+    QString m_target;      // as the caller named it, for messages
+    QString m_finalTarget; // the file replaced
     QString m_folder;
     int m_fd = -1;
     bool m_unnamed = false;
-    QByteArray m_tempName;  // of a named temporary file
+    QByteArray m_tempName; // of a named temporary file
     int m_slot = -1;
 };
 

@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 struct Slot {
     std::atomic<bool> used{false};
@@ -17,7 +19,7 @@ struct Slot {
 };
 
 Slot g_slots[TemporaryFiles::kSlots];
-std::mutex g_claim;  // between threads only; the handler never takes it
+std::mutex g_claim; // between threads only; the handler never takes it
 struct sigaction g_previousInt;
 struct sigaction g_previousTerm;
 
@@ -44,7 +46,8 @@ void removeRegistered(int signal)
 
 void installHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = removeRegistered;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

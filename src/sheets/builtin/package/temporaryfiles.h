@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // Named temporary files that an interrupted program must not leave behind. While a
 // name is registered, SIGINT and SIGTERM remove the file before the signal takes its
@@ -10,7 +11,8 @@ namespace padwell::builtin {
 //
 // The list is a fixed table written before a slot is marked in use, so the signal
 // handler reads it without locks or allocation.
-class TemporaryFiles {
+class TemporaryFiles
+{
 public:
     static constexpr int kSlots = 64;
     static constexpr int kMaxPath = 4096;

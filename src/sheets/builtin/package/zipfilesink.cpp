@@ -6,7 +6,8 @@
 
 #include <unistd.h>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 ZipFileSink::ZipFileSink(ReplacingFile& file) : m_file(file)
 {
@@ -23,7 +24,8 @@ zip_source_t* ZipFileSink::source()
     return zip_source_function_create(callback, this, nullptr);
 }
 
-zip_int64_t ZipFileSink::callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+zip_int64_t ZipFileSink::callback(void* state, void* data, zip_uint64_t length,
+                                  zip_source_cmd_t command)
 {
     auto* sink = static_cast<ZipFileSink*>(state);
     switch (command) {
@@ -61,8 +63,9 @@ zip_int64_t ZipFileSink::callback(void* state, void* data, zip_uint64_t length, 
         sink->m_length = std::max(sink->m_length, sink->m_position);
         return zip_int64_t(length);
     case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(sink->m_position), zip_uint64_t(sink->m_length),
-                                                              data, length, &sink->m_error);
+        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(sink->m_position),
+                                                              zip_uint64_t(sink->m_length), data,
+                                                              length, &sink->m_error);
         if (to < 0)
             return -1;
         if (::lseek(sink->m_file.descriptor(), off_t(to), SEEK_SET) < 0) {

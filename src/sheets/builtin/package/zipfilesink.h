@@ -2,14 +2,16 @@
 
 #include <zip.h>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class ReplacingFile;
 
 // A libzip source that writes a new archive into a ReplacingFile, so the archive
 // goes straight into the file that replaces the target, with no temporary file of
 // libzip's own. Opened with ZIP_CREATE | ZIP_TRUNCATE it starts empty.
-class ZipFileSink {
+class ZipFileSink
+{
 public:
     explicit ZipFileSink(ReplacingFile& file);
     ~ZipFileSink();
@@ -23,13 +25,14 @@ public:
     int writeError() const { return m_writeError; }
 
 private:
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command);
 
     ReplacingFile& m_file;
     zip_error_t m_error;
     int m_writeError = 0;
-    zip_int64_t m_length = 0;    // bytes in the file
-    zip_int64_t m_position = 0;  // where the next write goes
+    zip_int64_t m_length = 0;   // bytes in the file
+    zip_int64_t m_position = 0; // where the next write goes
 };
 
 } // namespace padwell::builtin

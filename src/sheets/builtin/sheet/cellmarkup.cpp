@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 double CellMarkup::number(QByteArrayView text, bool& ok)
 {
@@ -41,7 +42,9 @@ CellMarkup::Parts CellMarkup::read(QByteArrayView span, bool wantFormulaText)
             break;
         const QByteArrayView name = tag.localName();
         if (name == "rPh") {
-            phonetic += tag.kind == XmlTag::Kind::Open ? 1 : tag.kind == XmlTag::Kind::Close ? -1 : 0;
+            phonetic += tag.kind == XmlTag::Kind::Open    ? 1
+                        : tag.kind == XmlTag::Kind::Close ? -1
+                                                          : 0;
         } else if (name == "f" && tag.kind != XmlTag::Kind::Close) {
             Formula f;
             f.type = tag.attribute("t").value_or(QByteArrayView()).toByteArray();
@@ -80,13 +83,15 @@ CellMarkup::Parts CellMarkup::read(QByteArrayView span, bool wantFormulaText)
             if (textEnd < 0)
                 break;
             if (phonetic == 0)
-                parts.inlineText += XmlText::unescapeCellText(span.sliced(textStart, textEnd - textStart));
+                parts.inlineText +=
+                    XmlText::unescapeCellText(span.sliced(textStart, textEnd - textStart));
         }
     }
     return parts;
 }
 
-namespace {
+namespace
+{
 
 // The type and value of a cell in the shape nearly every stored cell has, matched
 // exactly after its start tag: <c r="A1" s="1" t="s"><v>12</v></c> or <c r="A1"/>.
@@ -96,7 +101,8 @@ bool readPlainCell(QByteArrayView span, QByteArrayView& type, std::optional<QByt
 {
     XmlScanner scanner(span);
     XmlTag tag;
-    if (!scanner.next(tag) || tag.start != 0 || tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close)
+    if (!scanner.next(tag) || tag.start != 0 || tag.kind == XmlTag::Kind::Other ||
+        tag.kind == XmlTag::Kind::Close)
         return false;
     type = tag.attribute("t").value_or(QByteArrayView());
     if (tag.kind == XmlTag::Kind::Empty) {
@@ -120,7 +126,8 @@ bool readPlainCell(QByteArrayView span, QByteArrayView& type, std::optional<QByt
         return false;
     const QByteArrayView text = rest.first(textEnd);
     rest = rest.sliced(textEnd);
-    if (!take("</") || !take(prefix) || !take("v></") || !take(name) || !take(">") || !rest.isEmpty())
+    if (!take("</") || !take(prefix) || !take("v></") || !take(name) || !take(">") ||
+        !rest.isEmpty())
         return false;
     value = text;
     return true;
@@ -145,7 +152,7 @@ CellData CellMarkup::decode(QByteArrayView span, int style, const SharedStrings&
             return data;
         }
     } else if (type == "inlineStr") {
-        data.kind = CellData::Kind::Text;  // an inline string without its <is>: no text
+        data.kind = CellData::Kind::Text; // an inline string without its <is>: no text
         return data;
     }
     if (!value)
@@ -155,7 +162,9 @@ CellData CellMarkup::decode(QByteArrayView span, int style, const SharedStrings&
         bool ok = false;
         const double index = number(v, ok);
         data.kind = CellData::Kind::Text;
-        data.text = ok && index >= 0 && index < double(strings.count()) ? strings.at(qsizetype(index)) : QString();
+        data.text = ok && index >= 0 && index < double(strings.count())
+                        ? strings.at(qsizetype(index))
+                        : QString();
     } else if (type == "str" || type == "d") {
         data.kind = CellData::Kind::Text;
         data.text = XmlText::unescapeCellText(v);
@@ -179,17 +188,20 @@ CellData CellMarkup::decode(QByteArrayView span, int style, const SharedStrings&
     return data;
 }
 
-namespace {
+namespace
+{
 
 // Writes markup through a pointer into room made once. A changed cell's element is a
 // dozen short pieces, and as many QByteArray appends cost more than the rest of a
 // save together.
-class MarkupWriter {
+class MarkupWriter
+{
 public:
     // Room for the markup around a text, whatever the prefix and the numbers.
     static qsizetype room(const QByteArray& prefix) { return 160 + 6 * prefix.size(); }
 
-    MarkupWriter(QByteArray& out, const QByteArray& prefix) : m_out(out), m_prefix(prefix.constData(), prefix.size())
+    MarkupWriter(QByteArray& out, const QByteArray& prefix)
+        : m_out(out), m_prefix(prefix.constData(), prefix.size())
     {
         const qsizetype used = out.size();
         out.resize(used + room(prefix));
@@ -210,8 +222,7 @@ public:
         *m_at++ = c;
         return *this;
     }
-    template <typename Number>
-    MarkupWriter& number(Number value)
+    template <typename Number> MarkupWriter& number(Number value)
     {
         m_at = std::to_chars(m_at, m_at + 32, value).ptr;
         return *this;
@@ -230,7 +241,8 @@ private:
 // What a written cell becomes: <c r="B2" s="5" t="inlineStr"><is><t>text</t></is></c>.
 // Strings go inline, so the shared string table (and every other part) stays as it
 // was; the application moves them into its table the next time it saves.
-void CellMarkup::append(QByteArray& out, const QByteArray& prefix, int row, int column, const CellData& data)
+void CellMarkup::append(QByteArray& out, const QByteArray& prefix, int row, int column,
+                        const CellData& data)
 {
     char letters[4];
     int lettersCount = 0;

@@ -8,16 +8,18 @@
 
 #include <optional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class SharedStrings;
 
 // The markup of one <c> element: what the engine reads from a stored cell, and the
 // element a changed cell is written as.
-class CellMarkup {
+class CellMarkup
+{
 public:
     struct Formula {
-        QByteArray type;  // "", "shared", "array", "dataTable"
+        QByteArray type; // "", "shared", "array", "dataTable"
         QByteArray ref;
         QByteArray si;
         QString text;
@@ -41,7 +43,8 @@ public:
     static CellData decode(QByteArrayView span, int style, const SharedStrings& strings);
     // Appends the element for `data` at (row, column); `prefix` is the namespace
     // prefix the sheet's elements carry ("x:" or empty).
-    static void append(QByteArray& out, const QByteArray& prefix, int row, int column, const CellData& data);
+    static void append(QByteArray& out, const QByteArray& prefix, int row, int column,
+                       const CellData& data);
     // A number as cells store it (a leading '+' allowed); `ok` is false otherwise.
     static double number(QByteArrayView text, bool& ok);
 };

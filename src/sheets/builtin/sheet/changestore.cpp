@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 bool holdsText(CellData::Kind kind)
 {
@@ -31,7 +33,8 @@ ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
     if (m_sorted > 0 && key > m_records[m_sorted - 1].key && m_sorted == m_records.size())
         return nullptr;
     const auto end = m_records.begin() + qsizetype(m_sorted);
-    const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
+    const auto it = std::lower_bound(m_records.begin(), end, key,
+                                     [](const Record& r, quint64 k) { return r.key < k; });
     if (it != end && it->key == key)
         return it->removed ? nullptr : &*it;
     for (size_t i = m_sorted; i < m_records.size(); ++i)
@@ -52,7 +55,8 @@ CellData ChangeStore::data(const Record& record) const
     data.style = int(record.style);
     if (holdsText(data.kind)) {
         if (record.text.length > 0)
-            data.text = QString::fromUtf8(m_text.constData() + record.text.offset, qsizetype(record.text.length));
+            data.text = QString::fromUtf8(m_text.constData() + record.text.offset,
+                                          qsizetype(record.text.length));
     } else {
         data.number = record.number;
     }
@@ -78,7 +82,8 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
         record.number = data.number;
     }
     // A walk writes each cell after the last: no search for those.
-    const bool inOrder = m_sorted == m_records.size() && (m_records.empty() || m_records.back().key < key);
+    const bool inOrder =
+        m_sorted == m_records.size() && (m_records.empty() || m_records.back().key < key);
     if (!inOrder) {
         if (Record* existing = findMutable(key)) {
             *existing = record;
@@ -86,7 +91,8 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
         }
         // A removed record of the same key in the sorted part is reused in place.
         const auto end = m_records.begin() + qsizetype(m_sorted);
-        const auto it = std::lower_bound(m_records.begin(), end, key, [](const Record& r, quint64 k) { return r.key < k; });
+        const auto it = std::lower_bound(m_records.begin(), end, key,
+                                         [](const Record& r, quint64 k) { return r.key < k; });
         if (it != end && it->key == key) {
             ++m_live;
             *it = record;
@@ -123,8 +129,10 @@ void ChangeStore::normalize() const
 {
     if (m_sorted == m_records.size())
         return;
-    std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.key < b.key; });
-    m_records.erase(std::remove_if(m_records.begin(), m_records.end(), [](const Record& r) { return r.removed; }),
+    std::stable_sort(m_records.begin(), m_records.end(),
+                     [](const Record& a, const Record& b) { return a.key < b.key; });
+    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                   [](const Record& r) { return r.removed; }),
                     m_records.end());
     m_sorted = m_records.size();
 }
@@ -137,10 +145,12 @@ void ChangeStore::forEach(const std::function<void(const Record&)>& visit) const
             visit(record);
 }
 
-void ChangeStore::forEachBetween(quint64 first, quint64 last, const std::function<void(const Record&)>& visit) const
+void ChangeStore::forEachBetween(quint64 first, quint64 last,
+                                 const std::function<void(const Record&)>& visit) const
 {
     normalize();
-    auto it = std::lower_bound(m_records.begin(), m_records.end(), first, [](const Record& r, quint64 k) { return r.key < k; });
+    auto it = std::lower_bound(m_records.begin(), m_records.end(), first,
+                               [](const Record& r, quint64 k) { return r.key < k; });
     for (; it != m_records.end() && it->key <= last; ++it)
         if (!it->removed)
             visit(*it);

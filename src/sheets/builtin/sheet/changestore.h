@@ -7,7 +7,8 @@
 #include <deque>
 #include <functional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // The cells of one sheet changed since opening, kept small: a walk over a million
 // cells changes a million of them, so each costs a 16-byte record plus its text in
@@ -15,7 +16,8 @@ namespace padwell::builtin {
 //
 // Records are kept sorted by key; writes in key order (as the walks make them)
 // append, others wait in a short unsorted tail that is merged when it grows.
-class ChangeStore {
+class ChangeStore
+{
 public:
     struct Record {
         // A cell holds a number or a text, never both: text kinds (Text, Error) keep
@@ -29,9 +31,9 @@ public:
         };
         // (row << 16) | column: 37 bits hold row 1,048,576.
         quint64 key : 37 = 0;
-        quint64 style : 22 = 0;  // up to kMaxCellFormat
-        quint64 kind : 3 = 0;    // CellData::Kind
-        quint64 styleOnly : 1 = 0;  // the stored cell with `style` in place of its own
+        quint64 style : 22 = 0;    // up to kMaxCellFormat
+        quint64 kind : 3 = 0;      // CellData::Kind
+        quint64 styleOnly : 1 = 0; // the stored cell with `style` in place of its own
         quint64 removed : 1 = 0;
     };
     static_assert(sizeof(Record) == 16);
@@ -47,7 +49,8 @@ public:
 
     // Answers for keys asked in increasing order by moving forward through the
     // sorted records: a walk over every cell in order costs no search per cell.
-    class Cursor {
+    class Cursor
+    {
     public:
         explicit Cursor(const ChangeStore& store) : m_store(&store) { store.normalize(); }
         const Record* find(quint64 key)
@@ -56,7 +59,8 @@ public:
             while (m_next < records.size() && records[m_next].key < key)
                 ++m_next;
             return m_next < records.size() && records[m_next].key == key && !records[m_next].removed
-                ? &records[m_next] : nullptr;
+                       ? &records[m_next]
+                       : nullptr;
         }
 
     private:
@@ -69,7 +73,8 @@ public:
     // Every change, in key order.
     void forEach(const std::function<void(const Record&)>& visit) const;
     // The changes with keys from `first` to `last`, in key order.
-    void forEachBetween(quint64 first, quint64 last, const std::function<void(const Record&)>& visit) const;
+    void forEachBetween(quint64 first, quint64 last,
+                        const std::function<void(const Record&)>& visit) const;
 
 private:
     Record* findMutable(quint64 key) const;
@@ -79,7 +84,7 @@ private:
     // A deque grows block by block: no moment with the old and the new array both
     // alive, as a growing vector has.
     mutable std::deque<Record> m_records;
-    mutable size_t m_sorted = 0;  // records [0, m_sorted) are sorted by key
+    mutable size_t m_sorted = 0; // records [0, m_sorted) are sorted by key
     QByteArray m_text;
     qsizetype m_live = 0;
 };

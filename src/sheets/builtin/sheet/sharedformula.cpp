@@ -4,9 +4,11 @@
 
 #include <QRegularExpression>
 
-namespace padwell::builtin::SharedFormula {
+namespace padwell::builtin::SharedFormula
+{
 
-namespace {
+namespace
+{
 
 bool isNameChar(QChar c)
 {
@@ -26,7 +28,8 @@ QString moveColumn(bool absolute, int column, int by)
     const int moved = absolute ? column : column + by;
     if (moved < 1 || moved > MaxColumns)
         return {};
-    return (absolute ? QStringLiteral("$") : QString()) + QString::fromLatin1(A1::columnLettersLatin1(moved));
+    return (absolute ? QStringLiteral("$") : QString()) +
+           QString::fromLatin1(A1::columnLettersLatin1(moved));
 }
 
 QString moveRow(bool absolute, qint64 row, int by)
@@ -47,7 +50,8 @@ QString moveToken(const QString& token, bool nextToColon, int rows, int columns,
     isReference = false;
     if (auto m = kCell.match(token); m.hasMatch()) {
         isReference = true;
-        const QString col = moveColumn(!m.captured(1).isEmpty(), columnNumber(m.capturedView(2)), columns);
+        const QString col =
+            moveColumn(!m.captured(1).isEmpty(), columnNumber(m.capturedView(2)), columns);
         const QString row = moveRow(!m.captured(3).isEmpty(), m.captured(4).toLongLong(), rows);
         return col.isEmpty() || row.isEmpty() ? QString() : col + row;
     }
@@ -111,7 +115,8 @@ QString shifted(const QString& formula, int rows, int columns)
                 out += token;
             } else {
                 bool isReference = false;
-                const QString moved = moveToken(token, next == u':' || before == u':', rows, columns, isReference);
+                const QString moved =
+                    moveToken(token, next == u':' || before == u':', rows, columns, isReference);
                 out += isReference && moved.isEmpty() ? QStringLiteral("#REF!") : moved;
             }
             i = j;

@@ -6,9 +6,11 @@
 #include <limits>
 #include <stdexcept>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 // The text of one item's content: <t>plain</t>, or
 // <r><rPr>..</rPr><t>rich </t></r><r><t>text</t></r><rPh><t>ignored</t></rPh>.
@@ -55,7 +57,8 @@ SharedStrings::SharedStrings(QByteArray xml) : m_xml(std::move(xml))
     XmlScanner scanner(m_xml);
     XmlTag tag;
     while (scanner.next(tag)) {
-        if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close || tag.localName() != "si")
+        if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close ||
+            tag.localName() != "si")
             continue;
         if (tag.kind == XmlTag::Kind::Empty) {
             m_items.push_back(Item{quint32(tag.end), 0});
@@ -77,7 +80,8 @@ QString SharedStrings::at(qsizetype index) const
     if (index < 0 || index >= count())
         return {};
     const Item& item = m_items[size_t(index)];
-    return item.length == 0 ? QString() : itemText(QByteArrayView(m_xml).sliced(item.start, item.length));
+    return item.length == 0 ? QString()
+                            : itemText(QByteArrayView(m_xml).sliced(item.start, item.length));
 }
 
 } // namespace padwell::builtin

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // sharedStrings.xml: the texts cells of type "s" point to by index. Rich text runs
 // are joined; phonetic runs (rPh) are reading aids, not part of the text.
@@ -13,7 +14,8 @@ namespace padwell::builtin {
 // The table keeps its XML and where each item is in it, and decodes an item when
 // asked: a table of a million short texts costs its bytes and 8 more per item, not
 // a QString each.
-class SharedStrings {
+class SharedStrings
+{
 public:
     SharedStrings() = default;
     // Fails (std::runtime_error) when the markup is cut off.
@@ -25,8 +27,8 @@ public:
 
 private:
     struct Item {
-        quint32 start;   // after <si>
-        quint32 length;  // up to </si>; 0 for <si/>
+        quint32 start;  // after <si>
+        quint32 length; // up to </si>; 0 for <si/>
     };
     QByteArray m_xml;
     std::vector<Item> m_items;

@@ -1,7 +1,7 @@
 #include "sheets/builtin/sheet/sheetpart.h"
 
-#include "sheets/builtin/sheet/cellmarkup.h"
 #include "ground/a1reference.h"
+#include "sheets/builtin/sheet/cellmarkup.h"
 #include "sheets/builtin/sheet/sharedformula.h"
 #include "sheets/builtin/sheet/sharedstrings.h"
 #include "sheets/builtin/sheet/sheetsplicer.h"
@@ -12,9 +12,11 @@
 #include <limits>
 #include <stdexcept>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 int toInt(QByteArrayView text, int fallback = 0)
 {
@@ -64,7 +66,8 @@ bool contains(const CellArea& area, int row, int column)
 
 } // namespace
 
-SheetPart::SheetPart(QString partName, QByteArray xml) : m_partName(std::move(partName)), m_xml(std::move(xml))
+SheetPart::SheetPart(QString partName, QByteArray xml)
+    : m_partName(std::move(partName)), m_xml(std::move(xml))
 {
     if (m_xml.size() > qsizetype(std::numeric_limits<quint32>::max()))
         throw std::runtime_error("the sheet is too large");
@@ -80,7 +83,8 @@ SheetPart::SheetPart(QString partName, QByteArray xml) : m_partName(std::move(pa
 
     bool ordered = true;
     for (size_t i = 1; i < m_cells.size() && ordered; ++i)
-        ordered = key(m_cells[i - 1].row, m_cells[i - 1].column) < key(m_cells[i].row, m_cells[i].column);
+        ordered =
+            key(m_cells[i - 1].row, m_cells[i - 1].column) < key(m_cells[i].row, m_cells[i].column);
     if (!ordered) {
         m_order.resize(m_cells.size());
         for (size_t i = 0; i < m_cells.size(); ++i)
@@ -110,7 +114,8 @@ void SheetPart::indexPrologue(XmlScanner& scanner)
         } else if (name == "sheetView" && !sheetViewSeen) {
             sheetViewSeen = true;
             int row = 1, column = 1;
-            if (const auto ref = tag.attribute("topLeftCell"); ref && A1::parse(*ref, row, column)) {
+            if (const auto ref = tag.attribute("topLeftCell");
+                ref && A1::parse(*ref, row, column)) {
                 viewTop = row;
                 viewLeft = column;
             }
@@ -121,16 +126,17 @@ void SheetPart::indexPrologue(XmlScanner& scanner)
                 // Split positions are counts of rows and columns, within the sheet.
                 m_frozenTopRow = viewTop;
                 m_frozenLeftColumn = viewLeft;
-                m_frozenRows = std::min(clampedCount(toDouble(tag.attribute("ySplit").value_or("0"), 0.0),
-                                                     MaxRows),
-                                        MaxRows - viewTop);
-                m_frozenColumns = std::min(clampedCount(toDouble(tag.attribute("xSplit").value_or("0"), 0.0),
-                                                        MaxColumns),
-                                           MaxColumns - viewLeft);
+                m_frozenRows = std::min(
+                    clampedCount(toDouble(tag.attribute("ySplit").value_or("0"), 0.0), MaxRows),
+                    MaxRows - viewTop);
+                m_frozenColumns = std::min(
+                    clampedCount(toDouble(tag.attribute("xSplit").value_or("0"), 0.0), MaxColumns),
+                    MaxColumns - viewLeft);
                 m_scrolledTopRow = viewTop + m_frozenRows;
                 m_scrolledLeftColumn = viewLeft + m_frozenColumns;
                 int row = 1, column = 1;
-                if (const auto ref = tag.attribute("topLeftCell"); ref && A1::parse(*ref, row, column)) {
+                if (const auto ref = tag.attribute("topLeftCell");
+                    ref && A1::parse(*ref, row, column)) {
                     // The scrolling pane never shows a frozen cell.
                     m_scrolledTopRow = std::max(row, m_scrolledTopRow);
                     m_scrolledLeftColumn = std::max(column, m_scrolledLeftColumn);
@@ -142,7 +148,8 @@ void SheetPart::indexPrologue(XmlScanner& scanner)
                 m_dimensionEnd = m_dimensionStart + ref->size();
             }
         } else if (name == "sheetFormatPr") {
-            m_defaultColumnWidth = toDouble(tag.attribute("defaultColWidth").value_or("8.43"), 8.43);
+            m_defaultColumnWidth =
+                toDouble(tag.attribute("defaultColWidth").value_or("8.43"), 8.43);
             m_defaultRowHeight = toDouble(tag.attribute("defaultRowHeight").value_or("15"), 15.0);
         } else if (name == "col") {
             Column column;
@@ -195,7 +202,8 @@ void SheetPart::indexSheetData(XmlScanner& scanner)
             const auto ht = tag.attribute("ht");
             const bool empty = tag.kind == XmlTag::Kind::Empty;
             const QByteArrayView hidden = tag.attribute("hidden").value_or("0");
-            m_rows.push_back(Row{quint32(number), quint32(tag.start), quint32(empty ? tag.end - 2 : tag.end),
+            m_rows.push_back(Row{quint32(number), quint32(tag.start),
+                                 quint32(empty ? tag.end - 2 : tag.end),
                                  ht ? rowHeightFrom(toDouble(*ht, -1.0)) : -1.0f, empty,
                                  hidden == "1" || hidden == "true"});
         } else if (sameName(name, "c") && tag.kind != XmlTag::Kind::Close) {
@@ -215,7 +223,8 @@ void SheetPart::indexEpilogue(XmlScanner& scanner)
 {
     XmlTag tag;
     while (scanner.next(tag)) {
-        if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close || tag.localName() != "mergeCell")
+        if (tag.kind == XmlTag::Kind::Other || tag.kind == XmlTag::Kind::Close ||
+            tag.localName() != "mergeCell")
             continue;
         if (const auto ref = tag.attribute("ref")) {
             const auto area = parseArea(*ref);
@@ -250,7 +259,8 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
         XmlTag tag;
         bool closed = false;
         while (scanner.next(tag)) {
-            if (tag.kind == XmlTag::Kind::Close && sameName(tag.qualifiedName, open.qualifiedName)) {
+            if (tag.kind == XmlTag::Kind::Close &&
+                sameName(tag.qualifiedName, open.qualifiedName)) {
                 end = tag.end;
                 closed = true;
                 break;
@@ -282,8 +292,8 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
     // there replaces the element (SheetSplicer finds it by its row's flag).
     if (open.kind == XmlTag::Kind::Empty) {
         const qsizetype assignments = open.attributes.count('=');
-        if ((assignments == 0 || (assignments == 1 && open.attribute("r"))) && !m_rows.empty()
-            && int(m_rows.back().row) == r) {
+        if ((assignments == 0 || (assignments == 1 && open.attribute("r"))) && !m_rows.empty() &&
+            int(m_rows.back().row) == r) {
             m_rows.back().bareCells = true;
             return;
         }
@@ -310,16 +320,20 @@ const SheetPart::Entry* SheetPart::find(int row, int column) const
                 return &m_cells[h + 1];
             }
         }
-        const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), k,
-                                         [](const Entry& e, quint64 k) { return key(e.row, e.column) < k; });
+        const auto it =
+            std::lower_bound(m_cells.begin(), m_cells.end(), k,
+                             [](const Entry& e, quint64 k) { return key(e.row, e.column) < k; });
         const size_t found = size_t(it - m_cells.begin());
-        m_findHint = found < n && key(it->row, it->column) == k ? found : (found > 0 ? found - 1 : 0);
+        m_findHint =
+            found < n && key(it->row, it->column) == k ? found : (found > 0 ? found - 1 : 0);
         return found < n && key(it->row, it->column) == k ? &*it : nullptr;
     }
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), k, [this](quint32 i, quint64 k) {
-        return key(m_cells[i].row, m_cells[i].column) < k;
-    });
-    return it != m_order.end() && key(m_cells[*it].row, m_cells[*it].column) == k ? &m_cells[*it] : nullptr;
+    const auto it =
+        std::lower_bound(m_order.begin(), m_order.end(), k, [this](quint32 i, quint64 k) {
+            return key(m_cells[i].row, m_cells[i].column) < k;
+        });
+    return it != m_order.end() && key(m_cells[*it].row, m_cells[*it].column) == k ? &m_cells[*it]
+                                                                                  : nullptr;
 }
 
 QByteArrayView SheetPart::span(const Entry& entry) const
@@ -330,7 +344,9 @@ QByteArrayView SheetPart::span(const Entry& entry) const
 qsizetype SheetPart::cellCount() const
 {
     qsizetype added = 0;
-    m_changed.forEach([&](const ChangeStore::Record& r) { added += find(int(r.key >> 16), int(r.key & 0xFFFF)) ? 0 : 1; });
+    m_changed.forEach([&](const ChangeStore::Record& r) {
+        added += find(int(r.key >> 16), int(r.key & 0xFFFF)) ? 0 : 1;
+    });
     return qsizetype(m_cells.size()) + added;
 }
 
@@ -345,7 +361,8 @@ CellArea SheetPart::usedRange() const
     };
     for (const Entry& e : m_cells)
         extend(int(e.row), int(e.column));
-    m_changed.forEach([&](const ChangeStore::Record& r) { extend(int(r.key >> 16), int(r.key & 0xFFFF)); });
+    m_changed.forEach(
+        [&](const ChangeStore::Record& r) { extend(int(r.key >> 16), int(r.key & 0xFFFF)); });
     if (bottom == 0)
         return CellArea{};
     return CellArea{top, left, bottom, right};
@@ -377,7 +394,8 @@ size_t SheetPart::lowerBound(size_t from, quint64 k) const
     return from;
 }
 
-void SheetPart::forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const
+void SheetPart::forEachStoredCell(const CellArea& area,
+                                  const std::function<void(int row, int column)>& visit) const
 {
     // Stored cells and those written since opening, both in key order, merged. The
     // index never changes and the written keys are taken first, so `visit` may write.
@@ -435,7 +453,8 @@ const QHash<QByteArray, quint32>& SheetPart::sharedMasters() const
             if (!(m_cells[i].flags & SharedMaster))
                 continue;
             const CellMarkup::Parts parts = CellMarkup::read(span(m_cells[i]), false);
-            if (parts.formula && parts.formula->type == "shared" && !m_sharedMasters->contains(parts.formula->si))
+            if (parts.formula && parts.formula->type == "shared" &&
+                !m_sharedMasters->contains(parts.formula->si))
                 m_sharedMasters->insert(parts.formula->si, quint32(i));
         }
     }
@@ -460,7 +479,8 @@ std::optional<SheetPart::StoredFormula> SheetPart::storedFormula(const Entry& e)
         if (master != sharedMasters().cend()) {
             const Entry& m = m_cells[*master];
             const CellMarkup::Parts masterParts = CellMarkup::read(span(m), true);
-            f.text = SharedFormula::shifted(masterParts.formula->text, f.row - int(m.row), f.column - int(m.column));
+            f.text = SharedFormula::shifted(masterParts.formula->text, f.row - int(m.row),
+                                            f.column - int(m.column));
         }
     } else {
         f.text = parts.formula->text;
@@ -508,7 +528,8 @@ std::optional<CellData> SheetPart::cell(int row, int column, const SharedStrings
     return data;
 }
 
-std::optional<CellData> SheetPart::originalCell(int row, int column, const SharedStrings& strings) const
+std::optional<CellData> SheetPart::originalCell(int row, int column,
+                                                const SharedStrings& strings) const
 {
     // A walk asks for one cell several times in a row (its text, its value, whether
     // it holds text, before and after each write). The stored cell never changes, so
@@ -588,19 +609,22 @@ std::optional<double> SheetPart::rowHeight(int row) const
     if (!m_rowsOrdered)
         for (const Row& r : m_rows)
             if (int(r.row) == row)
-            return r.height >= 0 ? std::optional<double>(r.height) : std::nullopt;
+                return r.height >= 0 ? std::optional<double>(r.height) : std::nullopt;
     return std::nullopt;
 }
 
-void SheetPart::forEachRowLayout(const std::function<void(int, std::optional<double>, bool)>& visit) const
+void SheetPart::forEachRowLayout(
+    const std::function<void(int, std::optional<double>, bool)>& visit) const
 {
     for (const Row& r : m_rows) {
         if (r.height >= 0 || r.hidden)
-            visit(int(r.row), r.height >= 0 ? std::optional<double>(r.height) : std::nullopt, r.hidden);
+            visit(int(r.row), r.height >= 0 ? std::optional<double>(r.height) : std::nullopt,
+                  r.hidden);
     }
 }
 
-QByteArray SheetPart::spliced(const std::function<FormulaResult(int row, int column)>& results) const
+QByteArray
+SheetPart::spliced(const std::function<FormulaResult(int row, int column)>& results) const
 {
     QByteArray out;
     out.reserve(m_xml.size() + 4096);

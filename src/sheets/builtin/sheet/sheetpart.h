@@ -13,7 +13,8 @@
 #include <optional>
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 class SharedStrings;
 struct FormulaResult;
@@ -22,7 +23,8 @@ struct FormulaResult;
 // byte span of the <c> element), and the cells changed since opening. No tree of the
 // sheet is ever built. Saving splices regenerated cells into the original bytes, so
 // the part changes exactly where its cells changed.
-class SheetPart {
+class SheetPart
+{
 public:
     // A formula as stored, seen from its own cell: a shared formula's text moved
     // from its group's master to the cell.
@@ -31,10 +33,10 @@ public:
         int row = 0;
         int column = 0;
         Kind kind = Kind::Single;
-        CellArea area;          // the cells an array formula or data table fills
-        QString text;           // empty when unreadable (a shared cell whose master is missing)
+        CellArea area; // the cells an array formula or data table fills
+        QString text;  // empty when unreadable (a shared cell whose master is missing)
         bool hasCachedValue = false;
-        bool replaced = false;  // the cell was overwritten since opening
+        bool replaced = false; // the cell was overwritten since opening
     };
 
     struct Column {
@@ -59,7 +61,8 @@ public:
     // The same for the cells of `area`, at a cost that follows the cells there, not
     // the area's size. The cells are those stored when the call begins: `visit` may
     // change them.
-    void forEachStoredCell(const CellArea& area, const std::function<void(int row, int column)>& visit) const;
+    void forEachStoredCell(const CellArea& area,
+                           const std::function<void(int row, int column)>& visit) const;
     // Every formula the part was opened with, in file order.
     void forEachFormula(const std::function<void(const StoredFormula&)>& visit) const;
     // The formula the cell was opened with, or nothing.
@@ -103,7 +106,8 @@ public:
     double defaultRowHeight() const { return m_defaultRowHeight; }
     std::optional<double> rowHeight(int row) const;
     // Every stored row that has a height of its own or is hidden, in file order.
-    void forEachRowLayout(const std::function<void(int row, std::optional<double> height, bool hidden)>& visit) const;
+    void forEachRowLayout(
+        const std::function<void(int row, std::optional<double> height, bool hidden)>& visit) const;
     int frozenRows() const { return m_frozenRows; }
     int frozenColumns() const { return m_frozenColumns; }
     // Frozen panes need not start at A1: the sheet view's top-left cell is the first
@@ -118,7 +122,7 @@ public:
     const QList<CellArea>& mergedAreas() const { return m_mergedAreas; }
 
 private:
-    friend class SheetSplicer;  // writes the part from its bytes, index and changes
+    friend class SheetSplicer; // writes the part from its bytes, index and changes
 
     enum Flag : quint8 { HasFormula = 1, SharedMaster = 2, LockedMaster = 4 };
     // 16 bytes per cell: a million cells cost 16 MB of index. The widths hold the
@@ -128,19 +132,19 @@ private:
         quint64 row : 21;
         quint64 column : 15;
         quint64 flags : 3;
-        quint64 style : 22;  // up to kMaxCellFormat
+        quint64 style : 22; // up to kMaxCellFormat
         quint32 offset;
         quint32 length;
     };
     static_assert(sizeof(Entry) == 16);
     struct Row {
         quint32 row;
-        quint32 start;       // '<' of <row>
-        quint32 closeStart;  // '<' of </row>, or the "/>" of an empty row
-        float height;        // negative when not given
+        quint32 start;      // '<' of <row>
+        quint32 closeStart; // '<' of </row>, or the "/>" of an empty row
+        float height;       // negative when not given
         bool empty;
         bool hidden;
-        bool bareCells = false;  // holds cells the index leaves out (see indexCell)
+        bool bareCells = false; // holds cells the index leaves out (see indexCell)
     };
     static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
 
@@ -160,9 +164,9 @@ private:
 
     QString m_partName;
     QByteArray m_xml;
-    QByteArray m_prefix;  // the namespace prefix the sheet's elements carry ("x:")
+    QByteArray m_prefix;          // the namespace prefix the sheet's elements carry ("x:")
     std::vector<Entry> m_cells;   // in file order
-    std::vector<quint32> m_order;  // indexes of m_cells by position, when the file is not in order
+    std::vector<quint32> m_order; // indexes of m_cells by position, when the file is not in order
     std::vector<Row> m_rows;
     bool m_rowsOrdered = true;
     QList<CellArea> m_lockedAreas;
@@ -170,13 +174,13 @@ private:
     qsizetype m_sheetDataOpenEnd = -1;    // after <sheetData>
     qsizetype m_sheetDataCloseStart = -1; // '<' of </sheetData>, or the "/>" of <sheetData/>
     bool m_sheetDataEmpty = false;
-    qsizetype m_dimensionStart = -1;  // the value of <dimension ref="A1:C9">
+    qsizetype m_dimensionStart = -1; // the value of <dimension ref="A1:C9">
     qsizetype m_dimensionEnd = -1;
 
     ChangeStore m_changed;
     // The stored cell decoded last (by key): a part is read by one thread at a time.
     mutable std::optional<std::pair<quint64, std::optional<CellData>>> m_lastDecoded;
-    mutable size_t m_findHint = 0;  // index into m_cells of the cell found last
+    mutable size_t m_findHint = 0; // index into m_cells of the cell found last
     mutable std::optional<QHash<QByteArray, quint32>> m_sharedMasters;
 
     QList<Column> m_columns;

@@ -1,7 +1,7 @@
 #include "sheets/builtin/sheet/sheetsplicer.h"
 
-#include "sheets/builtin/sheet/cellmarkup.h"
 #include "ground/a1reference.h"
+#include "sheets/builtin/sheet/cellmarkup.h"
 #include "sheets/builtin/sheet/sharedformula.h"
 #include "sheets/builtin/xml/xmlscanner.h"
 #include "sheets/builtin/xml/xmltext.h"
@@ -13,9 +13,11 @@
 #include <charconv>
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 struct Cut {
     qsizetype start, end;
@@ -56,7 +58,8 @@ void resultCuts(QByteArrayView cellSpan, const CellMarkup::Parts& parts, const Q
         break;
     case CellData::Kind::Number: {
         char digits[32];
-        text = QByteArray(digits, std::to_chars(digits, digits + sizeof digits, value.number).ptr - digits);
+        text = QByteArray(digits,
+                          std::to_chars(digits, digits + sizeof digits, value.number).ptr - digits);
         break;
     }
     case CellData::Kind::Text:
@@ -92,14 +95,16 @@ void resultCuts(QByteArrayView cellSpan, const CellMarkup::Parts& parts, const Q
 
 // Where a cell of `column` goes in the row: the span of the cell element stored
 // there (to be replaced), or an empty span before the first cell to its right.
-std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s, const SheetPart::Row& row, int column)
+std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s,
+                                                         const SheetPart::Row& row, int column)
 {
     XmlScanner scanner(s.m_xml, row.start);
     XmlTag tag;
-    scanner.next(tag);  // the <row> itself
+    scanner.next(tag); // the <row> itself
     int current = 0;
     while (scanner.position() < qsizetype(row.closeStart) && scanner.next(tag)) {
-        if (tag.kind == XmlTag::Kind::Close || tag.kind == XmlTag::Kind::Other || !sameName(tag.localName(), "c"))
+        if (tag.kind == XmlTag::Kind::Close || tag.kind == XmlTag::Kind::Other ||
+            !sameName(tag.localName(), "c"))
             continue;
         int r = int(row.row);
         int c = current + 1;
@@ -109,7 +114,8 @@ std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s, con
         if (c > column)
             return {tag.start, tag.start};
         if (c == column) {
-            const qsizetype end = tag.kind == XmlTag::Kind::Empty ? tag.end : scanner.skipElement(tag);
+            const qsizetype end =
+                tag.kind == XmlTag::Kind::Empty ? tag.end : scanner.skipElement(tag);
             if (end < 0)
                 break;
             if (tag.kind == XmlTag::Kind::Empty)
@@ -124,7 +130,8 @@ std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s, con
     return {row.closeStart, row.closeStart};
 }
 
-void SheetSplicer::write(const Results& results, const std::function<void(QByteArrayView)>& sink) const
+void SheetSplicer::write(const Results& results,
+                         const std::function<void(QByteArrayView)>& sink) const
 {
     const SheetPart& s = m_part;
     using Entry = SheetPart::Entry;
@@ -163,8 +170,7 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         const ChangeStore::Record* change = s.m_changed.find(SheetPart::key(e.row, e.column));
         if (change && !change->styleOnly) {
             const CellMarkup::Parts parts = CellMarkup::read(s.span(e), true);
-            if (parts.formula && parts.formula->type == "shared")
-            {
+            if (parts.formula && parts.formula->type == "shared") {
                 Group group;
                 group.row = int(e.row);
                 group.column = int(e.column);
@@ -177,7 +183,8 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         for (size_t i = 0; i < s.m_cells.size(); ++i) {
             const Entry& e = s.m_cells[i];
             const ChangeStore::Record* change = s.m_changed.find(SheetPart::key(e.row, e.column));
-            if (!(e.flags & SheetPart::HasFormula) || (e.flags & SheetPart::SharedMaster) || (change && !change->styleOnly))
+            if (!(e.flags & SheetPart::HasFormula) || (e.flags & SheetPart::SharedMaster) ||
+                (change && !change->styleOnly))
                 continue;
             const CellMarkup::Parts parts = CellMarkup::read(s.span(e), false);
             if (!parts.formula || parts.formula->type != "shared")
@@ -185,7 +192,9 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
             auto group = orphaned.find(parts.formula->si);
             if (group == orphaned.end())
                 continue;
-            if (!group->heir || SheetPart::key(e.row, e.column) < SheetPart::key(s.m_cells[*group->heir].row, s.m_cells[*group->heir].column))
+            if (!group->heir ||
+                SheetPart::key(e.row, e.column) <
+                    SheetPart::key(s.m_cells[*group->heir].row, s.m_cells[*group->heir].column))
                 group->heir = i;
             group->span.top = std::min(group->span.top, int(e.row));
             group->span.bottom = std::max(group->span.bottom, int(e.row));
@@ -198,11 +207,13 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         if (!it->heir)
             continue;
         const Entry& heir = s.m_cells[*it->heir];
-        const QString moved = SharedFormula::shifted(it->text, int(heir.row) - it->row, int(heir.column) - it->column);
-        const QByteArray ref = A1::cellNameLatin1(it->span.top, it->span.left) + ':'
-            + A1::cellNameLatin1(it->span.bottom, it->span.right);
-        heirFormulas.insert(*it->heir, '<' + p + "f t=\"shared\" ref=\"" + ref + "\" si=\"" + it.key() + "\">"
-                                           + XmlText::escapeText(moved) + "</" + p + "f>");
+        const QString moved = SharedFormula::shifted(it->text, int(heir.row) - it->row,
+                                                     int(heir.column) - it->column);
+        const QByteArray ref = A1::cellNameLatin1(it->span.top, it->span.left) + ':' +
+                               A1::cellNameLatin1(it->span.bottom, it->span.right);
+        heirFormulas.insert(*it->heir, '<' + p + "f t=\"shared\" ref=\"" + ref + "\" si=\"" +
+                                           it.key() + "\">" + XmlText::escapeText(moved) + "</" +
+                                           p + "f>");
     }
 
     const bool hasLockedAreas = s.hasLockedAreas();
@@ -215,13 +226,15 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         if (changed)
             ++changedStored;
         if (changed && !changed->styleOnly)
-            continue;  // regenerated while writing
+            continue; // regenerated while writing
         const bool restyle = changed != nullptr;
         const auto heir = heirFormulas.constFind(i);
         FormulaResult result;
-        if (results && ((e.flags & SheetPart::HasFormula) || (hasLockedAreas && s.lockedArea(int(e.row), int(e.column)))))
+        if (results && ((e.flags & SheetPart::HasFormula) ||
+                        (hasLockedAreas && s.lockedArea(int(e.row), int(e.column)))))
             result = results(int(e.row), int(e.column));
-        if (heir == heirFormulas.constEnd() && result.action == FormulaResult::Action::Keep && !restyle)
+        if (heir == heirFormulas.constEnd() && result.action == FormulaResult::Action::Keep &&
+            !restyle)
             continue;
         // <c r="B3"><f t="shared" si="0"/><v>8</v></c> keeps its element with its
         // cached <v> cleared or written afresh; an heir's <f> is replaced by the moved
@@ -237,7 +250,8 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
             cuts.push_back(Cut{parts.valueStart, parts.valueEnd, {}});
         if (result.action == FormulaResult::Action::Write)
             resultCuts(cellSpan, parts, p, result.value, cuts);
-        std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.start < b.start; });
+        std::sort(cuts.begin(), cuts.end(),
+                  [](const Cut& a, const Cut& b) { return a.start < b.start; });
         QByteArray rewritten;
         qsizetype cursor = 0;
         for (const Cut& cut : cuts) {
@@ -264,7 +278,8 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         // Cells added outside the stored span widen the declared one.
         const CellArea used = s.usedRange();
         edits.push_back(Edit{s.m_dimensionStart, s.m_dimensionEnd, 0,
-                             A1::cellNameLatin1(used.top, used.left) + ':' + A1::cellNameLatin1(used.bottom, used.right)});
+                             A1::cellNameLatin1(used.top, used.left) + ':' +
+                                 A1::cellNameLatin1(used.bottom, used.right)});
     }
     if (!added.isEmpty() && s.m_sheetDataOpenEnd >= 0) {
         QMap<int, QByteArray> newRows;
@@ -274,7 +289,8 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
             const int column = int(it.key() & 0xFFFF);
             QByteArray xml;
             CellMarkup::append(xml, s.m_prefix, row, column, it.value());
-            const auto existing = std::find_if(s.m_rows.begin(), s.m_rows.end(), [row](const Row& r) { return int(r.row) == row; });
+            const auto existing = std::find_if(s.m_rows.begin(), s.m_rows.end(),
+                                               [row](const Row& r) { return int(r.row) == row; });
             if (existing == s.m_rows.end()) {
                 newRows[row] += xml;
                 continue;
@@ -292,19 +308,22 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
             }
             qsizetype at = existing->closeStart;
             for (const Entry& e : s.m_cells) {
-                if (int(e.row) == row && int(e.column) > column && e.offset > existing->start && e.offset < at)
+                if (int(e.row) == row && int(e.column) > column && e.offset > existing->start &&
+                    e.offset < at)
                     at = e.offset;
             }
             edits.push_back(Edit{at, at, it.key(), xml});
         }
         for (auto it = intoEmptyRows.cbegin(); it != intoEmptyRows.cend(); ++it) {
             const Row& r = s.m_rows[it.key()];
-            edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2, SheetPart::key(int(r.row), 0),
+            edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2,
+                                 SheetPart::key(int(r.row), 0),
                                  '>' + it.value() + "</" + p + "row>"});
         }
         QByteArray atEnd;
         for (auto it = newRows.cbegin(); it != newRows.cend(); ++it) {
-            const QByteArray rowXml = '<' + p + "row r=\"" + QByteArray::number(it.key()) + "\">" + it.value() + "</" + p + "row>";
+            const QByteArray rowXml = '<' + p + "row r=\"" + QByteArray::number(it.key()) + "\">" +
+                                      it.value() + "</" + p + "row>";
             qsizetype at = -1;
             for (const Row& r : s.m_rows) {
                 if (int(r.row) > it.key() && (at < 0 || qsizetype(r.start) < at))
@@ -317,10 +336,11 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         }
         if (!atEnd.isEmpty()) {
             if (s.m_sheetDataEmpty)
-                edits.push_back(Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart + 2, ~quint64(0),
-                                     '>' + atEnd + "</" + p + "sheetData>"});
+                edits.push_back(Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart + 2,
+                                     ~quint64(0), '>' + atEnd + "</" + p + "sheetData>"});
             else
-                edits.push_back(Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart, ~quint64(0), atEnd});
+                edits.push_back(
+                    Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart, ~quint64(0), atEnd});
         }
     }
 
@@ -370,13 +390,18 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         if (!takeReplaced && replacedData) {
             const Entry& e = s.m_cells[nextCell];
             const Edit& other = edits[nextEdit];
-            takeReplaced = qsizetype(e.offset) != other.start ? qsizetype(e.offset) < other.start
-                                                               : SheetPart::key(e.row, e.column) < other.order;
+            takeReplaced = qsizetype(e.offset) != other.start
+                               ? qsizetype(e.offset) < other.start
+                               : SheetPart::key(e.row, e.column) < other.order;
         }
         Edit edit;
         if (takeReplaced) {
             const Entry& e = s.m_cells[nextCell];
-            edit = Edit{qsizetype(e.offset), qsizetype(e.offset) + e.length, SheetPart::key(e.row, e.column), {}, replacedData};
+            edit = Edit{qsizetype(e.offset),
+                        qsizetype(e.offset) + e.length,
+                        SheetPart::key(e.row, e.column),
+                        {},
+                        replacedData};
             ++nextCell;
             nextReplaced();
         } else {
@@ -385,7 +410,8 @@ void SheetSplicer::write(const Results& results, const std::function<void(QByteA
         if (edit.start > cursor)
             copy(cursor, edit.start);
         if (edit.cell)
-            CellMarkup::append(out, s.m_prefix, int(edit.order >> 16), int(edit.order & 0xFFFF), s.m_changed.data(*edit.cell));
+            CellMarkup::append(out, s.m_prefix, int(edit.order >> 16), int(edit.order & 0xFFFF),
+                               s.m_changed.data(*edit.cell));
         else
             out += edit.bytes;
         cursor = std::max(cursor, edit.end);

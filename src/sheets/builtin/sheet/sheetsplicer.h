@@ -7,20 +7,22 @@
 #include <functional>
 #include <utility>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // What a save does with a formula cell's cached result.
 struct FormulaResult {
     enum class Action { Keep, Clear, Write };
     Action action = Action::Keep;
-    CellData value;  // Write: the fresh result (its kind and number or text)
+    CellData value; // Write: the fresh result (its kind and number or text)
 };
 
 // Writes a sheet part as it is to be saved: the original bytes with each changed
 // <c> regenerated, new cells put into their row (or a new row) in order, formulas'
 // cached results written afresh or cleared as `results` says, and an overwritten
 // shared-formula master's formula handed to the first remaining cell of its group.
-class SheetSplicer {
+class SheetSplicer
+{
 public:
     // Asked for every stored formula cell and every cell of an array formula or
     // data table that was not overwritten.
@@ -32,7 +34,8 @@ public:
     void write(const Results& results, const std::function<void(QByteArrayView)>& sink) const;
 
 private:
-    static std::pair<qsizetype, qsizetype> placeInRow(const SheetPart& part, const SheetPart::Row& row, int column);
+    static std::pair<qsizetype, qsizetype> placeInRow(const SheetPart& part,
+                                                      const SheetPart::Row& row, int column);
 
     const SheetPart& m_part;
 };

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 HorizontalAlignment alignmentFrom(const char* value)
 {
@@ -60,14 +62,16 @@ Styles::Styles(const QByteArray& xml) : m_doc(std::make_unique<pugi::xml_documen
     const pugi::xml_node sheet = XmlDom::root(*m_doc);
     for (pugi::xml_node fmt : XmlDom::child(sheet, "numFmts").children())
         if (XmlDom::is(fmt, "numFmt"))
-            m_customFormats.insert(fmt.attribute("numFmtId").as_int(-1), XmlDom::text(fmt.attribute("formatCode").value()));
+            m_customFormats.insert(fmt.attribute("numFmtId").as_int(-1),
+                                   XmlDom::text(fmt.attribute("formatCode").value()));
     m_cellXfs = XmlDom::child(sheet, "cellXfs");
     for (pugi::xml_node xf : m_cellXfs.children()) {
         if (xf.type() != pugi::node_element || !XmlDom::is(xf, "xf"))
             continue;
         CellFormat format;
         format.numFmtId = xf.attribute("numFmtId").as_int(0);
-        format.horizontal = alignmentFrom(XmlDom::child(xf, "alignment").attribute("horizontal").value());
+        format.horizontal =
+            alignmentFrom(XmlDom::child(xf, "alignment").attribute("horizontal").value());
         m_xfs.append(format);
         m_xfNodes.append(xf);
     }
@@ -97,7 +101,8 @@ const numberformat::NumberFormat& Styles::numberFormat(int xf) const
         m_parsed.resize(size_t(xf) + 1);
     std::unique_ptr<numberformat::NumberFormat>& parsed = m_parsed[size_t(xf)];
     if (!parsed)
-        parsed = std::make_unique<numberformat::NumberFormat>(numberformat::NumberFormat::parse(numberFormatCode(xf)));
+        parsed = std::make_unique<numberformat::NumberFormat>(
+            numberformat::NumberFormat::parse(numberFormatCode(xf)));
     return *parsed;
 }
 
@@ -159,8 +164,9 @@ void Styles::complete()
 {
     pugi::xml_node sheet = XmlDom::root(*m_doc);
     const QByteArray prefix = XmlDom::prefix(sheet);
-    static const char* const kOrder[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs",
-                                         "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
+    static const char* const kOrder[] = {"numFmts",      "fonts",   "fills",      "borders",
+                                         "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
+                                         "tableStyles",  "colors",  "extLst"};
     auto container = [&](const char* local) {
         pugi::xml_node node = XmlDom::child(sheet, local);
         if (node)
@@ -178,7 +184,8 @@ void Styles::complete()
     };
     // Adds the defaults to a container without an element of `item`; returns
     // whether it did.
-    auto ensure = [&](const char* local, const char* item, std::initializer_list<const char*> defaults) {
+    auto ensure = [&](const char* local, const char* item,
+                      std::initializer_list<const char*> defaults) {
         pugi::xml_node node = container(local);
         if (XmlDom::child(node, item))
             return false;
@@ -196,17 +203,29 @@ void Styles::complete()
         node.attribute("count") = count;
         return true;
     };
-    bool changed = ensure("fonts", "font", {"<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"});
-    changed = ensure("fills", "fill", {"<fill><patternFill patternType=\"none\"/></fill>", "<fill><patternFill patternType=\"gray125\"/></fill>"}) || changed;
-    changed = ensure("borders", "border", {"<border><left/><right/><top/><bottom/><diagonal/></border>"}) || changed;
-    changed = ensure("cellStyleXfs", "xf", {"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"}) || changed;
-    if (ensure("cellXfs", "xf", {"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"})) {
+    bool changed =
+        ensure("fonts", "font",
+               {"<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"});
+    changed = ensure("fills", "fill",
+                     {"<fill><patternFill patternType=\"none\"/></fill>",
+                      "<fill><patternFill patternType=\"gray125\"/></fill>"}) ||
+              changed;
+    changed = ensure("borders", "border",
+                     {"<border><left/><right/><top/><bottom/><diagonal/></border>"}) ||
+              changed;
+    changed = ensure("cellStyleXfs", "xf",
+                     {"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"}) ||
+              changed;
+    if (ensure("cellXfs", "xf",
+               {"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"})) {
         changed = true;
         m_cellXfs = XmlDom::child(sheet, "cellXfs");
         m_xfNodes = {XmlDom::child(m_cellXfs, "xf")};
     }
     // The cell style the default cell formats belong to, as the application names it.
-    changed = ensure("cellStyles", "cellStyle", {"<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"}) || changed;
+    changed = ensure("cellStyles", "cellStyle",
+                     {"<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"}) ||
+              changed;
     m_modified = m_modified || changed;
 }
 
@@ -221,12 +240,16 @@ int Styles::findOrCloneWithNumberFormat(int xf, const QString& code)
 
     if (!m_doc) {
         m_doc = std::make_unique<pugi::xml_document>();
-        XmlDom::load(*m_doc, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"));
+        XmlDom::load(*m_doc,
+                     QByteArrayLiteral(
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<styleSheet "
+                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"));
     }
     complete();
     const int id = numberFormatIdFor(code);
-    pugi::xml_node clone = xf >= m_xfNodes.size() ? m_cellXfs.append_child("xf") : m_cellXfs.append_copy(m_xfNodes.at(xf));
+    pugi::xml_node clone = xf >= m_xfNodes.size() ? m_cellXfs.append_child("xf")
+                                                  : m_cellXfs.append_copy(m_xfNodes.at(xf));
     if (!clone.attribute("numFmtId"))
         clone.append_attribute("numFmtId");
     clone.attribute("numFmtId") = id;

@@ -12,16 +12,18 @@
 #include <memory>
 #include <vector>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 enum class HorizontalAlignment { General, Left, Center, Right };
 
 // styles.xml: the number formats and the cell formats (cellXfs) cells point to by
 // their s attribute. Cloning a cell format for a new number format adds an xf at the
 // end of cellXfs, so every existing s stays valid.
-class Styles {
+class Styles
+{
 public:
-    Styles();  // a workbook without styles: one General cell format
+    Styles(); // a workbook without styles: one General cell format
     // Fails (std::runtime_error) when the XML is not well-formed.
     explicit Styles(const QByteArray& xml);
     ~Styles();
@@ -61,7 +63,7 @@ private:
     // Per xf, parsed when first asked for; held by pointer so a reference handed out
     // stays valid while more formats are parsed.
     mutable std::vector<std::unique_ptr<numberformat::NumberFormat>> m_parsed;
-    QHash<QString, int> m_clones;  // "xf/code" -> new xf
+    QHash<QString, int> m_clones; // "xf/code" -> new xf
     // The text-format ("@") answer per xf, -1 while unknown: a walk asks for it once
     // per cell, always for one of a handful of formats.
     std::vector<int> m_textFormatOf;

@@ -2,7 +2,8 @@
 
 #include <sstream>
 
-namespace padwell::builtin::XmlDom {
+namespace padwell::builtin::XmlDom
+{
 
 QByteArray save(const pugi::xml_document& doc)
 {

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-namespace padwell::builtin::XmlDom {
+namespace padwell::builtin::XmlDom
+{
 
 // Small parts (workbook, relationships, content types, styles) are read as a tree.
 // Producers choose their own namespace prefixes, so elements are matched by local name.

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
-namespace {
+namespace
+{
 
 bool isSpace(char c)
 {

@@ -4,7 +4,8 @@
 
 #include <optional>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // Whether two names are the same. Names are a few bytes long, and millions of them
 // are compared while a large sheet is read: in line, not by a library call.
@@ -23,10 +24,10 @@ struct XmlTag {
     enum class Kind { Open, Close, Empty, Other };
 
     Kind kind = Kind::Other;
-    qsizetype start = 0;  // the '<'
-    qsizetype end = 0;    // one past the '>'
-    QByteArrayView qualifiedName;  // with its prefix, as written
-    QByteArrayView attributes;     // the raw text between the name and the '>' or '/>'
+    qsizetype start = 0;          // the '<'
+    qsizetype end = 0;            // one past the '>'
+    QByteArrayView qualifiedName; // with its prefix, as written
+    QByteArrayView attributes;    // the raw text between the name and the '>' or '/>'
 
     // The name without its namespace prefix.
     QByteArrayView localName() const;
@@ -43,7 +44,8 @@ struct XmlTag {
 // instructions and CDATA sections come back as Kind::Other. A document type
 // declaration is reported through sawDoctype(): the engine refuses such parts, and
 // never expands entities.
-class XmlScanner {
+class XmlScanner
+{
 public:
     explicit XmlScanner(QByteArrayView data, qsizetype from = 0) : m_data(data), m_pos(from) {}
 

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-namespace padwell::builtin::XmlText {
+namespace padwell::builtin::XmlText
+{
 
-namespace {
+namespace
+{
 
 int hexValue(char c)
 {
@@ -133,7 +135,8 @@ QString unescapeCellText(QByteArrayView raw)
     return out;
 }
 
-namespace {
+namespace
+{
 
 bool looksLikeEscape(QStringView text, qsizetype i)
 {
@@ -209,7 +212,8 @@ QByteArray escapeCellText(const QString& text)
     return out;
 }
 
-namespace {
+namespace
+{
 
 // Markup characters always; in an attribute also the quote and the white space that
 // a parser would otherwise normalise to plain spaces.
@@ -220,18 +224,34 @@ QByteArray escaped(const QString& text, bool attribute)
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-        case '&': out.append("&amp;"); continue;
-        case '<': out.append("&lt;"); continue;
-        case '>': out.append("&gt;"); continue;
-        default: break;
+        case '&':
+            out.append("&amp;");
+            continue;
+        case '<':
+            out.append("&lt;");
+            continue;
+        case '>':
+            out.append("&gt;");
+            continue;
+        default:
+            break;
         }
         if (attribute) {
             switch (c) {
-            case '"': out.append("&quot;"); continue;
-            case '\t': out.append("&#9;"); continue;
-            case '\n': out.append("&#10;"); continue;
-            case '\r': out.append("&#13;"); continue;
-            default: break;
+            case '"':
+                out.append("&quot;");
+                continue;
+            case '\t':
+                out.append("&#9;");
+                continue;
+            case '\n':
+                out.append("&#10;");
+                continue;
+            case '\r':
+                out.append("&#13;");
+                continue;
+            default:
+                break;
             }
         }
         out.append(c);
@@ -256,8 +276,8 @@ bool needsSpacePreserve(const QString& text)
     if (text.isEmpty())
         return false;
     auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    return isSpace(text.front()) || isSpace(text.back()) || text.contains(u'\n')
-        || text.contains(QLatin1String("  "));
+    return isSpace(text.front()) || isSpace(text.back()) || text.contains(u'\n') ||
+           text.contains(QLatin1String("  "));
 }
 
 } // namespace padwell::builtin::XmlText

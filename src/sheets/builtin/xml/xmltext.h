@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringView>
 
-namespace padwell::builtin {
+namespace padwell::builtin
+{
 
 // Every escaping and unescaping of XML text the engine does, in one place.
 //
@@ -13,7 +14,8 @@ namespace padwell::builtin {
 // cannot carry (most control characters, and a carriage return that parsers would
 // fold into a line feed) are written as _xHHHH_, and a literal "_x" that happens to
 // look like such an escape is protected as _x005F_.
-namespace XmlText {
+namespace XmlText
+{
 
 // Raw element text (entities, character references, CDATA sections) to a string.
 // Does not touch _xHHHH_ escapes.
