@@ -187,10 +187,16 @@ void SheetView::showScrolledPaneStart()
 
 bool SheetView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A wheel over a frozen strip scrolls the grid, which the strips follow.
-    if (event->type() == QEvent::Wheel && watched != viewport()) {
-        QCoreApplication::sendEvent(viewport(), event);
-        return true;
+    // A wheel over a frozen strip scrolls the grid, which the strips follow. Only the
+    // strips' wheels are passed on: the view also watches its own scroll bars, and the
+    // viewport hands its wheel to them, so passing theirs back would never end.
+    if (event->type() == QEvent::Wheel) {
+        for (SheetGrid* strip : {m_topStrip, m_leftStrip, m_corner}) {
+            if (strip && watched == strip->viewport()) {
+                QCoreApplication::sendEvent(viewport(), event);
+                return true;
+            }
+        }
     }
     return SheetGrid::eventFilter(watched, event);
 }

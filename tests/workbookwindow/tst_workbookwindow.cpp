@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cerrno>
 
@@ -101,6 +102,27 @@ void click(SheetView* view, int row, int column, Qt::KeyboardModifiers modifiers
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, cellCentre(view, row, column));
 }
 
+// 200 numbered rows with rows 1-2 and column A frozen, column B wide, column D hidden and
+// row 3 tall.
+void writeFrozenPanesWorkbook(const QString& path)
+{
+    QByteArray rows;
+    for (int r = 1; r <= 200; ++r)
+        rows +=
+            "<row r=\"" + QByteArray::number(r) + "\"" +
+            (r == 3 ? " ht=\"30\" customHeight=\"1\"" : "") + ">" +
+            number(("A" + QByteArray::number(r)).constData(), QByteArray::number(r).constData()) +
+            "</row>";
+    WorkbookFixture::write(
+        path, WorkbookFixture::workbook({WorkbookFixture::sheet(
+                  rows, "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" "
+                        "ySplit=\"2\" topLeftCell=\"B3\" "
+                        "activePane=\"bottomRight\" state=\"frozen\"/></sheetView></sheetViews>"
+                        "<sheetFormatPr defaultRowHeight=\"15\"/>"
+                        "<cols><col min=\"2\" max=\"2\" width=\"20.7109375\" customWidth=\"1\"/>"
+                        "<col min=\"4\" max=\"4\" width=\"9\" hidden=\"1\"/></cols>")}));
+}
+
 } // namespace
 
 class TestWorkbookWindow : public QObject
@@ -113,6 +135,7 @@ private slots:
     void survivesChangeRun();
     void sheetsAndCells();
     void layoutAndFrozenPanes();
+    void wheelScrollsOverGridStripsAndScrollBars();
     void changesMarkedCountedAndReverted();
     void onlyWrittenCellsCountAndSayWhatChanged();
     void saveWritesAndClearsMark();
@@ -263,21 +286,7 @@ void TestWorkbookWindow::layoutAndFrozenPanes()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Layout.xlsx"));
-    QByteArray rows;
-    for (int r = 1; r <= 200; ++r)
-        rows +=
-            "<row r=\"" + QByteArray::number(r) + "\"" +
-            (r == 3 ? " ht=\"30\" customHeight=\"1\"" : "") + ">" +
-            number(("A" + QByteArray::number(r)).constData(), QByteArray::number(r).constData()) +
-            "</row>";
-    WorkbookFixture::write(
-        path, WorkbookFixture::workbook({WorkbookFixture::sheet(
-                  rows, "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" "
-                        "ySplit=\"2\" topLeftCell=\"B3\" "
-                        "activePane=\"bottomRight\" state=\"frozen\"/></sheetView></sheetViews>"
-                        "<sheetFormatPr defaultRowHeight=\"15\"/>"
-                        "<cols><col min=\"2\" max=\"2\" width=\"20.7109375\" customWidth=\"1\"/>"
-                        "<col min=\"4\" max=\"4\" width=\"9\" hidden=\"1\"/></cols>")}));
+    writeFrozenPanesWorkbook(path);
     WorkbookWindow* window = openWindow(path);
     SheetView* view = window->sheetView(0);
     QCOMPARE(view->columnWidth(0), 64);  // the default 8.43 characters
@@ -304,6 +313,36 @@ void TestWorkbookWindow::layoutAndFrozenPanes()
         const QModelIndex cell = strip->indexAt(shown->mapFrom(view, point));
         QCOMPARE(cell.row() + 1, row);
         QCOMPARE(cell.column() + 1, column);
+    }
+}
+
+void TestWorkbookWindow::wheelScrollsOverGridStripsAndScrollBars()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Frozen.xlsx"));
+    writeFrozenPanesWorkbook(path);
+    SheetView* view = openWindow(path)->sheetView(0);
+    const QPoint inGrid = view->viewport()->mapTo(view, cellCentre(view, 10, 4));
+    const QPoint inFrozenRows =
+        view->viewport()->mapTo(view, QPoint(cellCentre(view, 10, 4).x(), 10));
+    const QPoint inFrozenColumn =
+        view->viewport()->mapTo(view, QPoint(30, cellCentre(view, 10, 4).y()));
+    QScrollBar* down = view->verticalScrollBar();
+    const struct {
+        const char* over;
+        QWidget* target;
+    } targets[] = {{"grid", view->childAt(inGrid)},
+                   {"frozen rows", view->childAt(inFrozenRows)},
+                   {"frozen column", view->childAt(inFrozenColumn)},
+                   {"vertical scroll bar", down}};
+    for (const auto& [over, target] : targets) {
+        QVERIFY2(target, over);
+        down->setValue(0);
+        const QPointF centre = QRectF(target->rect()).center();
+        QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        QVERIFY2(down->value() > 0, over);
     }
 }
 
