@@ -6,14 +6,17 @@
 namespace padwell::builtin::WindowText
 {
 
-// "Book1.xlsx[*] (changed, not saved) - Padwell"; Qt shows "*" in place of "[*]"
-// while the window is marked modified. A folder part tells apart windows of files
-// with the same name: "Book1.xlsx (2024)[*] - Padwell".
-inline QString title(const QString& fileName, const QString& folderPart, bool modified,
-                     const QString& applicationTitle)
+// The workbook as its window names it. A folder part tells apart windows of files with
+// the same name: "Book1.xlsx (2024)".
+inline QString workbookName(const QString& fileName, const QString& folderPart)
 {
-    const QString name =
-        folderPart.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, folderPart);
+    return folderPart.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, folderPart);
+}
+
+// "Book1.xlsx[*] (changed, not saved) - Padwell"; Qt shows "*" in place of "[*]"
+// while the window is marked modified.
+inline QString title(const QString& name, bool modified, const QString& applicationTitle)
+{
     return modified ? QStringLiteral("%1[*] (changed, not saved) - %2").arg(name, applicationTitle)
                     : QStringLiteral("%1[*] - %2").arg(name, applicationTitle);
 }

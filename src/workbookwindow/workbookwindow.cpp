@@ -210,14 +210,20 @@ void WorkbookWindow::updateAllTitles()
 
 void WorkbookWindow::updateTitle()
 {
+    const bool modified = m_document->isModified();
+    setWindowTitle(WindowText::title(workbookName(), modified, ApplicationTitle()));
+    setWindowModified(modified);
+}
+
+// The file's name, with the part of its folder that tells it apart from the other
+// windows' files of the same name, so the title and the close question agree.
+QString WorkbookWindow::workbookName() const
+{
     QStringList paths;
     for (const WorkbookWindow* window : std::as_const(openWindows()))
         paths.append(window->m_document->path());
     const QString folderPart = DistinguishingFolders(paths).value(openWindows().indexOf(this));
-    const bool modified = m_document->isModified();
-    setWindowTitle(
-        WindowText::title(m_document->fileName(), folderPart, modified, ApplicationTitle()));
-    setWindowModified(modified);
+    return WindowText::workbookName(m_document->fileName(), folderPart);
 }
 
 ChangeIndex::Position WorkbookWindow::currentPosition() const
@@ -342,7 +348,7 @@ void WorkbookWindow::closeEvent(QCloseEvent* event)
     if (m_promptLoop)
         endPrompt(std::nullopt);
     if (m_document->isModified()) {
-        switch (m_dialogs->askSaveChanges(this, m_document->fileName())) {
+        switch (m_dialogs->askSaveChanges(this, workbookName())) {
         case WindowDialogs::SaveAnswer::Save:
             if (!save()) {
                 event->ignore();

@@ -71,6 +71,7 @@ private:
     void buildSheets();
     void changesChanged();
     void updateTitle();
+    QString workbookName() const;
     // The windows in the order they opened; titles tell apart same-named files.
     static QList<WorkbookWindow*>& openWindows();
     static void updateAllTitles();

@@ -17,6 +17,7 @@
 #include "workbookwindow/workbookwindowfactory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -146,6 +147,7 @@ private slots:
     void saveAsKeepsTheKind();
     void closingWithUnsavedChangesAsks_data();
     void closingWithUnsavedChangesAsks();
+    void closeQuestionNamesTheWorkbookAsTheTitleDoes();
     void blockPromptTwoAreasWithCtrl();
     void blockPromptNoBlock_data();
     void blockPromptNoBlock();
@@ -567,6 +569,22 @@ void TestWorkbookWindow::closingWithUnsavedChangesAsks()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(window.isNull(), closed);
     QCOMPARE(WorkbookDocument(path).text(0, 1, 1), onDisk);
+}
+
+void TestWorkbookWindow::closeQuestionNamesTheWorkbookAsTheTitleDoes()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("a"));
+    QDir(dir.path()).mkpath(QStringLiteral("b"));
+    QPointer<WorkbookWindow> first = openWindow(makeWorkbook(dir, QStringLiteral("a/same.xlsx")));
+    openWindow(makeWorkbook(dir, QStringLiteral("b/same.xlsx")));
+    first->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
+    first->refresh();
+    QVERIFY(first->windowTitle().startsWith(QStringLiteral("same.xlsx (a)[*]")));
+
+    m_dialogs->saveAnswer = WindowDialogs::SaveAnswer::Cancel;
+    first->close();
+    QCOMPARE(m_dialogs->asked, QStringList{QStringLiteral("same.xlsx (a)")});
 }
 
 void TestWorkbookWindow::blockPromptTwoAreasWithCtrl()
