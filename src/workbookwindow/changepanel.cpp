@@ -47,6 +47,12 @@ ChangePanel::ChangePanel(const Actions& actions, QWidget* parent)
     QFont bold = m_count->font();
     bold.setBold(true);
     m_count->setFont(bold);
+    // A label asks for room as wide as its text, and a top-level window grows to what
+    // its layout asks: stepping to a longer address or count would widen the window.
+    // A set minimum stands in for the text's, so they only ever take the room there is.
+    m_count->setMinimumWidth(
+        m_count->fontMetrics().horizontalAdvance(WindowText::changeCount(9999)));
+    m_cell->setMinimumWidth(m_cell->fontMetrics().horizontalAdvance(QStringLiteral("Sheet1!A100")));
     // The hint in place of an old text reads whole, however the window is sized; the
     // new text's field gives up the room so the window needs no more than before.
     QStyleOptionFrame frame;

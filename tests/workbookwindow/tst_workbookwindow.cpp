@@ -138,6 +138,7 @@ private slots:
     void layoutAndFrozenPanes();
     void wheelScrollsOverGridStripsAndScrollBars();
     void changesMarkedCountedAndReverted();
+    void steppingKeepsTheWindowsWidth();
     void onlyWrittenCellsCountAndSayWhatChanged();
     void saveWritesAndClearsMark();
     void saveRefusedWhenFileChangedOnDisk();
@@ -393,6 +394,28 @@ void TestWorkbookWindow::changesMarkedCountedAndReverted()
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("12"));
     QVERIFY(!window->isWindowModified());
     QVERIFY(!window->windowTitle().contains(QStringLiteral("changed")));
+}
+
+void TestWorkbookWindow::steppingKeepsTheWindowsWidth()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Far.xlsx"));
+    WorkbookFixture::write(path,
+                           WorkbookFixture::workbook({WorkbookFixture::sheet(
+                               "<row r=\"1\">" + text("A1", "1") + "</row><row r=\"1048576\">" +
+                               text("XFD1048576", "12345678901234567890") + "</row>")}));
+    WorkbookWindow* window = openWindow(path);
+    window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("01"));
+    window->workbook()->document().setLiteralText(0, 1048576, 16384,
+                                                  QStringLiteral("0012345678901234567890"));
+    window->refresh();
+    window->sheetView(0)->setCurrentIndex(window->sheetView(0)->model()->index(0, 0));
+    QCoreApplication::processEvents();
+    const int width = window->width();
+    QTest::keyClick(window, Qt::Key_F8);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->changePanel()->newText(), QStringLiteral("0012345678901234567890"));
+    QCOMPARE(window->width(), width);
 }
 
 void TestWorkbookWindow::onlyWrittenCellsCountAndSayWhatChanged()
