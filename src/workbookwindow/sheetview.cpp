@@ -43,6 +43,10 @@ SheetView::SheetView(SheetModel* model, QWidget* parent) : SheetGrid(parent), m_
         m_leftStrip = makeOverlay();
     if (m_frozenRows > 0 && m_frozenColumns > 0)
         m_corner = makeOverlay();
+    if (m_topStrip)
+        m_rowDivider = makeDivider();
+    if (m_leftStrip)
+        m_columnDivider = makeDivider();
     // Strips made later lie higher; the grid lies under all of them.
     if (SheetGrid* lowest = m_topStrip ? m_topStrip : m_leftStrip)
         viewport()->stackUnder(lowest);
@@ -98,6 +102,20 @@ SheetGrid* SheetView::makeOverlay()
     return strip;
 }
 
+// A line over the grid where the frozen part ends, as the application draws it: the
+// strips alone look like the sheet's own first rows and columns.
+QWidget* SheetView::makeDivider()
+{
+    auto* line = new QWidget(this);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Shadow));
+    line->setPalette(palette);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->show();
+    return line;
+}
+
 void SheetView::applyLayout()
 {
     SheetLayout::apply(*this, m_model->document().sheetPart(m_model->sheetIndex()));
@@ -148,6 +166,16 @@ void SheetView::updateOverlays()
     if (m_corner)
         m_corner->setGeometry(frame, frame, headerWidth + frozenWidth(),
                               headerHeight + frozenHeight());
+    if (m_rowDivider) {
+        m_rowDivider->setGeometry(frame, frame + headerHeight + frozenHeight() - 1,
+                                  headerWidth + viewport()->width(), 1);
+        m_rowDivider->raise();
+    }
+    if (m_columnDivider) {
+        m_columnDivider->setGeometry(frame + headerWidth + frozenWidth() - 1, frame, 1,
+                                     headerHeight + viewport()->height());
+        m_columnDivider->raise();
+    }
 }
 
 void SheetView::resizeEvent(QResizeEvent* event)

@@ -24,6 +24,9 @@ public:
     SheetModel* sheetModel() const { return m_model; }
     int frozenRows() const { return m_frozenRows; }
     int frozenColumns() const { return m_frozenColumns; }
+    // The lines that mark where the frozen rows and columns end; null without them.
+    const QWidget* rowDivider() const { return m_rowDivider; }
+    const QWidget* columnDivider() const { return m_columnDivider; }
 
     // The selection as rectangles from 1, in the order selected.
     QList<CellArea> selectedAreas() const;
@@ -42,6 +45,7 @@ protected:
 
 private:
     SheetGrid* makeOverlay();
+    QWidget* makeDivider();
     void updateOverlays();
     void showScrolledPaneStart();
     int frozenWidth() const;
@@ -53,6 +57,9 @@ private:
     SheetGrid* m_topStrip = nullptr;
     SheetGrid* m_leftStrip = nullptr;
     SheetGrid* m_corner = nullptr;
+    // Lines along the frozen rows' lower edge and the frozen columns' right edge.
+    QWidget* m_rowDivider = nullptr;
+    QWidget* m_columnDivider = nullptr;
     bool m_paneStartPending = false;
 };
 

@@ -299,6 +299,15 @@ void TestWorkbookWindow::layoutAndFrozenPanes()
     QCOMPARE(view->rowHeight(2), 40); // 30 points
     QCOMPARE(view->frozenRows(), 2);
     QCOMPARE(view->frozenColumns(), 1);
+    // Lines mark where the frozen rows and column end, over the grid lines below row 2
+    // and right of column A (a cell's rect stops short of its grid lines).
+    const QRect lastFrozen = view->visualRect(view->model()->index(1, 0));
+    const QPoint frozenCorner =
+        view->viewport()->mapTo(view, lastFrozen.bottomRight() + QPoint(1, 1));
+    QVERIFY(view->rowDivider() && view->rowDivider()->isVisible());
+    QCOMPARE(view->rowDivider()->geometry().top(), frozenCorner.y());
+    QVERIFY(view->columnDivider() && view->columnDivider()->isVisible());
+    QCOMPARE(view->columnDivider()->geometry().left(), frozenCorner.x());
 
     // Scrolled far down, rows 1 and 2 and column A stay in view over the grid.
     view->scrollTo(view->model()->index(150, 5), QAbstractItemView::PositionAtTop);
