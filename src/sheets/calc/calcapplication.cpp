@@ -15,6 +15,7 @@
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
@@ -39,6 +40,10 @@ void CalcApplication::openWorkbook(const QString& path)
             .inWorkbook(file.fileName());
     const QString lockFile = LockFilePath(file.absoluteFilePath());
     removeStaleLock(lockFile, file.fileName());
+    // A hidden load of a locked file may open it read-only without a word, and then
+    // every write fails as if the cells refused it: a live lock is refused up front.
+    if (QFileInfo::exists(lockFile))
+        throw inUse(lockFile, file.fileName());
     Guarded([&] {
         uno::Sequence<beans::PropertyValue> arguments(1);
         arguments.getArray()[0].Name = "Hidden";
@@ -48,15 +53,15 @@ void CalcApplication::openWorkbook(const QString& path)
         const Reference<lang::XComponent> component =
             m_office->desktop()->loadComponentFromURL(url, "_blank", 0, arguments);
         const Reference<sheet::XSpreadsheetDocument> document(component, uno::UNO_QUERY);
-        // Another office holding the file leaves its lock file beside it; a hidden load
-        // cannot ask whether to open a copy, so it fails without a word.
-        if (!component.is() && QFileInfo::exists(lockFile))
-            throw Error(ErrorNumber::PermissionDenied,
-                        QStringLiteral(
-                            "'%1' is in use by another LibreOffice window; close it there first.")
-                            .arg(file.fileName()),
-                        lockFile)
-                .inWorkbook(file.fileName(), true);
+        // An office that took the file after the check above: the load fails, or gives
+        // a read-only copy that must not stay open behind the refusal.
+        if (QFileInfo::exists(lockFile) &&
+            (!component.is() ||
+             Reference<frame::XStorable>(component, uno::UNO_QUERY)->isReadonly())) {
+            if (const Reference<util::XCloseable> copy{component, uno::UNO_QUERY}; copy.is())
+                copy->close(true);
+            throw inUse(lockFile, file.fileName());
+        }
         if (!document.is()) {
             // A text or drawing file opens in another module of the office; it is no workbook.
             if (const Reference<util::XCloseable> other{component, uno::UNO_QUERY}; other.is())
@@ -70,6 +75,21 @@ void CalcApplication::openWorkbook(const QString& path)
             std::make_shared<CalcDocument>(m_office->context(), document), file.fileName(),
             file.absoluteFilePath()));
     });
+}
+
+// Names who holds the lock, as far as its file tells.
+Error CalcApplication::inUse(const QString& lockFile, const QString& fileName)
+{
+    const std::optional<OfficeLock> lock = ReadOfficeLock(lockFile);
+    const QString holder = lock && !lock->user.isEmpty()
+                               ? QStringLiteral(" (%1 on %2)").arg(lock->user, lock->host)
+                               : QString();
+    return Error(ErrorNumber::PermissionDenied,
+                 QStringLiteral("'%1' is in use by another LibreOffice window%2; close it there "
+                                "first.")
+                     .arg(fileName, holder),
+                 lockFile)
+        .inWorkbook(fileName, true);
 }
 
 // A lock whose office died would block the workbook for good: a hidden load cannot

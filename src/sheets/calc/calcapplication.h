@@ -28,6 +28,7 @@ public:
 
 private:
     void removeStaleLock(const QString& lockFile, const QString& fileName);
+    static Error inUse(const QString& lockFile, const QString& fileName);
 
     std::shared_ptr<OfficeProcess> m_office;
     QString m_name;

@@ -900,21 +900,27 @@ void TestCalcBackend::blockPromptAnsweredInCalc()
 
 void TestCalcBackend::lockFileOfAnotherOffice_data()
 {
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("opens");
 
     // An office of this user here whose profile no office runs on has died.
-    QTest::newRow("stale: written here by an office that ended") << calc::CurrentHostName() << true;
-    // Whether an office on another machine still runs cannot be told: the lock holds.
-    QTest::newRow("live: written on another machine") << "elsewhere.example" << false;
+    QTest::newRow("stale: written here by an office that ended")
+        << calc::CurrentUserName() << calc::CurrentHostName() << true;
+    // Whether an office on another machine or of another user still runs cannot be told:
+    // the lock holds.
+    QTest::newRow("live: written on another machine")
+        << calc::CurrentUserName() << "elsewhere.example" << false;
+    QTest::newRow("live: written by another user") << "someone" << calc::CurrentHostName() << false;
 }
 
 void TestCalcBackend::lockFileOfAnotherOffice()
 {
+    QFETCH(QString, user);
     QFETCH(QString, host);
     QFETCH(bool, opens);
     const QString book =
-        fixture(QStringLiteral("locked-%1.xlsx").arg(QTest::currentDataTag()[0] == 's' ? 1 : 2));
+        fixture(QStringLiteral("locked-%1.xlsx").arg(qHash(QTest::currentDataTag())));
     QFile::remove(book);
     QVERIFY(QFile::copy(QFINDTESTDATA("data/twosheets.xlsx"), book));
     const QString lockPath = calc::LockFilePath(book);
@@ -922,7 +928,7 @@ void TestCalcBackend::lockFileOfAnotherOffice()
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(
         QStringLiteral("Someone,%1,%2,13.12.2026 04:00,%3;")
-            .arg(calc::CurrentUserName(), host,
+            .arg(user, host,
                  QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("dead-profile"))).toString())
             .toUtf8());
     lock.close();
@@ -936,7 +942,10 @@ void TestCalcBackend::lockFileOfAnotherOffice()
             QVERIFY2(failure.description().contains(
                          QStringLiteral("in use by another LibreOffice window")),
                      qPrintable(failure.description()));
+            QVERIFY2(failure.description().contains(QStringLiteral("%1 on %2").arg(user, host)),
+                     qPrintable(failure.description()));
         }
+        QCOMPARE(instance->workbookCount(), 0);
         QVERIFY(QFileInfo::exists(lockPath));
         return;
     }
