@@ -31,6 +31,10 @@ class NoDialogs : public WindowDialogs
 {
 public:
     SaveAnswer askSaveChanges(QWidget*, const QString&) override { return SaveAnswer::Discard; }
+    SaveAnswer askSaveAllChanges(QWidget*, const QStringList&) override
+    {
+        return SaveAnswer::Discard;
+    }
     QString askSaveTarget(QWidget*, const QString&, const QString&) override { return {}; }
     void showError(QWidget*, const QString&) override {}
 };

@@ -26,6 +26,24 @@ WindowDialogs::SaveAnswer QtWindowDialogs::askSaveChanges(QWidget* window, const
     }
 }
 
+WindowDialogs::SaveAnswer QtWindowDialogs::askSaveAllChanges(QWidget* window,
+                                                             const QStringList& workbookNames)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                    WindowText::saveAllChangesQuestion(workbookNames),
+                    QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel, window);
+    box.setInformativeText(WindowText::SaveAllChangesDetail);
+    box.setDefaultButton(QMessageBox::SaveAll);
+    switch (box.exec()) {
+    case QMessageBox::SaveAll:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
 QString QtWindowDialogs::askSaveTarget(QWidget* window, const QString& suggestedPath,
                                        const QString& filter)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ public:
 
     // "Save changes to Book1.xlsx?" when an unsaved workbook window is closed.
     virtual SaveAnswer askSaveChanges(QWidget* window, const QString& fileName) = 0;
+
+    // One question for every unsaved workbook when all windows close at once; Save
+    // saves them all, Discard closes them all unsaved.
+    virtual SaveAnswer askSaveAllChanges(QWidget* window, const QStringList& workbookNames) = 0;
 
     // Where to save a copy; starts at `suggestedPath`. Empty on Cancel.
     virtual QString askSaveTarget(QWidget* window, const QString& suggestedPath,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every text the workbook window shows.
 namespace padwell::builtin::WindowText
@@ -65,6 +66,8 @@ inline const QString FileMenu = QStringLiteral("&File");
 inline const QString Save = QStringLiteral("&Save");
 inline const QString SaveAs = QStringLiteral("Save &As...");
 inline const QString Close = QStringLiteral("&Close");
+inline const QString SaveAll = QStringLiteral("Save A&ll");
+inline const QString CloseAll = QStringLiteral("Close A&ll");
 inline const QString ChangesMenu = QStringLiteral("&Changes");
 
 inline const QString SaveAsTitle = QStringLiteral("Save Workbook As");
@@ -77,6 +80,13 @@ inline QString saveChangesQuestion(const QString& fileName)
 {
     return QStringLiteral("Do you want to save the changes made to %1?").arg(fileName);
 }
+inline QString saveAllChangesQuestion(const QStringList& workbookNames)
+{
+    return QStringLiteral("Do you want to save the changes made to these workbooks?\n\n%1")
+        .arg(workbookNames.join(u'\n'));
+}
+inline const QString SaveAllChangesDetail =
+    QStringLiteral("If you don't save, their changes are lost when the windows close.");
 inline const QString SaveChangesDetail =
     QStringLiteral("If you don't save, the changes are lost when this window closes.");
 

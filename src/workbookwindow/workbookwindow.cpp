@@ -115,6 +115,11 @@ void WorkbookWindow::buildMenus()
     file->addSeparator();
     QAction* close = file->addAction(WindowText::Close, this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
+    file->addSeparator();
+    QAction* saveAll = file->addAction(WindowText::SaveAll, this, &WorkbookWindow::saveAll);
+    saveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    QAction* closeAll = file->addAction(WindowText::CloseAll, this, &WorkbookWindow::closeAll);
+    closeAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
 
     QMenu* changes = menuBar()->addMenu(WindowText::ChangesMenu);
     m_previous =
@@ -343,11 +348,44 @@ bool WorkbookWindow::saveAs()
     return true;
 }
 
+void WorkbookWindow::saveAll()
+{
+    for (WorkbookWindow* window : QList(openWindows())) {
+        if (window->m_document->isModified())
+            window->save();
+    }
+}
+
+void WorkbookWindow::closeAll()
+{
+    QList<QPointer<WorkbookWindow>> windows;
+    QStringList unsaved;
+    for (WorkbookWindow* window : std::as_const(openWindows())) {
+        windows.append(window);
+        if (window->m_document->isModified())
+            unsaved.append(window->workbookName());
+    }
+    WindowDialogs::SaveAnswer answer = WindowDialogs::SaveAnswer::Discard;
+    if (!unsaved.isEmpty())
+        answer = m_dialogs->askSaveAllChanges(this, unsaved);
+    if (answer == WindowDialogs::SaveAnswer::Cancel)
+        return;
+    for (const QPointer<WorkbookWindow>& window : std::as_const(windows)) {
+        if (!window)
+            continue;
+        if (answer == WindowDialogs::SaveAnswer::Save && window->m_document->isModified() &&
+            !window->save())
+            continue;
+        window->m_closeAnswered = true;
+        window->close();
+    }
+}
+
 void WorkbookWindow::closeEvent(QCloseEvent* event)
 {
     if (m_promptLoop)
         endPrompt(std::nullopt);
-    if (m_document->isModified()) {
+    if (m_document->isModified() && !std::exchange(m_closeAnswered, false)) {
         switch (m_dialogs->askSaveChanges(this, workbookName())) {
         case WindowDialogs::SaveAnswer::Save:
             if (!save()) {

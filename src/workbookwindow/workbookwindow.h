@@ -49,6 +49,11 @@ public:
     // False when nothing was saved (failure shown, or Save As cancelled).
     bool save();
     bool saveAs();
+    // Every workbook window of the program: saves each unsaved workbook (a failure is
+    // shown and the others are still saved); closes each, with one question about the
+    // unsaved ones first. A window whose save fails stays open.
+    static void saveAll();
+    void closeAll();
 
     void goToNextChange();
     void goToPreviousChange();
@@ -98,6 +103,7 @@ private:
     QAction* m_revertThis = nullptr;
     QAction* m_revertAll = nullptr;
     QEventLoop* m_promptLoop = nullptr;
+    bool m_closeAnswered = false; // Close All asked about this window's changes already
     std::optional<Range>* m_promptResult = nullptr;
     bool m_applyingAddress = false;
 };

@@ -17,7 +17,9 @@
 #include "workbookwindow/workbookwindowfactory.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -47,12 +49,18 @@ public:
         asked.append(fileName);
         return saveAnswer;
     }
+    SaveAnswer askSaveAllChanges(QWidget*, const QStringList& workbookNames) override
+    {
+        askedAll.append(workbookNames);
+        return saveAnswer;
+    }
     QString askSaveTarget(QWidget*, const QString&, const QString&) override { return target; }
     void showError(QWidget*, const QString& text) override { errors.append(text); }
 
     SaveAnswer saveAnswer = SaveAnswer::Cancel;
     QString target;
     QStringList asked;
+    QList<QStringList> askedAll;
     QStringList errors;
 };
 
@@ -149,6 +157,9 @@ private slots:
     void closingWithUnsavedChangesAsks_data();
     void closingWithUnsavedChangesAsks();
     void closeQuestionNamesTheWorkbookAsTheTitleDoes();
+    void saveAllSavesEveryUnsavedWindow();
+    void closeAllAsksOnceAboutTheUnsaved_data();
+    void closeAllAsksOnceAboutTheUnsaved();
     void blockPromptTwoAreasWithCtrl();
     void blockPromptNoBlock_data();
     void blockPromptNoBlock();
@@ -617,6 +628,67 @@ void TestWorkbookWindow::closeQuestionNamesTheWorkbookAsTheTitleDoes()
     m_dialogs->saveAnswer = WindowDialogs::SaveAnswer::Cancel;
     first->close();
     QCOMPARE(m_dialogs->asked, QStringList{QStringLiteral("same.xlsx (a)")});
+}
+
+void TestWorkbookWindow::saveAllSavesEveryUnsavedWindow()
+{
+    QTemporaryDir dir;
+    const QString first = makeWorkbook(dir, QStringLiteral("First.xlsx"));
+    const QString second = makeWorkbook(dir, QStringLiteral("Second.xlsx"));
+    const QString untouched = makeWorkbook(dir, QStringLiteral("Untouched.xlsx"));
+    for (const QString& path : {first, second}) {
+        WorkbookWindow* window = openWindow(path);
+        window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
+        window->refresh();
+    }
+    WorkbookWindow* last = openWindow(untouched);
+    const QDateTime untouchedTime = QFileInfo(untouched).lastModified();
+
+    QTest::keySequence(last, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    for (const QString& path : {first, second})
+        QCOMPARE(WorkbookDocument(path).text(0, 1, 1), QStringLiteral("0012"));
+    QCOMPARE(QFileInfo(untouched).lastModified(), untouchedTime);
+    for (WorkbookWindow* window : workbookWindows())
+        QVERIFY(!window->isWindowModified());
+    QVERIFY(m_dialogs->asked.isEmpty() && m_dialogs->askedAll.isEmpty());
+}
+
+void TestWorkbookWindow::closeAllAsksOnceAboutTheUnsaved_data()
+{
+    QTest::addColumn<WindowDialogs::SaveAnswer>("answer");
+    QTest::addColumn<int>("windowsLeft");
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("cancel keeps them all") << WindowDialogs::SaveAnswer::Cancel << 3 << "12";
+    QTest::newRow("discard closes them all") << WindowDialogs::SaveAnswer::Discard << 0 << "12";
+    QTest::newRow("save saves and closes them all")
+        << WindowDialogs::SaveAnswer::Save << 0 << "0012";
+}
+
+void TestWorkbookWindow::closeAllAsksOnceAboutTheUnsaved()
+{
+    QFETCH(WindowDialogs::SaveAnswer, answer);
+    QFETCH(int, windowsLeft);
+    QFETCH(QString, onDisk);
+    QTemporaryDir dir;
+    QStringList changed;
+    for (const QString& name : {QStringLiteral("First.xlsx"), QStringLiteral("Second.xlsx")}) {
+        changed.append(makeWorkbook(dir, name));
+        WorkbookWindow* window = openWindow(changed.last());
+        window->workbook()->document().setLiteralText(0, 1, 1, QStringLiteral("0012"));
+        window->refresh();
+    }
+    WorkbookWindow* last = openWindow(makeWorkbook(dir, QStringLiteral("Untouched.xlsx")));
+
+    m_dialogs->saveAnswer = answer;
+    QTest::keySequence(last, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QStringList> askedOnce = {
+        {QStringLiteral("First.xlsx"), QStringLiteral("Second.xlsx")}};
+    QCOMPARE(m_dialogs->askedAll, askedOnce);
+    QVERIFY(m_dialogs->asked.isEmpty());
+    QCOMPARE(workbookWindows().size(), windowsLeft);
+    for (const QString& path : std::as_const(changed))
+        QCOMPARE(WorkbookDocument(path).text(0, 1, 1), onDisk);
 }
 
 void TestWorkbookWindow::blockPromptTwoAreasWithCtrl()
