@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,6 +301,71 @@ private slots:
                      qPrintable(e.description()));
         }
         QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
+    }
+
+    // Two processes save the same workbook in place and both reach the moment before
+    // the rename; then both go on. One save wins; the other finds the file changed on
+    // disk and refuses, so no save is silently lost.
+    void twoSavesOfOneFileDoNotLoseEitherUnseen()
+    {
+        QTemporaryDir dir;
+        const QString path = makeBook(dir.filePath(QStringLiteral("shared.xlsx")));
+        QProcess children[2];
+        const QString values[2] = {QStringLiteral("first"), QStringLiteral("second")};
+        for (int k = 0; k < 2; ++k) {
+            children[k].start(QStringLiteral(SAVE_CHILD),
+                              {path, QStringLiteral("meet"), values[k]});
+            QVERIFY(children[k].waitForStarted());
+        }
+        for (QProcess& child : children) {
+            QByteArray said;
+            while (!said.contains("replacing") && child.waitForReadyRead(60000))
+                said += child.readAllStandardOutput();
+            QVERIFY2(said.contains("replacing"), said.constData());
+        }
+        for (QProcess& child : children) {
+            child.write("go\n");
+            child.closeWriteChannel();
+        }
+        QList<int> codes;
+        QString refusal;
+        for (QProcess& child : children) {
+            QVERIFY(child.waitForFinished(60000));
+            codes.append(child.exitCode());
+            refusal += QString::fromUtf8(child.readAllStandardError());
+        }
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(codes, (QList<int>{0, 3}));
+        QVERIFY2(refusal.contains(QStringLiteral("changed")), qPrintable(refusal));
+        const int saved = children[0].exitCode() == 0 ? 0 : 1;
+        QCOMPARE(WorkbookDocument(path).text(0, 1, 1), values[saved]);
+        QCOMPARE(leftovers(dir.path(), {"shared.xlsx"}), QStringList());
+    }
+
+    // From a save's last look at the file to its rename, the file is locked: another
+    // save waits there, and then sees the first one's file as a change on disk.
+    void saveHoldsTheFileLockedFromItsLastLookToTheRename()
+    {
+        QTemporaryDir dir;
+        const QString path = makeBook(dir.filePath(QStringLiteral("shared.xlsx")));
+        QProcess child;
+        child.start(QStringLiteral(SAVE_CHILD),
+                    {path, QStringLiteral("hold"), QStringLiteral("x")});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("checked") && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("checked"), said.constData());
+
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const bool lockedByTheSave = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        child.write("go\n");
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(lockedByTheSave);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     // A child process is stopped in the middle of its save and sent a signal: no

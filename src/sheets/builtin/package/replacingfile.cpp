@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,34 @@ QByteArray temporaryName(const QString& folder, const QString& fileName)
         c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
     return encoded(folder + QStringLiteral("/.") + fileName + u'.') + suffix;
 }
+
+// An exclusive advisory lock on the file a path names while it exists, released when
+// this ends. Every save of Padwell's, in any process, takes it for its last look at a
+// file and the rename over it, so two saves of one file follow each other and the
+// later one sees the earlier one as a change on disk.
+class FileLock
+{
+public:
+    explicit FileLock(const QByteArray& path) : m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC))
+    {
+        // No file yet, or none this process may read: there is nothing to replace
+        // behind another save's back, or the save fails anyway.
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -221,6 +250,7 @@ void ReplacingFile::commit(const std::optional<FileStamp>& expected)
     // than giving the new file a name.
     if (hooks().beforeReplace)
         hooks().beforeReplace(m_finalTarget);
+    const FileLock lock(target);
     if (expected) {
         const std::optional<FileStamp> now = FileStamp::of(m_finalTarget);
         if (!now || *now != *expected) {
@@ -228,6 +258,8 @@ void ReplacingFile::commit(const std::optional<FileStamp>& expected)
             throw EngineErrors::changedOnDisk(m_target);
         }
     }
+    if (hooks().afterCheck)
+        hooks().afterCheck(m_finalTarget);
     // Give the file its name beside the target. An unnamed file can only be linked
     // to a name that is free; the rename below then replaces the target.
     if (m_unnamed) {

@@ -42,6 +42,8 @@ public:
         // Called when the new file is complete, just before the target is checked
         // for the last time and replaced.
         std::function<void(const QString& finalTarget)> beforeReplace;
+        // Called after that last check, just before the rename.
+        std::function<void(const QString& finalTarget)> afterCheck;
         // When not 0: creating the temporary file, or writing it, fails with this errno.
         int createError = 0;
         int writeError = 0;
