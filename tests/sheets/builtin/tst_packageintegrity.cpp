@@ -130,6 +130,26 @@ private slots:
         }
     }
 
+    // Entry names are matched without regard to case; two that match one part would be
+    // read differently by other programs, and a save would write over both.
+    void entriesDifferingOnlyInCaseAreRefused()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("twice.xlsx"));
+        WorkbookFixture::Parts parts = WorkbookFixture::workbook({WorkbookFixture::sheet(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>007</t></is></c></row>")});
+        parts.append({QStringLiteral("XL/Worksheets/Sheet1.xml"),
+                      WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")});
+        WorkbookFixture::write(path, parts);
+        try {
+            WorkbookDocument document(path);
+            QFAIL("opened");
+        } catch (const Error& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("\"xl/worksheets/sheet1.xml\" and "
+                                                             "\"XL/Worksheets/Sheet1.xml\"")),
+                     qPrintable(e.description()));
+        }
+    }
+
     // A header that understates a part's size is caught at the first byte past it,
     // not when the (far larger) unpacking limit is reached.
     void partLargerThanItsHeaderSaysIsRefused()

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <QTemporaryDir>
@@ -296,8 +297,9 @@ private slots:
             document.saveAs(dir.filePath(QStringLiteral("copy.xlsx")));
             QFAIL("saved");
         } catch (const Error& e) {
-            QVERIFY2(e.description().contains(
-                         QStringLiteral("could not be saved: the package could not be written (")),
+            // Cut short under the save, the file it copies from is caught before the copy.
+            QVERIFY2(e.description().contains(QStringLiteral(
+                         "\"book.xlsx\", whose unchanged parts it copies, was changed on disk")),
                      qPrintable(e.description()));
         }
         QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
@@ -340,6 +342,43 @@ private slots:
         const int saved = children[0].exitCode() == 0 ? 0 : 1;
         QCOMPARE(WorkbookDocument(path).text(0, 1, 1), values[saved]);
         QCOMPARE(leftovers(dir.path(), {"shared.xlsx"}), QStringList());
+    }
+
+    // Unchanged parts are copied from the file that was opened. Rewritten in place
+    // meanwhile, it would give a package mixing two versions: the save is refused. Moved
+    // away or replaced by a new file, it is still read as it was, and the copy is sound.
+    void saveCopiesOnlyFromTheFileThatWasRead()
+    {
+        QTemporaryDir dir;
+        const QString source = makeBook(dir.filePath(QStringLiteral("source.xlsx")), "1");
+        const QString other = makeBook(dir.filePath(QStringLiteral("other.xlsx")), "2");
+        const QString copy = dir.filePath(QStringLiteral("copy.xlsx"));
+        {
+            WorkbookDocument document(source);
+            document.setValue(0, 2, 1, QStringLiteral("x"));
+            QFile rewritten(source); // the same file, new contents
+            QVERIFY(rewritten.open(QIODevice::WriteOnly));
+            rewritten.write(bytesOf(other));
+            rewritten.close();
+            try {
+                document.saveAs(copy);
+                QFAIL("saved from a file rewritten meanwhile");
+            } catch (const Error& e) {
+                QVERIFY2(e.description().contains(QStringLiteral("changed on disk")),
+                         qPrintable(e.description()));
+            }
+            QVERIFY(!QFileInfo::exists(copy));
+            QCOMPARE(leftovers(dir.path(), {"source.xlsx", "other.xlsx"}), QStringList());
+        }
+        makeBook(source, "1");
+        WorkbookDocument document(source);
+        document.setValue(0, 2, 1, QStringLiteral("x"));
+        QVERIFY(QFile::rename(source, dir.filePath(QStringLiteral("moved.xlsx"))));
+        QVERIFY(QFile::rename(other, source));
+        document.saveAs(copy);
+        const WorkbookDocument saved(copy);
+        QCOMPARE(saved.text(0, 1, 1), QStringLiteral("1"));
+        QCOMPARE(saved.text(0, 2, 1), QStringLiteral("x"));
     }
 
     // From a save's last look at the file to its rename, the file is locked: another

@@ -191,6 +191,25 @@ Error changedOnDisk(const QString& file)
         file);
 }
 
+Error sourceChangedOnDisk(const QString& source, const QString& target)
+{
+    return named(Error(ErrorNumber::PermissionDenied,
+                       QStringLiteral("\"%1\" was not saved: \"%2\", whose unchanged parts it "
+                                      "copies, was changed on disk after it was opened.")
+                           .arg(nameOf(target), nameOf(source)),
+                       source),
+                 source);
+}
+
+Error ambiguousParts(const QString& file, const QString& first, const QString& second)
+{
+    return openFailure(file,
+                       QStringLiteral("\"%1\" cannot be opened: it holds the entries \"%2\" and "
+                                      "\"%3\", whose names differ only in case, and programs "
+                                      "disagree on which of them is the part.")
+                           .arg(nameOf(file), first, second));
+}
+
 Error saveFailed(const QString& file, const QString& cause)
 {
     return named(Error(ErrorNumber::PermissionDenied,

@@ -27,6 +27,8 @@ Error malformedPart(const QString& file, const QString& part, const QString& rea
 Error partTooLarge(const QString& file, const QString& part, qint64 limit);
 Error doctypeRefused(const QString& file, const QString& part);
 Error invalidUtf8(const QString& file, const QString& part);
+// Two entries whose names differ only in case: readers disagree on which is the part.
+Error ambiguousParts(const QString& file, const QString& first, const QString& second);
 
 Error textTooLong(int length);
 Error partOfArray();
@@ -34,6 +36,8 @@ Error noSuchCell(int row, int column);
 Error activeSheetNotWorksheet(const QString& file, const QString& sheetName);
 
 Error changedOnDisk(const QString& file);
+// The workbook a save copies unchanged parts from is no longer the file that was read.
+Error sourceChangedOnDisk(const QString& source, const QString& target);
 // `cause` in plain words, without a final full stop ("no space left on the device").
 Error saveFailed(const QString& file, const QString& cause);
 Error readOnly(const QString& file);

@@ -11,7 +11,11 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace padwell::builtin
 {
@@ -214,27 +218,86 @@ Package::Package(const QString& path) : m_path(path)
         refuseNonZip(path, file, head);
     file.close();
 
-    int errorCode = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
+    openArchive();
+    try {
+        indexEntries();
+    } catch (...) {
+        zip_discard(m_zip);
+        ::close(m_descriptor);
+        throw;
+    }
+}
+
+// The archive reads through a descriptor of ours, so a save can tell whether the bytes
+// it copies are still the ones read, whatever happened to the file's name meanwhile.
+void Package::openArchive()
+{
+    FILE* stream = std::fopen(QFile::encodeName(m_path).constData(), "rbe");
+    if (!stream)
+        throw EngineErrors::cannotRead(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    m_descriptor = ::dup(::fileno(stream));
+    m_stampOnOpen = FileStamp::ofDescriptor(::fileno(stream));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    } else {
+        std::fclose(stream);
+    }
     if (!m_zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
         const QString reason = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw EngineErrors::damagedArchive(path, reason);
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        throw EngineErrors::damagedArchive(m_path, reason);
     }
+    zip_error_fini(&error);
+}
+
+void Package::indexEntries()
+{
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            m_index.insert(normalized(QString::fromUtf8(name)), i);
+        if (!name)
+            continue;
+        const QString stored = QString::fromUtf8(name);
+        const QString key = normalized(stored);
+        // Names are matched without regard to case, as the format asks; two entries
+        // that match one name are read differently by different programs, and a save
+        // would write one part's text over both.
+        if (const auto first = m_index.constFind(key);
+            first != m_index.cend() && !key.endsWith(u'/'))
+            throw EngineErrors::ambiguousParts(
+                m_path,
+                QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(*first), ZIP_FL_ENC_GUESS)),
+                stored);
+        m_index.insert(key, i);
     }
+}
+
+// Unchanged parts are copied as their compressed bytes from the file opened, which a
+// rewrite in place would have changed under them: the new package would mix two
+// versions, or carry parts whose checksums fail. A file renamed or replaced meanwhile
+// is still read as it was, and is copied from as such.
+void Package::refuseChangedSource(const QString& target) const
+{
+    if (FileStamp::ofDescriptor(m_descriptor) == m_stampOnOpen)
+        return;
+    if (ReplacingFile::finalTarget(target) == ReplacingFile::finalTarget(m_path))
+        throw EngineErrors::changedOnDisk(target);
+    throw EngineErrors::sourceChangedOnDisk(m_path, target);
 }
 
 Package::~Package()
 {
     if (m_zip)
         zip_discard(m_zip);
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 bool Package::contains(const QString& part) const
@@ -349,6 +412,7 @@ QByteArray Package::readXml(const QString& part)
 void Package::write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
                     const QSet<QString>& removed, const std::optional<FileStamp>& expected) const
 {
+    refuseChangedSource(target);
     ReplacingFile file(target);
     ZipFileSink sink(file);
     auto packageError = [&](zip_t* archive) {
@@ -432,6 +496,7 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
     }
     if (zip_close(out) != 0)
         fail(packageError(out));
+    refuseChangedSource(target);
     file.commit(expected);
 }
 

@@ -77,7 +77,14 @@ public:
 private:
     QByteArray readEntry(qint64 index, const QString& part);
 
+    void openArchive();
+    void indexEntries();
+    void refuseChangedSource(const QString& target) const;
+
     QString m_path;
+    // The file as it was when opened: unchanged parts are copied from it on save.
+    std::optional<FileStamp> m_stampOnOpen;
+    int m_descriptor = -1; // the file the archive reads
     zip* m_zip = nullptr;
     QHash<QString, qint64> m_index; // normalized name -> entry index
     QSet<QString> m_converted;

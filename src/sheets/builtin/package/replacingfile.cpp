@@ -84,6 +84,16 @@ std::optional<FileStamp> FileStamp::of(const QString& path)
                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
+{
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 void ReplacingFile::setTestHooks(TestHooks installed)
 {
     hooks() = std::move(installed);

@@ -22,6 +22,8 @@ struct FileStamp {
     // Of the file the path finally names (symbolic links followed); nothing when
     // there is none.
     static std::optional<FileStamp> of(const QString& path);
+    // Of the file an open descriptor reads, whatever name it has now.
+    static std::optional<FileStamp> ofDescriptor(int fd);
     bool operator==(const FileStamp&) const = default;
 };
 
