@@ -48,6 +48,16 @@ Value Call::boolean(int i)
 
 bool Call::forEachValue(int i, const std::function<bool(const Value&, bool)>& visit)
 {
+    return visitValues(i, false, visit);
+}
+
+bool Call::forEachValueWithEmpty(int i, const std::function<bool(const Value&, bool)>& visit)
+{
+    return visitValues(i, true, visit);
+}
+
+bool Call::visitValues(int i, bool withEmpty, const std::function<bool(const Value&, bool)>& visit)
+{
     const Operand o = operand(i);
     switch (o.kind) {
     case Operand::Kind::Value:
@@ -62,12 +72,25 @@ bool Call::forEachValue(int i, const std::function<bool(const Value&, bool)>& vi
         break;
     }
     bool going = true;
+    const Value empty;
     for (const Reference& r : o.references) {
         const padwell::CellArea area = m_evaluator.boundedArea(r);
-        m_evaluator.source().forEachValue(r.sheet, area, [&](int, int, const Value& v) {
-            if (going && !v.isEmpty())
+        // The source gives stored cells only, row by row: the empty cells are the gaps
+        // between them, counted by their place in the area.
+        qint64 visited = 0;
+        const auto emptiesUpTo = [&](qint64 place) {
+            for (; going && visited < place; ++visited)
+                going = visit(empty, false);
+        };
+        m_evaluator.source().forEachValue(r.sheet, area, [&](int row, int column, const Value& v) {
+            if (withEmpty)
+                emptiesUpTo(qint64(row - area.top) * area.columnCount() + (column - area.left));
+            if (going && (withEmpty || !v.isEmpty()))
                 going = visit(v, false);
+            ++visited;
         });
+        if (withEmpty)
+            emptiesUpTo(area.cellCount());
         if (!going)
             return false;
     }

@@ -34,6 +34,10 @@ public:
     // of a reference (empty ones skipped), the elements of an array, or the single value
     // given directly (`direct` true). Returns false when visit asked to stop.
     bool forEachValue(int i, const std::function<bool(const Value& value, bool direct)>& visit);
+    // The same, but every cell of a reference's (bounded) area is visited, the empty
+    // ones as Empty: for what counts the places between values, as TEXTJOIN does.
+    bool forEachValueWithEmpty(int i,
+                               const std::function<bool(const Value& value, bool direct)>& visit);
     // Visits the numbers of arguments first to last as SUM and the statistical functions
     // read them: the numbers of references and arrays (their other values skipped), and
     // values given directly converted. The first error stops the visit and is returned
@@ -44,6 +48,9 @@ public:
     bool arrayMode() const { return m_arrayMode; }
 
 private:
+    bool visitValues(int i, bool withEmpty,
+                     const std::function<bool(const Value& value, bool direct)>& visit);
+
     int node(int i) const { return m_evaluator.program().child(m_node, i); }
 
     Evaluator& m_evaluator;

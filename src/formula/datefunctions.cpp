@@ -55,9 +55,16 @@ bool dateOf(const Value& argument, const Evaluator& e, numberformat::CivilDateTi
         error = Value::fromError(ErrorCode::Num);
         return false;
     }
-    // Times are shown rounded to the second, and so are their parts.
-    serial = std::round(serial * 86400) / 86400;
-    out = numberformat::serialToDateTime(serial, e.date1904());
+    // Times are shown rounded to the second, and so are their parts. The parts come from
+    // the whole seconds themselves: dividing them back into a fraction of a day and
+    // flooring that again would give 09:17:40 for 09:17:41 on some days.
+    const double seconds = std::round(serial * 86400);
+    const double day = std::floor(seconds / 86400);
+    const int secondOfDay = int(seconds - day * 86400);
+    out = numberformat::serialToDateTime(day, e.date1904());
+    out.hour = secondOfDay / 3600;
+    out.minute = secondOfDay / 60 % 60;
+    out.second = secondOfDay % 60;
     return true;
 }
 
@@ -91,14 +98,19 @@ Value weekdayFunction(std::span<const Value> args, const Evaluator& e)
             return bad;
     }
     const int sunday0 = c.weekday;
-    switch (int(type)) {
+    const int kind = int(type);
+    switch (kind) {
     case 1:
+    case 17:
         return Value::fromNumber(sunday0 + 1);
     case 2:
         return Value::fromNumber((sunday0 + 6) % 7 + 1);
     case 3:
         return Value::fromNumber((sunday0 + 6) % 7);
     default:
+        // 11 to 16: the week starts on Monday (11) to Saturday (16), that day being 1.
+        if (kind >= 11 && kind <= 16)
+            return Value::fromNumber((sunday0 - (kind - 10) + 7) % 7 + 1);
         return Value::fromError(ErrorCode::Num);
     }
 }

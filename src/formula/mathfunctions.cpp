@@ -40,6 +40,10 @@ Value roundTo(double x, double digitsArgument, Rounding mode)
         whole = std::trunc(scaled);
         break;
     }
+    // Rounded to more tens than the double range holds, a number is 0, not 0 times
+    // infinity.
+    if (whole == 0)
+        return Value::fromNumber(0);
     const double result = digits >= 0 ? whole / scale : whole * scale;
     return Arguments::result(Coercion::toFifteenDigits(result));
 }
@@ -135,14 +139,12 @@ double odd(double x)
 }
 double factorial(double x)
 {
-    if (x < 0)
+    // 170! is the last below the largest double; beyond it the answer is #NUM!.
+    if (x < 0 || x >= 171)
         return NAN;
     double result = 1;
-    for (int i = 2; i <= int(std::trunc(x)); ++i) {
+    for (int i = 2; i <= int(x); ++i)
         result *= i;
-        if (!std::isfinite(result))
-            break;
-    }
     return result;
 }
 
@@ -271,9 +273,15 @@ Operand sumFunction(Call& call)
     return fold(call, 0, [](double a, double b) { return a + b; });
 }
 
+// Of no numbers at all, 0, as the application gives it, not the empty product 1.
 Operand productFunction(Call& call)
 {
-    return fold(call, 1, [](double a, double b) { return a * b; });
+    bool any = false;
+    Operand product = fold(call, 1, [&any](double a, double b) {
+        any = true;
+        return a * b;
+    });
+    return any || product.isError() ? product : Operand(Value::fromNumber(0));
 }
 
 Operand sumsqFunction(Call& call)

@@ -81,7 +81,7 @@ Operand textjoinFunction(Call& call)
     bool first = true;
     Value error;
     for (int i = 2; i < call.count(); ++i) {
-        call.forEachValue(i, [&](const Value& v, bool) {
+        call.forEachValueWithEmpty(i, [&](const Value& v, bool) {
             if (v.isError()) {
                 error = v;
                 return false;
@@ -289,6 +289,13 @@ Value textFunction(std::span<const Value> args, const Evaluator& e)
     return Value::fromText(found->format(v.number, e.date1904()));
 }
 
+// Codes 128 to 159 of the Windows Latin-1 code page, which CHAR and CODE follow as the
+// application does on Windows; the five codes it leaves free stand for themselves.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
 Value charFunction(std::span<const Value> args, const Evaluator& e)
 {
     double n = 0;
@@ -297,8 +304,9 @@ Value charFunction(std::span<const Value> args, const Evaluator& e)
     n = std::trunc(n);
     if (n < 1 || n > 255)
         return Value::fromError(ErrorCode::Value);
-    // Code points of the Windows Latin-1 code page, which matches Latin-1 outside 128-159.
-    return Value::fromText(QString(QChar(char16_t(n))));
+    const int code = int(n);
+    return Value::fromText(
+        QString(QChar(code >= 128 && code < 160 ? kWindows1252[code - 128] : char16_t(code))));
 }
 
 Value codeFunction(std::span<const Value> args, const Evaluator&)
@@ -306,7 +314,15 @@ Value codeFunction(std::span<const Value> args, const Evaluator&)
     const QString text = Arguments::text(args, 0);
     if (text.isEmpty())
         return Value::fromError(ErrorCode::Value);
-    return Value::fromNumber(double(text.front().unicode()));
+    const char16_t c = text.front().unicode();
+    if (c < 128 || (c >= 160 && c < 256))
+        return Value::fromNumber(c);
+    for (int k = 0; k < 32; ++k) {
+        if (kWindows1252[k] == c)
+            return Value::fromNumber(128 + k);
+    }
+    // The code page has no code for it: "?", as the application answers.
+    return Value::fromNumber(63);
 }
 
 Value tFunction(std::span<const Value> args, const Evaluator&)

@@ -273,6 +273,14 @@ void TstFormula::evaluates_data()
     row("EVEN", "EVEN(1.5)", none, "2", "2");
     row("ODD", "ODD(2)", none, "3", "3");
     row("FACT", "FACT(5)", none, "120", "120");
+    row("FACT largest", "FACT(170)>1E306", none, "TRUE", "TRUE");
+    row("FACT beyond the range", "FACT(171)", none, "#NUM!", "#NUM!");
+    row("FACT far beyond int", "FACT(1E10)", none, "#NUM!", "#NUM!");
+    row("PRODUCT of no numbers", "PRODUCT(A1:A2)", none, "0", "0");
+    row("PRODUCT of text only", "PRODUCT(A1:A2)", {"A1=\"x\""}, "0", "0");
+    row("PRODUCT error still wins", "PRODUCT(A1:A2)", {"A1=#N/A"}, "#N/A", "#N/A");
+    row("ROUND past the double range", "ROUND(1234.5,-400)", none, "0", "0");
+    row("ROUNDDOWN past the double range", "ROUNDDOWN(-1234.5,-309)", none, "0", "0");
     row("CEILING", "CEILING(2.5,1)", none, "3", "3");
     row("CEILING step", "CEILING(0.234,0.01)", none, "0.24", "0.24");
     row("FLOOR", "FLOOR(2.5,1)", none, "2", "2");
@@ -309,6 +317,10 @@ void TstFormula::evaluates_data()
     row("CONCAT range", "CONCAT(A1:B2)", {"A1=\"a\"", "B1=1", "A2=\"b\""}, "\"a1b\"", "a1b");
     row("TEXTJOIN", "TEXTJOIN(\"-\",TRUE,A1:A3,\"z\")", {"A1=\"a\"", "A3=3"}, "\"a-3-z\"", "a-3-z");
     row("TEXTJOIN keeps empty", "TEXTJOIN(\",\",FALSE,\"a\",\"\",\"b\")", none, "\"a,,b\"", "a,,b");
+    row("TEXTJOIN keeps empty cells", "TEXTJOIN(\",\",FALSE,A1:A4)", {"A1=\"a\"", "A3=3"},
+        "\"a,,3,\"", "a,,3,");
+    row("TEXTJOIN keeps empty cells row by row", "TEXTJOIN(\"-\",FALSE,A1:B2)",
+        {"A1=\"a\"", "B2=\"d\""}, "\"a---d\"", "a---d");
     row("LEFT", "LEFT(\"hello\",2)", none, "\"he\"", "he");
     row("LEFT default", "LEFT(\"hello\")", none, "\"h\"", "h");
     row("LEFT of number", "LEFT(1234.5,3)", none, "\"123\"", "123");
@@ -354,6 +366,15 @@ void TstFormula::evaluates_data()
     row("TEXT of text", "TEXT(\"ab\",\"0.0\")", none, "\"ab\"", "ab");
     row("CHAR", "CHAR(65)", none, "\"A\"", "A");
     row("CODE", "CODE(\"a\")", none, "97", "97");
+    // CHAR and CODE follow the Windows Latin-1 code page.
+    row("CHAR euro", "CHAR(128)", none, "\"€\"", "€");
+    row("CHAR left quote", "CHAR(145)", none, "\"‘\"", "‘");
+    row("CHAR Y diaeresis", "CHAR(159)", none, "\"Ÿ\"", "Ÿ");
+    row("CHAR Latin-1", "CHAR(233)", none, "\"é\"", "é");
+    row("CODE euro", "CODE(\"€\")", none, "128", "128");
+    row("CODE em dash", "CODE(\"—\")", none, "151", "151");
+    row("CODE outside the code page", "CODE(\"中\")", none, "63", "63");
+    row("CODE of CHAR round trip", "CODE(CHAR(150))", none, "150", "150");
     row("T of number", "T(1)", none, "\"\"", "");
     row("CLEAN", "CLEAN(\"a\"&CHAR(9)&\"b\")", none, "\"ab\"", "ab");
 
@@ -460,10 +481,22 @@ void TstFormula::evaluates_data()
     row("DAY of negative", "DAY(-1)", none, "#NUM!", "#NUM!");
     row("WEEKDAY", "WEEKDAY(45351)", none, "5", "5");
     row("WEEKDAY Monday first", "WEEKDAY(45351,2)", none, "4", "4");
+    // 45351 is Thursday 29 February 2024; types 11 to 17 number from Monday to Sunday.
+    row("WEEKDAY 11", "WEEKDAY(45351,11)", none, "4", "4");
+    row("WEEKDAY 14", "WEEKDAY(45351,14)", none, "1", "1");
+    row("WEEKDAY 15", "WEEKDAY(45351,15)", none, "7", "7");
+    row("WEEKDAY 16", "WEEKDAY(45351,16)", none, "6", "6");
+    row("WEEKDAY 17", "WEEKDAY(45351,17)", none, "5", "5");
+    row("WEEKDAY 18", "WEEKDAY(45351,18)", none, "#NUM!", "#NUM!");
     row("TIME", "TIME(12,30,0)", none, "0.520833333333333", "0.520833333");
     row("HOUR", "HOUR(0.75)", none, "18", "18");
     row("MINUTE", "MINUTE(TIME(1,2,3))", none, "2", "2");
     row("SECOND", "SECOND(TIME(1,2,3))", none, "3", "3");
+    // 09:17:41 on 15 March 2023: its fraction of a day times 86,400 is just under 33,461.
+    row("SECOND of an inexact fraction", "SECOND(45000+TIME(9,17,41))", none, "41", "41");
+    row("MINUTE of an inexact fraction", "MINUTE(45000+TIME(9,17,41))", none, "17", "17");
+    row("SECOND rounds to the nearest", "SECOND(TIME(1,2,3)+0.6/86400)", none, "4", "4");
+    row("HOUR rounds into the next day", "HOUR(45000.9999999)", none, "0", "0");
     row("EDATE month end", "EDATE(DATE(2024,1,31),1)", none, "45351", "45351");
     row("EOMONTH", "EOMONTH(DATE(2024,1,15),1)", none, "45351", "45351");
     row("DAYS", "DAYS(DATE(2024,3,1),DATE(2024,2,1))", none, "29", "29");
