@@ -3,12 +3,18 @@
 #include "numberformat/numberformat.h"
 
 #include <array>
+#include <cmath>
 
 namespace padwell::formula
 {
 
 Value Value::fromNumber(double number)
 {
+    // Every number a formula makes passes here: one that is not finite (an overflowing
+    // mean, TIME of a huge argument) is the application's #NUM!, never an "inf" or
+    // "nan" written into a file that readers then refuse.
+    if (!std::isfinite(number))
+        return fromError(ErrorCode::Num);
     Value v;
     v.kind = Kind::Number;
     v.number = number;

@@ -21,6 +21,7 @@ struct Value {
     QString text;      // Text
     ErrorCode error = ErrorCode::NA;
 
+    // #NUM! for a number that is not finite.
     static Value fromNumber(double number);
     static Value fromText(QString text);
     static Value fromBoolean(bool value);

@@ -295,6 +295,10 @@ void TstFormula::evaluates_data()
     row("AVERAGE of nothing", "AVERAGE(A1:A2)", none, "#DIV/0!", "#DIV/0!");
     row("AVERAGE error", "AVERAGE(A1:A2)", {"A1=1", "A2=#VALUE!"}, "#VALUE!", "#VALUE!");
     row("MEDIAN", "MEDIAN(1,2,3,4)", none, "2.5", "2.5");
+    // A number beyond the double range is #NUM!, never infinity.
+    row("MEDIAN overflowing", "MEDIAN(1E308,1.5E308)", none, "#NUM!", "#NUM!");
+    row("AVERAGE overflowing", "AVERAGE(1E308,1.5E308)", none, "#NUM!", "#NUM!");
+    row("product overflowing", "1E308*10", none, "#NUM!", "#NUM!");
     row("LARGE", "LARGE(A1:A3,1)", {"A1=4", "A2=9", "A3=1"}, "9", "9");
     row("SMALL", "SMALL(A1:A3,2)", {"A1=4", "A2=9", "A3=1"}, "4", "4");
     row("SMALL out of range", "SMALL(A1:A3,4)", {"A1=4", "A2=9", "A3=1"}, "#NUM!", "#NUM!");
