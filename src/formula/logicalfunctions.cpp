@@ -77,8 +77,9 @@ template <bool onlyNotAvailable> Operand ifError(Call& call)
         if (first.isMultiple()) {
             return elementwise(call, call.evaluator().arrayOf(first),
                                [&](const Value& v, Value& out) {
+                                   // The fallback is the first branch after the value.
                                    if (caught(v))
-                                       return 1;
+                                       return 0;
                                    out = v;
                                    return -1;
                                });

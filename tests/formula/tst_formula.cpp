@@ -697,6 +697,11 @@ void TstFormula::arrayElement_data()
     QTest::newRow("MMULT") << "MMULT({1,2;3,4},{5;6})" << 1 << 0 << "39";
     QTest::newRow("MMULT of text") << "MMULT({1,\"a\"},{1;2})" << 0 << 0 << "#VALUE!";
     QTest::newRow("sum of a condition") << "SUM((A1:A3>1)*B1:B3)" << 0 << 0 << "50";
+    QTest::newRow("IFERROR over an array, an error")
+        << "IFERROR(1/(A1:A3-2),\"x\")" << 1 << 0 << "\"x\"";
+    QTest::newRow("IFERROR over an array, a value")
+        << "IFERROR(1/(A1:A3-2),\"x\")" << 2 << 0 << "1";
+    QTest::newRow("IFNA over an array") << "IFNA(IF(A1:A3>1,NA(),A1:A3),0)" << 1 << 0 << "0";
 }
 
 void TstFormula::arrayElement()
