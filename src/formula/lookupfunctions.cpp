@@ -190,8 +190,12 @@ int find(LookupCache::Line& line, const Value& key, MatchMode mode)
     if (mode == MatchMode::Exact) {
         if (key.isText()) {
             const Wildcard pattern(key.text);
-            if (!pattern.hasWildcards())
-                return LookupCache::findExact(line, key);
+            if (!pattern.hasWildcards()) {
+                // "a~*b" looks for the text a*b.
+                return pattern.hasEscapes()
+                           ? LookupCache::findExact(line, Value::fromText(pattern.literalText()))
+                           : LookupCache::findExact(line, key);
+            }
             for (size_t i = 0; i < values.size(); ++i) {
                 if (values[i].isText() && pattern.matches(values[i].text))
                     return int(i);

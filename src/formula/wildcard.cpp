@@ -20,8 +20,13 @@ Wildcard::Wildcard(const QString& pattern)
         if (c == QLatin1Char('~') && i + 1 < pattern.size() &&
             (pattern[i + 1] == QLatin1Char('*') || pattern[i + 1] == QLatin1Char('?') ||
              pattern[i + 1] == QLatin1Char('~'))) {
+            m_hasEscapes = true;
+            m_literal += pattern[i + 1];
             m_pieces.push_back({Kind::Literal, folded(pattern[++i])});
-        } else if (c == QLatin1Char('*')) {
+            continue;
+        }
+        m_literal += c;
+        if (c == QLatin1Char('*')) {
             m_pieces.push_back({Kind::Any, c});
             m_hasWildcards = true;
         } else if (c == QLatin1Char('?')) {
@@ -31,6 +36,11 @@ Wildcard::Wildcard(const QString& pattern)
             m_pieces.push_back({Kind::Literal, folded(c)});
         }
     }
+}
+
+QString Wildcard::literalText() const
+{
+    return m_literal;
 }
 
 bool Wildcard::matches(QStringView text) const

@@ -15,6 +15,11 @@ public:
     explicit Wildcard(const QString& pattern);
 
     bool hasWildcards() const { return m_hasWildcards; }
+    // Whether a "~" took a character literally: then the pattern's text is not the text
+    // it matches.
+    bool hasEscapes() const { return m_hasEscapes; }
+    // What a pattern without wildcards matches: its text with the escapes taken out.
+    QString literalText() const;
     // The whole text matches.
     bool matches(QStringView text) const;
     // The first position from `from` on where a match starts, or -1.
@@ -31,6 +36,8 @@ private:
 
     std::vector<Piece> m_pieces;
     bool m_hasWildcards = false;
+    bool m_hasEscapes = false;
+    QString m_literal; // the text with its escapes taken out
 };
 
 } // namespace padwell::formula

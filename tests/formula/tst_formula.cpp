@@ -411,6 +411,9 @@ void TstFormula::evaluates_data()
     row("MATCH descending", "MATCH(2.5,{5,4,3,2,1},-1)", none, "3", "3");
     row("MATCH wildcard", "MATCH(\"?c\",Data!C1:C3,0)", table, "2", "2");
     row("MATCH in a row", "MATCH(\"b\",{\"a\",\"b\"},0)", none, "2", "2");
+    row("MATCH escaped star", "MATCH(\"a~*b\",{\"axb\",\"a*b\"},0)", none, "2", "2");
+    row("MATCH escaped question mark", "MATCH(\"a~?\",{\"ab\",\"a?\"},0)", none, "2", "2");
+    row("MATCH escaped tilde", "MATCH(\"a~~\",{\"a~~\",\"a~\"},0)", none, "2", "2");
     row("MATCH missing", "MATCH(9,Data!A1:A3,0)", table, "#N/A", "#N/A");
     row("INDEX", "INDEX(Data!A1:B3,2,2)", table, "\"two\"", "two");
     row("INDEX of a row", "INDEX({10,20,30},2)", none, "20", "20");
