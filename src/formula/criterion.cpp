@@ -5,7 +5,7 @@
 namespace padwell::formula
 {
 
-Criterion::Criterion(const Value& criterion, bool date1904)
+Criterion::Criterion(const Value& criterion, bool date1904) : m_date1904(date1904)
 {
     switch (criterion.kind) {
     case Value::Kind::Number:
@@ -30,10 +30,12 @@ Criterion::Criterion(const Value& criterion, bool date1904)
         Op op;
     } kOperators[] = {{"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<>", Op::NotEqual},
                       {"<", Op::Less},       {">", Op::Greater},       {"=", Op::Equal}};
+    bool operatorWritten = false;
     for (const auto& o : kOperators) {
         if (rest.startsWith(QLatin1String(o.symbol))) {
             m_op = o.op;
             rest = rest.mid(qsizetype(qstrlen(o.symbol)));
+            operatorWritten = true;
             break;
         }
     }
@@ -41,6 +43,7 @@ Criterion::Criterion(const Value& criterion, bool date1904)
     if (operand.isEmpty()) {
         m_target = Target::Empty;
         m_matchesEmpty = m_op == Op::Equal;
+        m_emptyTextIsEmpty = !operatorWritten;
         return;
     }
     if (const auto number = Coercion::numberFromText(operand, date1904)) {
@@ -86,14 +89,21 @@ bool Criterion::matches(const Value& cell) const
     switch (m_target) {
     case Target::Empty:
         if (m_op == Op::Equal)
-            return cell.isEmpty() || (cell.isText() && cell.text.isEmpty());
+            return cell.isEmpty() || (m_emptyTextIsEmpty && cell.isText() && cell.text.isEmpty());
         if (m_op == Op::NotEqual)
             return !cell.isEmpty();
         return false;
     case Target::Number:
-        if (!cell.isNumber())
-            return m_op == Op::NotEqual;
-        return compareResult(Coercion::compare(cell, Value::fromNumber(m_number)));
+        if (cell.isNumber())
+            return compareResult(Coercion::compare(cell, Value::fromNumber(m_number)));
+        // Equal or not, a text that reads as a number is that number, as the application
+        // counts it: long codes stored as text that agree in 15 digits count as duplicates.
+        if (cell.isText() && (m_op == Op::Equal || m_op == Op::NotEqual)) {
+            if (const auto number = Coercion::numberFromText(cell.text, m_date1904))
+                return compareResult(
+                    Coercion::compare(Value::fromNumber(*number), Value::fromNumber(m_number)));
+        }
+        return m_op == Op::NotEqual;
     case Target::Boolean:
         if (!cell.isBoolean())
             return m_op == Op::NotEqual;

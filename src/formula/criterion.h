@@ -33,6 +33,9 @@ private:
     ErrorCode m_error = ErrorCode::NA;
     std::optional<Wildcard> m_pattern;
     bool m_matchesEmpty = false;
+    // "" also counts cells holding an empty text; "=" counts only cells with nothing.
+    bool m_emptyTextIsEmpty = true;
+    bool m_date1904 = false;
 };
 
 } // namespace padwell::formula

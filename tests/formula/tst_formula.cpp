@@ -451,6 +451,15 @@ void TstFormula::evaluates_data()
     row("COUNTIF at most", "COUNTIF(B1:B6,\"<=20\")", sales, "2", "2");
     row("COUNTIF not text", "COUNTIF(A1:A6,\"<>apple\")", sales, "5", "5");
     row("COUNTIF empty", "COUNTIF(A1:A6,\"\")", sales, "2", "2");
+    row("COUNTIF equals nothing", "COUNTIF(A1:A6,\"=\")", sales, "1", "1");
+    row("COUNTIF number counts number-like text", "COUNTIF(A1:A3,5)",
+        {"A1=5", "A2=\"5\"", "A3=\"x\""}, "2", "2");
+    row("COUNTIF long codes as text", "COUNTIF(A1:A2,A1)",
+        {"A1=\"1234567890123456789\"", "A2=\"1234567890123456780\""}, "2", "2");
+    row("COUNTIF not a number-like text", "COUNTIF(A1:A3,\"<>5\")",
+        {"A1=5", "A2=\"5\"", "A3=\"x\""}, "1", "1");
+    row("COUNTIF greater skips number-like text", "COUNTIF(A1:A2,\">4\")", {"A1=5", "A2=\"5\""},
+        "1", "1");
     row("COUNTIF not empty", "COUNTIF(A1:A6,\"<>\")", sales, "5", "5");
     row("COUNTIF numeric text criterion", "COUNTIF(B1:B6,\"20\")", sales, "1", "1");
     row("COUNTIF criterion from a cell", "COUNTIF(B1:B6,\">\"&C1)", QStringList(sales) << "C1=35",
