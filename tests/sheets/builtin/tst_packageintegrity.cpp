@@ -130,6 +130,38 @@ private slots:
         }
     }
 
+    // A part holds one root element: text or a second element after it is damage,
+    // which a parser would otherwise drop or take without a word.
+    void junkBesideTheRootIsRefused_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("junk");
+        QTest::newRow("text after the workbook") << "xl/workbook.xml" << QByteArray("junk");
+        QTest::newRow("second root in the relationships")
+            << "xl/_rels/workbook.xml.rels" << QByteArray("<Relationships/>");
+    }
+
+    void junkBesideTheRootIsRefused()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, junk);
+        WorkbookFixture::Parts parts = WorkbookFixture::workbook(
+            {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+        for (auto& [name, bytes] : parts) {
+            if (name == part)
+                bytes += junk;
+        }
+        const QString path = m_dir.filePath(QStringLiteral("junk.xlsx"));
+        WorkbookFixture::write(path, parts);
+        try {
+            WorkbookDocument document(path);
+            QFAIL("opened");
+        } catch (const Error& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("is damaged")),
+                     qPrintable(e.description()));
+        }
+    }
+
     // Entry names are matched without regard to case; two that match one part would be
     // read differently by other programs, and a save would write over both.
     void entriesDifferingOnlyInCaseAreRefused()

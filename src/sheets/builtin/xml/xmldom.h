@@ -52,13 +52,10 @@ inline QString text(const char* value)
 }
 
 // Parses a part without expanding anything beyond the five predefined entities and
-// character references; keeps whitespace-only text so a rewrite loses nothing.
-inline pugi::xml_parse_result load(pugi::xml_document& doc, const QByteArray& xml)
-{
-    return doc.load_buffer(xml.constData(), size_t(xml.size()),
-                           pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata,
-                           pugi::encoding_utf8);
-}
+// character references; keeps whitespace-only text so a rewrite loses nothing. A part
+// must hold one root element and nothing but markup around it: the parser would take
+// text or a second element after the root without a word.
+pugi::xml_parse_result load(pugi::xml_document& doc, const QByteArray& xml);
 
 // Serialises a part for the package: UTF-8, no indentation, keeping the declaration
 // the part had (and adding none).
