@@ -73,123 +73,182 @@ struct ScannedNumber {
     bool decimals = false;
 };
 
+using NumberBuffer = char[400];
+
+// Reads one typed number left to right:
 // [sign] [$] [sign] digits-and-groups [. digits] [E [sign] digits] [%], or the same in
-// parentheses for a negative number.
-bool scanNumber(QStringView s, ScannedNumber& n)
+// parentheses for a negative number. The digits go into the caller's buffer for strtod,
+// past the 15th significant digit as zeros. The buffer is not a member: a store into a
+// char array may alias every member beside it, and the position and counts would not
+// stay in registers.
+class NumberScanner
 {
-    bool negative = false;
-    if (s.size() >= 2 && s.front() == QLatin1Char('(') && s.back() == QLatin1Char(')')) {
-        s = s.mid(1, s.size() - 2);
-        negative = true;
-    }
-    qsizetype i = 0;
-    bool signSeen = false;
-    auto takeSign = [&] {
-        if (!signSeen && i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
-            if (s[i] == QLatin1Char('-')) {
-                if (negative)
-                    return false;
-                negative = true;
-            }
-            signSeen = true;
-            ++i;
-        }
-        return true;
-    };
-    if (!takeSign())
-        return false;
-    if (i < s.size() && s[i] == QLatin1Char('$')) {
-        n.currency = true;
-        ++i;
-        if (!takeSign())
+public:
+    NumberScanner(QStringView s, NumberBuffer& buffer) : m_s(s), m_buffer(buffer) {}
+
+    bool scan(ScannedNumber& n)
+    {
+        takeParentheses();
+        if (!takeSignAndDollar(n))
             return false;
+        int integerDigits = 0;
+        int decimalDigits = 0;
+        if (!takeIntegerPart(n, integerDigits) || !takeDecimalPart(decimalDigits))
+            return false;
+        if (integerDigits + decimalDigits == 0)
+            return false;
+        n.decimals = decimalDigits > 0;
+        if (!takeExponent(n))
+            return false;
+        if (m_i < m_s.size() && m_s[m_i] == QLatin1Char('%')) {
+            n.percent = true;
+            ++m_i;
+        }
+        if (m_i != m_s.size() || (n.percent && (n.currency || n.exponent)))
+            return false;
+        return convert(n);
     }
 
-    // The digits go into a plain buffer for strtod, past the 15th significant digit as zeros.
-    char buffer[400];
-    int length = 0;
-    int significant = 0;
-    auto put = [&](QChar c, bool integerPart) {
-        if (length >= int(sizeof buffer) - 8)
+private:
+    void takeParentheses()
+    {
+        if (m_s.size() >= 2 && m_s.front() == QLatin1Char('(') && m_s.back() == QLatin1Char(')')) {
+            m_s = m_s.mid(1, m_s.size() - 2);
+            m_negative = true;
+        }
+    }
+
+    // One sign at most, before or after the dollar; a minus inside parentheses is one
+    // too many.
+    bool takeSign()
+    {
+        if (!m_signSeen && m_i < m_s.size() &&
+            (m_s[m_i] == QLatin1Char('+') || m_s[m_i] == QLatin1Char('-'))) {
+            if (m_s[m_i] == QLatin1Char('-')) {
+                if (m_negative)
+                    return false;
+                m_negative = true;
+            }
+            m_signSeen = true;
+            ++m_i;
+        }
+        return true;
+    }
+
+    bool takeSignAndDollar(ScannedNumber& n)
+    {
+        if (!takeSign())
+            return false;
+        if (m_i < m_s.size() && m_s[m_i] == QLatin1Char('$')) {
+            n.currency = true;
+            ++m_i;
+            if (!takeSign())
+                return false;
+        }
+        return true;
+    }
+
+    bool putDigit(QChar c, bool integerPart)
+    {
+        if (m_length >= int(sizeof(NumberBuffer)) - 8)
             return false;
         char digit = char(c.unicode());
-        if (digit != '0' || significant > 0) {
-            if (++significant > 15) {
+        if (digit != '0' || m_significant > 0) {
+            if (++m_significant > 15) {
                 if (!integerPart)
                     return true;
                 digit = '0';
             }
         }
-        buffer[length++] = digit;
+        m_buffer[m_length++] = digit;
         return true;
-    };
+    }
 
-    int integerDigits = 0;
-    int group = -1; // digits since the last separator; -1 before any separator
-    while (i < s.size()) {
-        const QChar c = s[i];
-        if (isDigit(c)) {
-            if (!put(c, true))
-                return false;
-            ++integerDigits;
-            if (group >= 0)
-                ++group;
-            ++i;
-        } else if (c == QLatin1Char(',')) {
-            if (integerDigits == 0 || (group >= 0 && group != 3) ||
-                (group < 0 && integerDigits > 3))
-                return false;
-            group = 0;
-            n.thousands = true;
-            ++i;
-        } else {
-            break;
+    // Digits with thousands separators only between groups of three.
+    bool takeIntegerPart(ScannedNumber& n, int& digits)
+    {
+        int group = -1; // digits since the last separator; -1 before any separator
+        while (m_i < m_s.size()) {
+            const QChar c = m_s[m_i];
+            if (isDigit(c)) {
+                if (!putDigit(c, true))
+                    return false;
+                ++digits;
+                if (group >= 0)
+                    ++group;
+                ++m_i;
+            } else if (c == QLatin1Char(',')) {
+                if (digits == 0 || (group >= 0 && group != 3) || (group < 0 && digits > 3))
+                    return false;
+                group = 0;
+                n.thousands = true;
+                ++m_i;
+            } else {
+                break;
+            }
         }
+        return group < 0 || group == 3;
     }
-    if (group >= 0 && group != 3)
-        return false;
-    int decimalDigits = 0;
-    if (i < s.size() && s[i] == QLatin1Char('.')) {
-        buffer[length++] = '.';
-        ++i;
-        while (i < s.size() && isDigit(s[i])) {
-            if (!put(s[i], false))
-                return false;
-            ++decimalDigits;
-            ++i;
+
+    bool takeDecimalPart(int& digits)
+    {
+        if (m_i < m_s.size() && m_s[m_i] == QLatin1Char('.')) {
+            m_buffer[m_length++] = '.';
+            ++m_i;
+            while (m_i < m_s.size() && isDigit(m_s[m_i])) {
+                if (!putDigit(m_s[m_i], false))
+                    return false;
+                ++digits;
+                ++m_i;
+            }
         }
+        return true;
     }
-    if (integerDigits + decimalDigits == 0)
-        return false;
-    n.decimals = decimalDigits > 0;
-    if (i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
-        ++i;
-        buffer[length++] = 'e';
-        if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-            buffer[length++] = char(s[i++].unicode());
+
+    bool takeExponent(ScannedNumber& n)
+    {
+        if (m_i >= m_s.size() || (m_s[m_i] != QLatin1Char('e') && m_s[m_i] != QLatin1Char('E')))
+            return true;
+        ++m_i;
+        m_buffer[m_length++] = 'e';
+        if (m_i < m_s.size() && (m_s[m_i] == QLatin1Char('+') || m_s[m_i] == QLatin1Char('-')))
+            m_buffer[m_length++] = char(m_s[m_i++].unicode());
         int exponentDigits = 0;
-        while (i < s.size() && isDigit(s[i]) && exponentDigits < 5) {
-            buffer[length++] = char(s[i++].unicode());
+        while (m_i < m_s.size() && isDigit(m_s[m_i]) && exponentDigits < 5) {
+            m_buffer[m_length++] = char(m_s[m_i++].unicode());
             ++exponentDigits;
         }
         if (exponentDigits == 0)
             return false;
         n.exponent = true;
+        return true;
     }
-    if (i < s.size() && s[i] == QLatin1Char('%')) {
-        n.percent = true;
-        ++i;
+
+    bool convert(ScannedNumber& n)
+    {
+        m_buffer[m_length] = '\0';
+        double value = std::strtod(m_buffer, nullptr);
+        if (!std::isfinite(value))
+            return false;
+        if (n.percent)
+            value /= 100;
+        n.value = m_negative ? -value : value;
+        return true;
     }
-    if (i != s.size() || (n.percent && (n.currency || n.exponent)))
-        return false;
-    buffer[length] = '\0';
-    double value = std::strtod(buffer, nullptr);
-    if (!std::isfinite(value))
-        return false;
-    if (n.percent)
-        value /= 100;
-    n.value = negative ? -value : value;
-    return true;
+
+    QStringView m_s;
+    qsizetype m_i = 0;
+    bool m_negative = false;
+    bool m_signSeen = false;
+    char* m_buffer;
+    int m_length = 0;
+    int m_significant = 0;
+};
+
+bool scanNumber(QStringView s, ScannedNumber& n)
+{
+    NumberBuffer buffer;
+    return NumberScanner(s, buffer).scan(n);
 }
 
 QString impliedNumberFormat(const ScannedNumber& n)
