@@ -5,6 +5,8 @@
 
 #include "numberformat/formatsection.h"
 
+#include <algorithm>
+
 namespace padwell::numberformat::detail
 {
 namespace
@@ -138,122 +140,151 @@ TokenKind dateKind(QChar letter, int run)
     }
 }
 
+// "quoted text": its characters as a literal; false when the quote is not closed.
+bool takeQuoted(const QString& code, qsizetype& i, std::vector<Token>& tokens)
+{
+    const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
+    if (close < 0)
+        return false;
+    if (close > i + 1)
+        appendLiteral(tokens, code.mid(i + 1, close - i - 1));
+    i = close + 1;
+    return true;
+}
+
+// \x shows x, _x leaves a space, *x repeats x to the width; at the very end of the code
+// each stands for nothing.
+void takeEscape(const QString& code, qsizetype& i, std::vector<Token>& tokens)
+{
+    const char16_t u = code.at(i).unicode();
+    if (i + 1 >= code.size()) {
+        ++i;
+        return;
+    }
+    if (u == '\\')
+        appendLiteral(tokens, code.mid(i + 1, 1));
+    else if (u == '_')
+        appendLiteral(tokens, QStringLiteral(" "));
+    else
+        appendToken(tokens, TokenKind::Fill, code.at(i + 1).unicode());
+    i += 2;
+}
+
+// "[...]"; false when the bracket is not closed or its body is not understood.
+bool takeBracket(const QString& code, qsizetype& i, Section& section)
+{
+    const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
+    if (close < 0)
+        return false;
+    if (!parseBracket(code.mid(i + 1, close - i - 1), section))
+        return false;
+    i = close + 1;
+    return true;
+}
+
+// The symbols of a number: placeholders, a fixed denominator after the fraction bar,
+// . , % / @ and E+ E-. False, taking nothing, at any other character.
+bool takeNumberSymbol(const QString& code, qsizetype& i, Section& section)
+{
+    std::vector<Token>& tokens = section.tokens;
+    const char16_t u = code.at(i).unicode();
+    if (u >= '1' && u <= '9' && !tokens.empty() && tokens.back().kind == TokenKind::FractionBar) {
+        int denominator = 0;
+        while (i < code.size() && code.at(i).isDigit() && denominator < 100000000)
+            denominator = denominator * 10 + (code.at(i++).unicode() - '0');
+        appendToken(tokens, TokenKind::Denominator, 0, denominator);
+        return true;
+    }
+    if ((u == 'E' || u == 'e') && i + 1 < code.size() &&
+        (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
+        appendToken(tokens, TokenKind::Exponent, code.at(i + 1).unicode(), u == 'e' ? 1 : 0);
+        i += 2;
+        return true;
+    }
+    switch (u) {
+    case '0':
+    case '#':
+    case '?':
+        appendToken(tokens, TokenKind::Digit, u);
+        break;
+    case '.':
+        appendToken(tokens, TokenKind::DecimalPoint);
+        break;
+    case ',':
+        appendToken(tokens, TokenKind::Comma);
+        break;
+    case '%':
+        appendToken(tokens, TokenKind::Percent);
+        break;
+    case '/':
+        appendToken(tokens, TokenKind::FractionBar);
+        break;
+    case '@':
+        appendToken(tokens, TokenKind::Text);
+        section.hasText = true;
+        break;
+    default:
+        return false;
+    }
+    ++i;
+    return true;
+}
+
+// General, AM/PM, A/P and the runs of date and time letters (yy, mmm, dddd, h, ss...).
+// False, taking nothing, at any other character.
+bool takeWord(const QString& code, qsizetype& i, Section& section)
+{
+    std::vector<Token>& tokens = section.tokens;
+    const QChar c = code.at(i);
+    if (startsWithNoCase(code, i, QLatin1String("General"))) {
+        appendToken(tokens, TokenKind::General);
+        i += 7;
+        return true;
+    }
+    if (startsWithNoCase(code, i, QLatin1String("AM/PM"))) {
+        appendToken(tokens, TokenKind::AmPm);
+        section.twelveHour = true;
+        i += 5;
+        return true;
+    }
+    if (startsWithNoCase(code, i, QLatin1String("A/P"))) {
+        appendToken(tokens, TokenKind::AP, c.unicode());
+        section.twelveHour = true;
+        i += 3;
+        return true;
+    }
+    const char16_t lower = c.toLower().unicode();
+    if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's' ||
+        lower == 'e') {
+        qsizetype end = i + 1;
+        while (end < code.size() && code.at(end).toLower() == c.toLower())
+            ++end;
+        appendToken(tokens, dateKind(c, int(end - i)), 0, int(end - i));
+        i = end;
+        return true;
+    }
+    return false;
+}
+
 // Splits one section into tokens; false on an unclosed quote or bracket.
 bool tokenize(const QString& code, qsizetype& i, Section& section)
 {
-    std::vector<Token>& tokens = section.tokens;
-    const qsizetype n = code.size();
-    while (i < n) {
-        const QChar c = code.at(i);
-        const char16_t u = c.unicode();
+    while (i < code.size()) {
+        const char16_t u = code.at(i).unicode();
         if (u == ';')
             return true;
         if (u == '"') {
-            const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
-            if (close < 0)
+            if (!takeQuoted(code, i, section.tokens))
                 return false;
-            if (close > i + 1)
-                appendLiteral(tokens, code.mid(i + 1, close - i - 1));
-            i = close + 1;
-            continue;
-        }
-        if (u == '\\' || u == '_' || u == '*') {
-            if (i + 1 >= n) {
-                ++i;
-                continue;
-            }
-            if (u == '\\')
-                appendLiteral(tokens, code.mid(i + 1, 1));
-            else if (u == '_')
-                appendLiteral(tokens, QStringLiteral(" "));
-            else
-                appendToken(tokens, TokenKind::Fill, code.at(i + 1).unicode());
-            i += 2;
-            continue;
-        }
-        if (u == '[') {
-            const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
-            if (close < 0)
+        } else if (u == '\\' || u == '_' || u == '*') {
+            takeEscape(code, i, section.tokens);
+        } else if (u == '[') {
+            if (!takeBracket(code, i, section))
                 return false;
-            if (!parseBracket(code.mid(i + 1, close - i - 1), section))
-                return false;
-            i = close + 1;
-            continue;
-        }
-        if (u == '0' || u == '#' || u == '?') {
-            appendToken(tokens, TokenKind::Digit, u);
+        } else if (!takeNumberSymbol(code, i, section) && !takeWord(code, i, section)) {
+            appendLiteral(section.tokens, QString(code.at(i)));
             ++i;
-            continue;
         }
-        if (u >= '1' && u <= '9' && !tokens.empty() &&
-            tokens.back().kind == TokenKind::FractionBar) {
-            int denominator = 0;
-            while (i < n && code.at(i).isDigit() && denominator < 100000000)
-                denominator = denominator * 10 + (code.at(i++).unicode() - '0');
-            appendToken(tokens, TokenKind::Denominator, 0, denominator);
-            continue;
-        }
-        if (u == '.') {
-            appendToken(tokens, TokenKind::DecimalPoint);
-            ++i;
-            continue;
-        }
-        if (u == ',') {
-            appendToken(tokens, TokenKind::Comma);
-            ++i;
-            continue;
-        }
-        if (u == '%') {
-            appendToken(tokens, TokenKind::Percent);
-            ++i;
-            continue;
-        }
-        if (u == '/') {
-            appendToken(tokens, TokenKind::FractionBar);
-            ++i;
-            continue;
-        }
-        if (u == '@') {
-            appendToken(tokens, TokenKind::Text);
-            section.hasText = true;
-            ++i;
-            continue;
-        }
-        if ((u == 'E' || u == 'e') && i + 1 < n &&
-            (code.at(i + 1) == QLatin1Char('+') || code.at(i + 1) == QLatin1Char('-'))) {
-            appendToken(tokens, TokenKind::Exponent, code.at(i + 1).unicode(), u == 'e' ? 1 : 0);
-            i += 2;
-            continue;
-        }
-        if (startsWithNoCase(code, i, QLatin1String("General"))) {
-            appendToken(tokens, TokenKind::General);
-            i += 7;
-            continue;
-        }
-        if (startsWithNoCase(code, i, QLatin1String("AM/PM"))) {
-            appendToken(tokens, TokenKind::AmPm);
-            section.twelveHour = true;
-            i += 5;
-            continue;
-        }
-        if (startsWithNoCase(code, i, QLatin1String("A/P"))) {
-            appendToken(tokens, TokenKind::AP, u);
-            section.twelveHour = true;
-            i += 3;
-            continue;
-        }
-        const char16_t lower = c.toLower().unicode();
-        if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's' ||
-            lower == 'e') {
-            qsizetype end = i + 1;
-            while (end < n && code.at(end).toLower() == c.toLower())
-                ++end;
-            appendToken(tokens, dateKind(c, int(end - i)), 0, int(end - i));
-            i = end;
-            continue;
-        }
-        appendLiteral(tokens, QString(c));
-        ++i;
     }
     return true;
 }
@@ -387,80 +418,88 @@ void resolveCommas(Section& s)
     }
 }
 
-void analyseNumber(Section& s)
+bool contains(const std::vector<Token>& tokens, TokenKind kind)
 {
-    std::vector<Token>& tokens = s.tokens;
-    bool hasGeneral = false, hasExponent = false, hasDigit = false;
-    int bar = -1;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        hasGeneral = hasGeneral || tokens[i].kind == TokenKind::General;
-        hasExponent = hasExponent || tokens[i].kind == TokenKind::Exponent;
-        hasDigit = hasDigit || tokens[i].kind == TokenKind::Digit;
-        if (tokens[i].kind == TokenKind::FractionBar && bar < 0 && i > 0 &&
-            tokens[i - 1].kind == TokenKind::Digit && i + 1 < tokens.size() &&
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [kind](const Token& t) { return t.kind == kind; });
+}
+
+// The first "/" with a digit placeholder before it and a placeholder or a fixed
+// denominator after it; -1 when there is none.
+int findFractionBar(const std::vector<Token>& tokens)
+{
+    for (size_t i = 1; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind == TokenKind::FractionBar && tokens[i - 1].kind == TokenKind::Digit &&
             (tokens[i + 1].kind == TokenKind::Digit ||
              tokens[i + 1].kind == TokenKind::Denominator))
-            bar = int(i);
+            return int(i);
     }
-    resolveCommas(s);
-    for (Token& t : tokens) {
+    return -1;
+}
+
+// Percent signs are counted; a "/" other than the fraction bar, and a fixed denominator
+// when there is no bar, are shown as they are.
+void resolvePercentsAndBars(Section& s, int bar)
+{
+    for (Token& t : s.tokens) {
         if (t.kind == TokenKind::Percent)
             ++s.percents;
-        else if (t.kind == TokenKind::FractionBar && (bar < 0 || &t != &tokens[size_t(bar)]))
+        else if (t.kind == TokenKind::FractionBar && (bar < 0 || &t != &s.tokens[size_t(bar)]))
             turnIntoLiteral(t, QStringLiteral("/"));
         else if (t.kind == TokenKind::Denominator && bar < 0)
             turnIntoLiteral(t, QString::number(t.count));
     }
+}
 
-    if (hasGeneral) {
-        s.kind = SectionKind::General;
-        return;
+// The numerator is the run of placeholders just before the bar, the whole part any
+// placeholders before that, the denominator the placeholders or the fixed number just
+// after the bar. Points, and placeholders after the denominator, are shown as they are.
+void analyseFraction(Section& s, size_t bar)
+{
+    std::vector<Token>& tokens = s.tokens;
+    s.kind = SectionKind::Fraction;
+    size_t i = bar;
+    while (i > 0 && tokens[i - 1].kind == TokenKind::Digit) {
+        tokens[--i].role = DigitRole::Numerator;
+        ++s.numeratorDigits;
     }
-    if (!hasDigit && s.hasText) {
-        s.kind = SectionKind::Text;
-        return;
+    for (size_t j = 0; j < i; ++j) {
+        if (tokens[j].kind == TokenKind::Digit) {
+            tokens[j].role = DigitRole::Integer;
+            s.fractionHasInteger = true;
+            ++s.integerDigits;
+        } else if (tokens[j].kind == TokenKind::DecimalPoint) {
+            turnIntoLiteral(tokens[j], QStringLiteral("."));
+        }
     }
-    if (bar >= 0 && !hasExponent) {
-        s.kind = SectionKind::Fraction;
-        // numerator: the run of placeholders just before the bar; integer: any before it.
-        size_t i = size_t(bar);
-        while (i > 0 && tokens[i - 1].kind == TokenKind::Digit) {
-            tokens[--i].role = DigitRole::Numerator;
-            ++s.numeratorDigits;
+    for (size_t j = bar + 1; j < tokens.size(); ++j) {
+        if (tokens[j].kind == TokenKind::Denominator) {
+            s.fixedDenominator = std::max(1, tokens[j].count);
+            break;
         }
-        for (size_t j = 0; j < i; ++j) {
-            if (tokens[j].kind == TokenKind::Digit) {
-                tokens[j].role = DigitRole::Integer;
-                s.fractionHasInteger = true;
-                ++s.integerDigits;
-            } else if (tokens[j].kind == TokenKind::DecimalPoint) {
-                turnIntoLiteral(tokens[j], QStringLiteral("."));
-            }
-        }
-        for (size_t j = size_t(bar) + 1; j < tokens.size(); ++j) {
-            if (tokens[j].kind == TokenKind::Denominator) {
-                s.fixedDenominator = std::max(1, tokens[j].count);
-                break;
-            }
-            if (tokens[j].kind != TokenKind::Digit)
-                break;
-            tokens[j].role = DigitRole::Denominator;
-            ++s.denominatorDigits;
-        }
-        for (size_t j = size_t(bar) + 1; j < tokens.size(); ++j) {
-            if (tokens[j].kind == TokenKind::Digit && tokens[j].role != DigitRole::Denominator)
-                turnIntoLiteral(tokens[j], QString(QChar(tokens[j].symbol)));
-            else if (tokens[j].kind == TokenKind::DecimalPoint)
-                turnIntoLiteral(tokens[j], QStringLiteral("."));
-        }
-        s.denominatorDigits = std::min(s.denominatorDigits, 7);
-        return;
+        if (tokens[j].kind != TokenKind::Digit)
+            break;
+        tokens[j].role = DigitRole::Denominator;
+        ++s.denominatorDigits;
     }
+    for (size_t j = bar + 1; j < tokens.size(); ++j) {
+        if (tokens[j].kind == TokenKind::Digit && tokens[j].role != DigitRole::Denominator)
+            turnIntoLiteral(tokens[j], QString(QChar(tokens[j].symbol)));
+        else if (tokens[j].kind == TokenKind::DecimalPoint)
+            turnIntoLiteral(tokens[j], QStringLiteral("."));
+    }
+    s.denominatorDigits = std::min(s.denominatorDigits, 7);
+}
 
-    s.kind = hasExponent ? SectionKind::Scientific : SectionKind::Decimal;
+// Placeholders before the decimal point are the integer part, those after it the
+// decimals, those after the exponent sign the exponent's digits; a second point, or a
+// second exponent sign, is shown as itself.
+void analyseDecimal(Section& s, bool scientific)
+{
+    s.kind = scientific ? SectionKind::Scientific : SectionKind::Decimal;
     DigitRole role = DigitRole::Integer;
     bool pointSeen = false;
-    for (Token& t : tokens) {
+    for (Token& t : s.tokens) {
         if (t.kind == TokenKind::DecimalPoint) {
             if (pointSeen || role == DigitRole::Exponent) {
                 turnIntoLiteral(t, QStringLiteral("."));
@@ -482,7 +521,25 @@ void analyseNumber(Section& s)
                 ++s.exponentDigits;
         }
     }
-    s.engineering = hasExponent && s.integerDigits > 1;
+    s.engineering = scientific && s.integerDigits > 1;
+}
+
+void analyseNumber(Section& s)
+{
+    const bool hasGeneral = contains(s.tokens, TokenKind::General);
+    const bool hasExponent = contains(s.tokens, TokenKind::Exponent);
+    const bool hasDigit = contains(s.tokens, TokenKind::Digit);
+    const int bar = findFractionBar(s.tokens);
+    resolveCommas(s);
+    resolvePercentsAndBars(s, bar);
+    if (hasGeneral)
+        s.kind = SectionKind::General;
+    else if (!hasDigit && s.hasText)
+        s.kind = SectionKind::Text;
+    else if (bar >= 0 && !hasExponent)
+        analyseFraction(s, size_t(bar));
+    else
+        analyseDecimal(s, hasExponent);
 }
 
 void analyse(Section& s)
