@@ -175,6 +175,7 @@ bool NumberFormat::isFraction() const
 
 // en-US. Ids 23 to 36 belong to other locales; a file written there and read in
 // en-US shows 27 to 31 and 36 as dates, 32 to 35 as times and 23 to 26 as General.
+// One case per id: a table, kept whole so that it reads as one.
 QString builtinFormatCode(int numFmtId)
 {
     switch (numFmtId) {

@@ -224,8 +224,64 @@ void bestFraction(double x, long long maxDenominator, long long& numerator, long
     denominator = q1 == 0 ? 1 : q1;
 }
 
-// "# ?/?": a whole part, then the rest as the nearest fraction whose denominator has
-// at most as many digits as the placeholders (or the fixed denominator). A whole
+// A value as a fraction format splits it: the whole part (zero without placeholders for
+// one), then the rest as the nearest fraction whose denominator has at most as many
+// digits as the placeholders, or the fixed denominator.
+struct FractionParts {
+    double whole = 0;
+    long long numerator = 0;
+    long long denominator = 1;
+};
+
+FractionParts splitFraction(const Section& s, double value)
+{
+    FractionParts parts;
+    parts.whole = s.fractionHasInteger ? std::floor(value) : 0;
+    const double rest = value - parts.whole;
+    if (s.fixedDenominator > 0) {
+        parts.denominator = s.fixedDenominator;
+        parts.numerator = std::llround(rest * double(parts.denominator));
+    } else {
+        long long maxDenominator = 1;
+        for (int i = 0; i < std::max(1, s.denominatorDigits); ++i)
+            maxDenominator *= 10;
+        bestFraction(rest, maxDenominator - 1, parts.numerator, parts.denominator);
+    }
+    if (s.fractionHasInteger && parts.numerator >= parts.denominator) {
+        parts.whole += double(parts.numerator / parts.denominator);
+        parts.numerator %= parts.denominator;
+    }
+    return parts;
+}
+
+// Denominator placeholders take its digits left-aligned; past them "?" pads with a space,
+// "0" with a zero, "#" with nothing. The last counted placeholder is followed by the
+// digits that have no place of their own. A blank fraction shows a space for each.
+struct DenominatorLayout {
+    const char* digits = nullptr;
+    int length = 0;
+    int placeholders = 0;
+    bool blank = false;
+    int next = 0; // placeholders laid out so far
+
+    void place(char16_t symbol, QString& out)
+    {
+        if (blank)
+            out += QLatin1Char(' ');
+        else if (next < length)
+            out += QLatin1Char(digits[next]);
+        else if (symbol == '?')
+            out += QLatin1Char(' ');
+        else if (symbol == '0')
+            out += QLatin1Char('0');
+        if (++next == placeholders) {
+            for (int i = next; i < length; ++i)
+                out += QLatin1Char(digits[i]);
+        }
+    }
+};
+
+// "# ?/?": a whole part, then the rest as a fraction (see FractionParts). A whole
 // number shows blanks where the fraction would stand; "?/?" alone keeps the whole part
 // inside the numerator.
 void renderFraction(const Section& s, double value, QString& out)
@@ -235,24 +291,9 @@ void renderFraction(const Section& s, double value, QString& out)
         out += formatGeneral(value);
         return;
     }
-    double whole = s.fractionHasInteger ? std::floor(value) : 0;
-    const double rest = value - whole;
-    long long numerator, denominator;
-    if (s.fixedDenominator > 0) {
-        denominator = s.fixedDenominator;
-        numerator = std::llround(rest * double(denominator));
-    } else {
-        long long maxDenominator = 1;
-        for (int i = 0; i < std::max(1, s.denominatorDigits); ++i)
-            maxDenominator *= 10;
-        bestFraction(rest, maxDenominator - 1, numerator, denominator);
-    }
-    if (s.fractionHasInteger && numerator >= denominator) {
-        whole += double(numerator / denominator);
-        numerator %= denominator;
-    }
-    const bool blankFraction = s.fractionHasInteger && numerator == 0;
-    const long long wholeValue = static_cast<long long>(whole);
+    const FractionParts parts = splitFraction(s, value);
+    const bool blankFraction = s.fractionHasInteger && parts.numerator == 0;
+    const long long wholeValue = static_cast<long long>(parts.whole);
     const IntegerDigits wholeDigits(wholeValue);
     static const char zero[] = "0";
     IntegerLayout wholeLayout{wholeDigits.buffer, wholeDigits.length, s.integerDigits, s.thousands};
@@ -261,15 +302,16 @@ void renderFraction(const Section& s, double value, QString& out)
         wholeLayout.digits = zero;
         wholeLayout.length = 1;
     }
-    const IntegerDigits numeratorDigits(numerator);
+    const IntegerDigits numeratorDigits(parts.numerator);
     IntegerLayout numeratorLayout{numeratorDigits.buffer, numeratorDigits.length, s.numeratorDigits,
                                   false};
-    if (numerator == 0 && !blankFraction) {
+    if (parts.numerator == 0 && !blankFraction) {
         numeratorLayout.digits = zero;
         numeratorLayout.length = 1;
     }
-    const IntegerDigits denominatorDigits(denominator);
-    int denominatorIndex = 0;
+    const IntegerDigits denominatorDigits(parts.denominator);
+    DenominatorLayout denominatorLayout{denominatorDigits.buffer, denominatorDigits.length,
+                                        s.denominatorDigits, blankFraction};
 
     for (const Token& t : s.tokens) {
         switch (t.kind) {
@@ -289,28 +331,14 @@ void renderFraction(const Section& s, double value, QString& out)
                 out += QLatin1String(denominatorDigits.buffer, denominatorDigits.length);
             break;
         case TokenKind::Digit:
-            if (t.role == DigitRole::Integer) {
+            if (t.role == DigitRole::Integer)
                 wholeLayout.place(t.symbol, out);
-            } else if (t.role == DigitRole::Numerator) {
-                if (blankFraction)
-                    out += QLatin1Char(' ');
-                else
-                    numeratorLayout.place(t.symbol, out);
-            } else if (t.role == DigitRole::Denominator) {
-                if (blankFraction)
-                    out += QLatin1Char(' ');
-                else if (denominatorIndex < denominatorDigits.length)
-                    out += QLatin1Char(denominatorDigits.buffer[denominatorIndex]);
-                else if (t.symbol == '?')
-                    out += QLatin1Char(' ');
-                else if (t.symbol == '0')
-                    out += QLatin1Char('0');
-                ++denominatorIndex;
-                if (denominatorIndex == s.denominatorDigits) {
-                    for (int i = denominatorIndex; i < denominatorDigits.length; ++i)
-                        out += QLatin1Char(denominatorDigits.buffer[i]);
-                }
-            }
+            else if (t.role == DigitRole::Numerator && blankFraction)
+                out += QLatin1Char(' ');
+            else if (t.role == DigitRole::Numerator)
+                numeratorLayout.place(t.symbol, out);
+            else if (t.role == DigitRole::Denominator)
+                denominatorLayout.place(t.symbol, out);
             break;
         default:
             break;
@@ -331,114 +359,150 @@ void appendPadded(QString& out, long long value, int width)
     out += QLatin1String(buffer + start, int(sizeof buffer) - start);
 }
 
-// Time fields come from the value rounded to the finest unit the section shows
-// (a second, or 1/10, 1/100, 1/1000 of one), so 0:59:59.7 shows as 1:00:00 and the
-// date moves on at 23:59:59.5; coarser fields are then cut, not rounded.
+// The time of a date-time value, counted in ticks of the finest unit the section shows
+// (a second, or 1/10, 1/100, 1/1000 of one).
+struct ClockTime {
+    long long ticksPerSecond = 1;
+    long long ticks = 0; // since the start of day 0: what the elapsed fields count
+    long long days = 0;
+    int subSecondDigits = 0;
+    int hour = 0;
+    int shownHour = 0; // 1 to 12 in a twelve-hour section
+    int minute = 0;
+    int second = 0;
+    long long subSecond = 0; // ticks past the second
+};
+
+ClockTime clockTime(const Section& s, double value)
+{
+    ClockTime time;
+    time.subSecondDigits = s.subSecondDigits;
+    for (int i = 0; i < s.subSecondDigits; ++i)
+        time.ticksPerSecond *= 10;
+    const long long ticksPerDay = 86400 * time.ticksPerSecond;
+    time.ticks = std::llround(value * double(ticksPerDay));
+    time.days = time.ticks / ticksPerDay;
+    const long long ofDay = time.ticks % ticksPerDay;
+    time.hour = int(ofDay / (3600 * time.ticksPerSecond));
+    time.minute = int(ofDay / (60 * time.ticksPerSecond) % 60);
+    time.second = int(ofDay / time.ticksPerSecond % 60);
+    time.subSecond = ofDay % time.ticksPerSecond;
+    time.shownHour = s.twelveHour ? (time.hour % 12 == 0 ? 12 : time.hour % 12) : time.hour;
+    return time;
+}
+
+// Appends a year, month or day field; false for any other token.
+bool appendDateField(const Token& t, const CivilDateTime& date, QString& out)
+{
+    switch (t.kind) {
+    case TokenKind::Year2:
+        appendPadded(out, date.year % 100, 2);
+        return true;
+    case TokenKind::Year4:
+        appendPadded(out, date.year, 4);
+        return true;
+    case TokenKind::Month:
+        appendPadded(out, date.month, 1);
+        return true;
+    case TokenKind::Month2:
+        appendPadded(out, date.month, 2);
+        return true;
+    case TokenKind::MonthAbbr:
+        out += QLatin1String(kMonthNames[date.month - 1], 3);
+        return true;
+    case TokenKind::MonthFull:
+        out += QLatin1String(kMonthNames[date.month - 1]);
+        return true;
+    case TokenKind::MonthLetter:
+        out += QLatin1Char(kMonthNames[date.month - 1][0]);
+        return true;
+    case TokenKind::Day:
+        appendPadded(out, date.day, 1);
+        return true;
+    case TokenKind::Day2:
+        appendPadded(out, date.day, 2);
+        return true;
+    case TokenKind::DayAbbr:
+        out += QLatin1String(kDayNames[date.weekday], 3);
+        return true;
+    case TokenKind::DayFull:
+        out += QLatin1String(kDayNames[date.weekday]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Appends an hour, minute, second, AM/PM or elapsed-time field; nothing for any other
+// token.
+void appendTimeField(const Token& t, const ClockTime& time, QString& out)
+{
+    switch (t.kind) {
+    case TokenKind::Hour:
+        appendPadded(out, time.shownHour, 1);
+        break;
+    case TokenKind::Hour2:
+        appendPadded(out, time.shownHour, 2);
+        break;
+    case TokenKind::Minute:
+        appendPadded(out, time.minute, 1);
+        break;
+    case TokenKind::Minute2:
+        appendPadded(out, time.minute, 2);
+        break;
+    case TokenKind::Second:
+        appendPadded(out, time.second, 1);
+        break;
+    case TokenKind::Second2:
+        appendPadded(out, time.second, 2);
+        break;
+    case TokenKind::SubSecond: {
+        long long digits = time.subSecond;
+        for (int i = t.count; i < time.subSecondDigits; ++i)
+            digits /= 10;
+        out += QLatin1Char('.');
+        appendPadded(out, digits, t.count);
+        break;
+    }
+    case TokenKind::AmPm:
+        out += time.hour < 12 ? QLatin1String("AM") : QLatin1String("PM");
+        break;
+    case TokenKind::AP:
+        if (t.symbol == 'a')
+            out += QLatin1Char(time.hour < 12 ? 'a' : 'p');
+        else
+            out += QLatin1Char(time.hour < 12 ? 'A' : 'P');
+        break;
+    case TokenKind::ElapsedHours:
+        appendPadded(out, time.ticks / (3600 * time.ticksPerSecond), t.count);
+        break;
+    case TokenKind::ElapsedMinutes:
+        appendPadded(out, time.ticks / (60 * time.ticksPerSecond), t.count);
+        break;
+    case TokenKind::ElapsedSeconds:
+        appendPadded(out, time.ticks / time.ticksPerSecond, t.count);
+        break;
+    default:
+        break;
+    }
+}
+
+// Time fields come from the value rounded to the finest unit the section shows, so
+// 0:59:59.7 shows as 1:00:00 and the date moves on at 23:59:59.5; coarser fields are
+// then cut, not rounded.
 bool renderDateTime(const Section& s, double value, bool date1904, QString& out)
 {
     if (value < 0 || value >= (date1904 ? 2957004.0 : 2958466.0))
         return false;
-    long long ticksPerSecond = 1;
-    for (int i = 0; i < s.subSecondDigits; ++i)
-        ticksPerSecond *= 10;
-    const long long ticksPerDay = 86400 * ticksPerSecond;
-    const long long ticks = std::llround(value * double(ticksPerDay));
-    const long long days = ticks / ticksPerDay;
-    const long long ofDay = ticks % ticksPerDay;
-    const CivilDateTime date = serialToDateTime(double(days), date1904);
+    const ClockTime time = clockTime(s, value);
+    const CivilDateTime date = serialToDateTime(double(time.days), date1904);
     if (date.year > 9999)
         return false;
-    const int hour = int(ofDay / (3600 * ticksPerSecond));
-    const int minute = int(ofDay / (60 * ticksPerSecond) % 60);
-    const int second = int(ofDay / ticksPerSecond % 60);
-    const long long subSecond = ofDay % ticksPerSecond;
-    const int shownHour = s.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
-
     for (const Token& t : s.tokens) {
-        switch (t.kind) {
-        case TokenKind::Literal:
+        if (t.kind == TokenKind::Literal)
             out += t.text;
-            break;
-        case TokenKind::Year2:
-            appendPadded(out, date.year % 100, 2);
-            break;
-        case TokenKind::Year4:
-            appendPadded(out, date.year, 4);
-            break;
-        case TokenKind::Month:
-            appendPadded(out, date.month, 1);
-            break;
-        case TokenKind::Month2:
-            appendPadded(out, date.month, 2);
-            break;
-        case TokenKind::MonthAbbr:
-            out += QLatin1String(kMonthNames[date.month - 1], 3);
-            break;
-        case TokenKind::MonthFull:
-            out += QLatin1String(kMonthNames[date.month - 1]);
-            break;
-        case TokenKind::MonthLetter:
-            out += QLatin1Char(kMonthNames[date.month - 1][0]);
-            break;
-        case TokenKind::Day:
-            appendPadded(out, date.day, 1);
-            break;
-        case TokenKind::Day2:
-            appendPadded(out, date.day, 2);
-            break;
-        case TokenKind::DayAbbr:
-            out += QLatin1String(kDayNames[date.weekday], 3);
-            break;
-        case TokenKind::DayFull:
-            out += QLatin1String(kDayNames[date.weekday]);
-            break;
-        case TokenKind::Hour:
-            appendPadded(out, shownHour, 1);
-            break;
-        case TokenKind::Hour2:
-            appendPadded(out, shownHour, 2);
-            break;
-        case TokenKind::Minute:
-            appendPadded(out, minute, 1);
-            break;
-        case TokenKind::Minute2:
-            appendPadded(out, minute, 2);
-            break;
-        case TokenKind::Second:
-            appendPadded(out, second, 1);
-            break;
-        case TokenKind::Second2:
-            appendPadded(out, second, 2);
-            break;
-        case TokenKind::SubSecond: {
-            long long digits = subSecond;
-            for (int i = t.count; i < s.subSecondDigits; ++i)
-                digits /= 10;
-            out += QLatin1Char('.');
-            appendPadded(out, digits, t.count);
-            break;
-        }
-        case TokenKind::AmPm:
-            out += hour < 12 ? QLatin1String("AM") : QLatin1String("PM");
-            break;
-        case TokenKind::AP:
-            if (t.symbol == 'a')
-                out += QLatin1Char(hour < 12 ? 'a' : 'p');
-            else
-                out += QLatin1Char(hour < 12 ? 'A' : 'P');
-            break;
-        case TokenKind::ElapsedHours:
-            appendPadded(out, ticks / (3600 * ticksPerSecond), t.count);
-            break;
-        case TokenKind::ElapsedMinutes:
-            appendPadded(out, ticks / (60 * ticksPerSecond), t.count);
-            break;
-        case TokenKind::ElapsedSeconds:
-            appendPadded(out, ticks / ticksPerSecond, t.count);
-            break;
-        default:
-            break;
-        }
+        else if (!appendDateField(t, date, out))
+            appendTimeField(t, time, out);
     }
     return true;
 }
