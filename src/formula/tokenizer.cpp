@@ -78,15 +78,7 @@ std::optional<Token> Tokenizer::reference(QStringView text)
 // Adds the next token; false once the end or an Invalid token was added.
 bool Tokenizer::next(std::vector<Token>& tokens)
 {
-    if (m_pos < m_text.size() && isSpace(at(m_pos))) {
-        while (m_pos < m_text.size() && isSpace(at(m_pos)))
-            ++m_pos;
-        if (startsIntersection(tokens)) {
-            Token t;
-            t.type = Token::Type::Intersect;
-            tokens.push_back(std::move(t));
-        }
-    }
+    skipSpaces(tokens);
     Token token;
     if (m_pos >= m_text.size()) {
         tokens.push_back(token);
@@ -132,8 +124,7 @@ bool Tokenizer::next(std::vector<Token>& tokens)
         break;
     case '[':
         token = invalid(at(m_pos + 1).isDigit() ? "external reference" : "structured reference");
-        tokens.push_back(std::move(token));
-        return false;
+        break;
     case '+':
     case '-':
     case '*':
@@ -141,55 +132,80 @@ bool Tokenizer::next(std::vector<Token>& tokens)
     case '^':
     case '&':
     case '%':
-    case '=': {
-        using Op = Program::Operator;
-        static const Op ops[] = {Op::Add,   Op::Subtract,    Op::Multiply, Op::Divide,
-                                 Op::Power, Op::Concatenate, Op::Percent,  Op::Equal};
-        token.type = Token::Type::Operator;
-        token.op = ops[QByteArrayView("+-*/^&%=").indexOf(char(c.unicode()))];
-        ++m_pos;
-        read = true;
+    case '=':
+        read = readOperator(token);
         break;
-    }
     case '<':
-    case '>': {
-        using Op = Program::Operator;
-        token.type = Token::Type::Operator;
-        ++m_pos;
-        const QChar next = at(m_pos);
-        if (c == QLatin1Char('<') && next == QLatin1Char('>'))
-            token.op = Op::NotEqual;
-        else if (next == QLatin1Char('='))
-            token.op = c == QLatin1Char('<') ? Op::LessEqual : Op::GreaterEqual;
-        else
-            token.op = c == QLatin1Char('<') ? Op::Less : Op::Greater;
-        if (token.op == Op::NotEqual || token.op == Op::LessEqual || token.op == Op::GreaterEqual)
-            ++m_pos;
-        read = true;
+    case '>':
+        read = readComparison(token);
         break;
-    }
     default:
-        if (isDigit(c) || c == QLatin1Char('.')) {
-            qsizetype pos = m_pos;
-            if (readRowRange(pos, token.area)) {
-                token.type = Token::Type::Area;
-                m_pos = pos;
-                read = true;
-            } else {
-                read = readNumber(token);
-            }
-        } else if (isWordStart(c) || c == QLatin1Char('$')) {
+        if (isDigit(c) || c == QLatin1Char('.'))
+            read = readNumberOrRows(token);
+        else if (isWordStart(c) || c == QLatin1Char('$'))
             read = readWord(token);
-        }
     }
-    if (!read) {
-        if (token.type != Token::Type::Invalid)
-            token = invalid("syntax");
-        tokens.push_back(std::move(token));
-        return false;
-    }
+    if (!read && token.type != Token::Type::Invalid)
+        token = invalid("syntax");
     tokens.push_back(std::move(token));
+    return read;
+}
+
+// Spaces are layout, or the intersection operator, which is added as a token of its own.
+inline void Tokenizer::skipSpaces(std::vector<Token>& tokens)
+{
+    if (m_pos >= m_text.size() || !isSpace(at(m_pos)))
+        return;
+    while (m_pos < m_text.size() && isSpace(at(m_pos)))
+        ++m_pos;
+    if (startsIntersection(tokens)) {
+        Token t;
+        t.type = Token::Type::Intersect;
+        tokens.push_back(std::move(t));
+    }
+}
+
+// + - * / ^ & % =
+inline bool Tokenizer::readOperator(Token& token)
+{
+    using Op = Program::Operator;
+    static const Op ops[] = {Op::Add,   Op::Subtract,    Op::Multiply, Op::Divide,
+                             Op::Power, Op::Concatenate, Op::Percent,  Op::Equal};
+    token.type = Token::Type::Operator;
+    token.op = ops[QByteArrayView("+-*/^&%=").indexOf(char(at(m_pos).unicode()))];
+    ++m_pos;
     return true;
+}
+
+// < <= <> > >=
+inline bool Tokenizer::readComparison(Token& token)
+{
+    using Op = Program::Operator;
+    const QChar c = at(m_pos);
+    token.type = Token::Type::Operator;
+    ++m_pos;
+    const QChar next = at(m_pos);
+    if (c == QLatin1Char('<') && next == QLatin1Char('>'))
+        token.op = Op::NotEqual;
+    else if (next == QLatin1Char('='))
+        token.op = c == QLatin1Char('<') ? Op::LessEqual : Op::GreaterEqual;
+    else
+        token.op = c == QLatin1Char('<') ? Op::Less : Op::Greater;
+    if (token.op == Op::NotEqual || token.op == Op::LessEqual || token.op == Op::GreaterEqual)
+        ++m_pos;
+    return true;
+}
+
+// A number, or a range of whole rows ("1:3").
+inline bool Tokenizer::readNumberOrRows(Token& token)
+{
+    qsizetype pos = m_pos;
+    if (readRowRange(pos, token.area)) {
+        token.type = Token::Type::Area;
+        m_pos = pos;
+        return true;
+    }
+    return readNumber(token);
 }
 
 // A space is the intersection operator only between two reference expressions; elsewhere

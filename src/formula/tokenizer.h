@@ -26,6 +26,10 @@ private:
     explicit Tokenizer(QStringView text) : m_text(text) {}
 
     bool next(std::vector<Token>& tokens);
+    void skipSpaces(std::vector<Token>& tokens);
+    bool readOperator(Token& token);
+    bool readComparison(Token& token);
+    bool readNumberOrRows(Token& token);
     bool readString(Token& token);
     bool readError(Token& token);
     bool readNumber(Token& token);
