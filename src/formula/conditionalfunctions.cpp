@@ -25,6 +25,57 @@ struct Condition {
     int criterionArgument = 0;
 };
 
+// What the cells that meet every criterion add up to.
+class Tally
+{
+public:
+    explicit Tally(Aggregate aggregate)
+        : m_aggregate(aggregate), m_extreme(aggregate == Aggregate::Max ? -INFINITY : INFINITY)
+    {
+    }
+
+    void count() { ++m_count; }
+
+    // Only numbers count; the first error among the values is the result.
+    void add(const Value& v)
+    {
+        if (v.isError() && !m_error.isError())
+            m_error = v;
+        if (!v.isNumber())
+            return;
+        ++m_count;
+        m_total += v.number;
+        m_extreme = m_aggregate == Aggregate::Max ? std::max(m_extreme, v.number)
+                                                  : std::min(m_extreme, v.number);
+    }
+
+    Value result() const
+    {
+        if (m_error.isError())
+            return m_error;
+        switch (m_aggregate) {
+        case Aggregate::Count:
+            return Value::fromNumber(m_count);
+        case Aggregate::Sum:
+            return Arguments::result(m_total);
+        case Aggregate::Average:
+            return m_count == 0 ? Value::fromError(ErrorCode::Div0)
+                                : Arguments::result(m_total / m_count);
+        case Aggregate::Max:
+        case Aggregate::Min:
+            return Value::fromNumber(m_count == 0 ? 0 : m_extreme);
+        }
+        return Value();
+    }
+
+private:
+    Aggregate m_aggregate;
+    double m_count = 0;
+    double m_total = 0;
+    double m_extreme;
+    Value m_error;
+};
+
 class ConditionalCall
 {
 public:
@@ -35,30 +86,54 @@ public:
 
     Operand run()
     {
+        if (!readConditions() || !readValues() || !shapesAgree())
+            return Value::fromError(ErrorCode::Value);
+        return calculateForEachCriterion();
+    }
+
+private:
+    std::optional<Reference> reference(int argument)
+    {
+        const Operand o = m_call.operand(argument);
+        if (!o.isReference() || o.references.size() != 1)
+            return std::nullopt;
+        return o.references.front();
+    }
+
+    // The criteria ranges, each with the argument of its criterion.
+    bool readConditions()
+    {
         const int count = m_call.count();
         const bool pairs = m_layout == Layout::Pairs || m_layout == Layout::ValuesThenPairs;
         const int firstPair = m_layout == Layout::ValuesThenPairs ? 1 : 0;
         if (pairs && (count - firstPair) % 2 != 0)
-            return Value::fromError(ErrorCode::Value);
+            return false;
         const int pairCount = pairs ? (count - firstPair) / 2 : 1;
         for (int p = 0; p < pairCount; ++p) {
             const int at = firstPair + 2 * p;
             const std::optional<Reference> range = reference(at);
             if (!range)
-                return Value::fromError(ErrorCode::Value);
+                return false;
             m_conditions.push_back({*range, at + 1});
         }
+        return true;
+    }
+
+    // The range whose values are summed, averaged or compared; COUNTIF and COUNTIFS
+    // have none.
+    bool readValues()
+    {
         if (m_layout == Layout::ValuesThenPairs) {
             const std::optional<Reference> values = reference(0);
             if (!values)
-                return Value::fromError(ErrorCode::Value);
+                return false;
             m_values = *values;
         } else if (m_layout == Layout::SingleWithValues) {
             m_values = m_conditions.front().range;
             if (!m_call.isMissing(2)) {
                 const std::optional<Reference> values = reference(2);
                 if (!values)
-                    return Value::fromError(ErrorCode::Value);
+                    return false;
                 // The sum range takes the criteria range's size from its own first cell.
                 const padwell::CellArea& a = m_conditions.front().range.area;
                 const padwell::CellArea& v = values->area;
@@ -67,19 +142,27 @@ public:
                              std::min(MaxColumns, v.left + a.columnCount() - 1)}};
             }
         }
+        return true;
+    }
+
+    // Every criteria range, and the values range of the "IFS" functions, have one size.
+    bool shapesAgree() const
+    {
         const padwell::CellArea& shape = m_conditions.front().range.area;
         for (const Condition& c : m_conditions) {
             if (c.range.area.rowCount() != shape.rowCount() ||
                 c.range.area.columnCount() != shape.columnCount())
-                return Value::fromError(ErrorCode::Value);
+                return false;
         }
-        if (m_layout == Layout::ValuesThenPairs &&
-            (m_values.area.rowCount() != shape.rowCount() ||
-             m_values.area.columnCount() != shape.columnCount()))
-            return Value::fromError(ErrorCode::Value);
+        return m_layout != Layout::ValuesThenPairs ||
+               (m_values.area.rowCount() == shape.rowCount() &&
+                m_values.area.columnCount() == shape.columnCount());
+    }
 
-        // Criteria given as ranges or arrays in an array context give one result each
-        // (SUMPRODUCT(1/COUNTIF(A1:A9, A1:A9))).
+    // Criteria given as ranges or arrays in an array context give one result each
+    // (SUMPRODUCT(1/COUNTIF(A1:A9, A1:A9))).
+    Operand calculateForEachCriterion()
+    {
         std::vector<Operand> criteria;
         std::vector<ValueArray> arrays;
         int rows = 1, columns = 1;
@@ -117,13 +200,26 @@ public:
         return Operand::fromArray(std::move(result));
     }
 
-private:
-    std::optional<Reference> reference(int argument)
+    // The first criteria range; one that runs to the sheet's last row or column only as
+    // far as any of the ranges holds cells.
+    padwell::CellArea scannedArea() const
     {
-        const Operand o = m_call.operand(argument);
-        if (!o.isReference() || o.references.size() != 1)
-            return std::nullopt;
-        return o.references.front();
+        padwell::CellArea area = m_conditions.front().range.area;
+        if (area.bottom != MaxRows && area.right != MaxColumns)
+            return area;
+        int rows = 1, columns = 1;
+        auto extend = [&](const Reference& r) {
+            const padwell::CellArea b = m_evaluator.boundedArea(r);
+            rows = std::max(rows, b.rowCount());
+            columns = std::max(columns, b.columnCount());
+        };
+        for (const Condition& c : m_conditions)
+            extend(c.range);
+        if (m_aggregate != Aggregate::Count)
+            extend(m_values);
+        area.bottom = std::min(area.bottom, area.top + rows - 1);
+        area.right = std::min(area.right, area.left + columns - 1);
+        return area;
     }
 
     Value calculate(const std::vector<Value>& criterionValues)
@@ -133,11 +229,9 @@ private:
         for (const Value& v : criterionValues)
             criteria.emplace_back(v, m_evaluator.date1904());
 
-        double count = 0;
-        double total = 0;
-        double extreme = m_aggregate == Aggregate::Max ? -INFINITY : INFINITY;
-        Value error;
+        Tally tally(m_aggregate);
         CellSource& source = m_evaluator.source();
+        // The first criterion has been met at (dr, dc) from the ranges' top left cells.
         auto matched = [&](int dr, int dc) {
             for (size_t k = 1; k < criteria.size(); ++k) {
                 const Reference& r = m_conditions[k].range;
@@ -145,42 +239,18 @@ private:
                         source.cellValue(r.sheet, r.area.top + dr, r.area.left + dc)))
                     return;
             }
-            if (m_aggregate == Aggregate::Count) {
-                ++count;
-                return;
-            }
-            const Value v =
-                source.cellValue(m_values.sheet, m_values.area.top + dr, m_values.area.left + dc);
-            if (v.isError() && !error.isError())
-                error = v;
-            if (!v.isNumber())
-                return;
-            ++count;
-            total += v.number;
-            extreme = m_aggregate == Aggregate::Max ? std::max(extreme, v.number)
-                                                    : std::min(extreme, v.number);
+            if (m_aggregate == Aggregate::Count)
+                tally.count();
+            else
+                tally.add(source.cellValue(m_values.sheet, m_values.area.top + dr,
+                                           m_values.area.left + dc));
         };
 
-        const Reference& first = m_conditions.front().range;
-        padwell::CellArea area = first.area;
-        if (area.bottom == MaxRows || area.right == MaxColumns) {
-            // As far as any of the ranges holds cells.
-            int rows = 1, columns = 1;
-            auto extend = [&](const Reference& r) {
-                const padwell::CellArea b = m_evaluator.boundedArea(r);
-                rows = std::max(rows, b.rowCount());
-                columns = std::max(columns, b.columnCount());
-            };
-            for (const Condition& c : m_conditions)
-                extend(c.range);
-            if (m_aggregate != Aggregate::Count)
-                extend(m_values);
-            area.bottom = std::min(area.bottom, area.top + rows - 1);
-            area.right = std::min(area.right, area.left + columns - 1);
-        }
+        const int sheet = m_conditions.front().range.sheet;
+        const padwell::CellArea area = scannedArea();
         if (criteria.front().matchesEmpty()) {
             const ValueArray cells =
-                m_evaluator.arrayOf(Operand::fromReference(Reference{first.sheet, area}));
+                m_evaluator.arrayOf(Operand::fromReference(Reference{sheet, area}));
             for (int r = 0; r < cells.rows; ++r) {
                 for (int c = 0; c < cells.columns; ++c) {
                     if (criteria.front().matches(cells.at(r, c)))
@@ -188,26 +258,12 @@ private:
                 }
             }
         } else {
-            source.forEachValue(first.sheet, area, [&](int row, int column, const Value& v) {
+            source.forEachValue(sheet, area, [&](int row, int column, const Value& v) {
                 if (criteria.front().matches(v))
                     matched(row - area.top, column - area.left);
             });
         }
-        if (error.isError())
-            return error;
-        switch (m_aggregate) {
-        case Aggregate::Count:
-            return Value::fromNumber(count);
-        case Aggregate::Sum:
-            return Arguments::result(total);
-        case Aggregate::Average:
-            return count == 0 ? Value::fromError(ErrorCode::Div0)
-                              : Arguments::result(total / count);
-        case Aggregate::Max:
-        case Aggregate::Min:
-            return Value::fromNumber(count == 0 ? 0 : extreme);
-        }
-        return Value();
+        return tally.result();
     }
 
     Call& m_call;
