@@ -26,48 +26,74 @@ bool switchesToTextFormat(ZeroOperation operation, ChangeScope scope)
            (operation == ZeroOperation::RemoveLeading && scope != ChangeScope::CellBlock);
 }
 
+// Where a number stands in a text inside what number formats put around it: blanks,
+// parentheses for a negative, a dollar sign before or after the sign.
+struct NumberFrame {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool negative = false; // a minus sign or the parentheses, not both
+};
+
+inline NumberFrame numberFrame(QStringView text)
+{
+    NumberFrame frame;
+    frame.end = text.size();
+    auto at = [&](qsizetype k) { return k < frame.end ? text[k].unicode() : char16_t(0); };
+    auto skipBlanks = [&] {
+        while (at(frame.begin) == u' ')
+            ++frame.begin;
+        while (frame.end > frame.begin && text[frame.end - 1] == u' ')
+            --frame.end;
+    };
+    skipBlanks();
+    const bool parenthesised =
+        at(frame.begin) == u'(' && frame.end - frame.begin >= 2 && text[frame.end - 1] == u')';
+    if (parenthesised) {
+        ++frame.begin;
+        --frame.end;
+        skipBlanks();
+    }
+    const bool dollar = at(frame.begin) == u'$';
+    if (dollar)
+        ++frame.begin;
+    frame.negative = parenthesised;
+    if (at(frame.begin) == u'+' || at(frame.begin) == u'-') {
+        frame.negative = (at(frame.begin) == u'-') != parenthesised;
+        ++frame.begin;
+    }
+    if (!dollar && at(frame.begin) == u'$')
+        ++frame.begin;
+    return frame;
+}
+
+std::optional<double> numberFromChars(const char* bytes, int length, bool percent)
+{
+    double value = 0;
+    const auto result = std::from_chars(bytes, bytes + length, value);
+    if (result.ec != std::errc() || result.ptr != bytes + length)
+        return std::nullopt;
+    return percent ? value / 100 : value;
+}
+
 // A text that reads as a number, as typed input would take it: an optional sign,
 // digits (optionally in "," groups of three), an optional "." and fraction, an
 // optional exponent, or a percent sign in its place (13% is 0.13); with what number
-// formats put around such a number: blanks, a dollar sign before or after the sign,
-// parentheses for a negative. Nothing for any other text.
+// formats put around such a number (see NumberFrame). Nothing for any other text.
 std::optional<double> typedNumber(QStringView text)
 {
+    const NumberFrame frame = numberFrame(text);
     char bytes[64];
     int length = 0;
-    qsizetype i = 0;
-    qsizetype n = text.size();
+    qsizetype i = frame.begin;
+    const qsizetype n = frame.end;
     auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
     auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     auto keep = [&](char16_t c) {
         if (length < int(sizeof bytes) - 1)
             bytes[length++] = char(c);
     };
-    auto skipBlanks = [&] {
-        while (at(i) == u' ')
-            ++i;
-        while (n > i && text[n - 1] == u' ')
-            --n;
-    };
-    skipBlanks();
-    const bool parenthesised = at(i) == u'(' && n - i >= 2 && text[n - 1] == u')';
-    if (parenthesised) {
-        ++i;
-        --n;
-        skipBlanks();
-    }
-    const bool dollar = at(i) == u'$';
-    if (dollar)
-        ++i;
-    if (at(i) == u'+' || at(i) == u'-') {
-        if ((at(i) == u'-') != parenthesised)
-            keep(u'-');
-        ++i;
-    } else if (parenthesised) {
+    if (frame.negative)
         keep(u'-');
-    }
-    if (!dollar && at(i) == u'$')
-        ++i;
     qsizetype digits = 0;
     qsizetype group = 0; // digits since the last comma, or since the start
     bool grouped = false;
@@ -110,11 +136,7 @@ std::optional<double> typedNumber(QStringView text)
     }
     if (i != n || length >= int(sizeof bytes) - 1)
         return std::nullopt;
-    double value = 0;
-    const auto result = std::from_chars(bytes, bytes + length, value);
-    if (result.ec != std::errc() || result.ptr != bytes + length)
-        return std::nullopt;
-    return percent ? value / 100 : value;
+    return numberFromChars(bytes, length, percent);
 }
 
 // A number as a fraction format shows it: 1/4, 1 1/4, -2 3/16, blanks around.
