@@ -21,6 +21,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace padwell
@@ -111,6 +112,93 @@ QStyle* optionButtonStyle()
     return style;
 }
 
+// Makes the window's controls where the window's design puts them, and keeps each one's
+// tab index to set the tab order once every control exists.
+class ControlBuilder
+{
+public:
+    explicit ControlBuilder(QWidget* window) : m_window(window) {}
+
+    void addTabStop(QWidget* widget, int tabIndex) { m_tabOrder.emplace_back(tabIndex, widget); }
+
+    QPushButton* pushButton(const char* name, const QString& caption, Twips place, int tabIndex)
+    {
+        auto* button = new QPushButton(caption, m_window);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(pixels(place));
+        button->setFont(pushButtonFont());
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, Qt::white);
+        button->setPalette(palette);
+        button->setMouseTracking(true);
+        button->setAttribute(Qt::WA_NoMousePropagation);
+        button->installEventFilter(m_window);
+        addTabStop(button, tabIndex);
+        return button;
+    }
+
+    QGroupBox* frame(const char* name, const QString& caption, Twips place, int tabIndex)
+    {
+        auto* box = new QGroupBox(caption, m_window);
+        box->setObjectName(QLatin1String(name));
+        box->setGeometry(pixels(place));
+        setBackground(box, Qt::white);
+        box->setMouseTracking(true);
+        box->setAttribute(Qt::WA_NoMousePropagation);
+        box->installEventFilter(m_window);
+        addTabStop(box, tabIndex);
+        return box;
+    }
+
+    // An option button of a frame's exclusive group; its id is the value its click stores.
+    QRadioButton* option(const char* name, QGroupBox* box, QButtonGroup* group, int value,
+                         const QString& caption, Twips place, int tabIndex)
+    {
+        auto* button = new QRadioButton(caption, box);
+        button->setObjectName(QLatin1String(name));
+        button->setStyle(optionButtonStyle());
+        button->setGeometry(pixels(place));
+        setBackground(button, Qt::white);
+        // Option buttons have no hover action, and a move over one is not a move over
+        // its frame.
+        button->setAttribute(Qt::WA_NoMousePropagation);
+        group->addButton(button, value);
+        addTabStop(button, tabIndex);
+        return button;
+    }
+
+    // An option button takes its place in the order with its frame, so the keys reach
+    // the frames one after the other, each at the position of its own tab index.
+    void applyTabOrder(std::initializer_list<QGroupBox*> frames)
+    {
+        const auto tabPlace = [&](const std::pair<int, QWidget*>& entry) {
+            for (QGroupBox* box : frames) {
+                if (entry.second->parentWidget() == box) {
+                    const auto frameEntry =
+                        std::find_if(m_tabOrder.begin(), m_tabOrder.end(),
+                                     [&](const auto& e) { return e.second == box; });
+                    return std::pair(frameEntry->first, entry.first);
+                }
+            }
+            return std::pair(entry.first, -1);
+        };
+        std::sort(m_tabOrder.begin(), m_tabOrder.end(),
+                  [&](const auto& a, const auto& b) { return tabPlace(a) < tabPlace(b); });
+        QWidget* previous = nullptr;
+        for (const auto& [tabIndex, widget] : m_tabOrder) {
+            if (widget->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+
+private:
+    QWidget* m_window;
+    std::vector<std::pair<int, QWidget*>> m_tabOrder;
+};
+
 } // namespace
 
 Form1::Form1(Form1Services services, QWidget* parent)
@@ -143,107 +231,51 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::buildControls()
 {
-    std::vector<std::pair<int, QWidget*>> tabOrder;
-
+    ControlBuilder controls(this);
     m_listView = new FileListView(m_list, *this, m_services.dialogs, this);
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setGeometry(pixels(Twips{120, 120, 7800, 2445}));
     m_listView->setToolTip(Form1Text::ListTip);
     // Side-file names are the program folder followed by "/name" (see programfolder.h).
     m_listView->setDragPointerFile(m_services.programFolder + QStringLiteral("/drag.ico"));
-    tabOrder.emplace_back(0, m_listView);
+    controls.addTabStop(m_listView, 0);
 
-    const auto pushButton = [&](const char* name, const QString& caption, Twips place,
-                                int tabIndex) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(pixels(place));
-        button->setFont(pushButtonFont());
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, Qt::white);
-        button->setPalette(palette);
-        button->setMouseTracking(true);
-        button->setAttribute(Qt::WA_NoMousePropagation);
-        button->installEventFilter(this);
-        tabOrder.emplace_back(tabIndex, button);
-        return button;
-    };
-    m_pushButton1 = pushButton("PushButton1", Form1Text::AddFiles, {120, 2660, 3840, 405}, 10);
-    m_pushButton5 = pushButton("PushButton5", Form1Text::AddFolder, {4080, 2660, 3840, 405}, 11);
-    m_pushButton7 = pushButton("PushButton7", Form1Text::ClearList, {120, 3170, 3840, 405}, 12);
-    m_pushButton3 = pushButton("PushButton3", Form1Text::LoadSamples, {4080, 3170, 3840, 405}, 14);
+    m_pushButton1 =
+        controls.pushButton("PushButton1", Form1Text::AddFiles, {120, 2660, 3840, 405}, 10);
+    m_pushButton5 =
+        controls.pushButton("PushButton5", Form1Text::AddFolder, {4080, 2660, 3840, 405}, 11);
+    m_pushButton7 =
+        controls.pushButton("PushButton7", Form1Text::ClearList, {120, 3170, 3840, 405}, 12);
+    m_pushButton3 =
+        controls.pushButton("PushButton3", Form1Text::LoadSamples, {4080, 3170, 3840, 405}, 14);
+    m_frame1 = controls.frame("Frame1", Form1Text::Options, {120, 3645, 7800, 1065}, 1);
+    m_frame2 = controls.frame("Frame2", Form1Text::ApplyChangesTo, {120, 4785, 7800, 735}, 4);
+    m_pushButton2 =
+        controls.pushButton("PushButton2", Form1Text::StartChanging, {120, 5640, 7800, 405}, 13);
 
-    const auto frame = [&](const char* name, const QString& caption, Twips place, int tabIndex) {
-        auto* box = new QGroupBox(caption, this);
-        box->setObjectName(QLatin1String(name));
-        box->setGeometry(pixels(place));
-        setBackground(box, Qt::white);
-        box->setMouseTracking(true);
-        box->setAttribute(Qt::WA_NoMousePropagation);
-        box->installEventFilter(this);
-        tabOrder.emplace_back(tabIndex, box);
-        return box;
-    };
-    m_frame1 = frame("Frame1", Form1Text::Options, {120, 3645, 7800, 1065}, 1);
-    m_frame2 = frame("Frame2", Form1Text::ApplyChangesTo, {120, 4785, 7800, 735}, 4);
-
-    m_pushButton2 = pushButton("PushButton2", Form1Text::StartChanging, {120, 5640, 7800, 405}, 13);
-
-    // Each frame is one exclusive group; a button's id is the value its click stores.
+    // Each frame is one exclusive group.
     m_operationGroup = new QButtonGroup(this);
     m_scopeGroup = new QButtonGroup(this);
-    const auto option = [&](const char* name, QGroupBox* box, QButtonGroup* group, int value,
-                            const QString& caption, Twips place, int tabIndex) {
-        auto* button = new QRadioButton(caption, box);
-        button->setObjectName(QLatin1String(name));
-        button->setStyle(optionButtonStyle());
-        button->setGeometry(pixels(place));
-        setBackground(button, Qt::white);
-        // Option buttons have no hover action, and a move over one is not a move over
-        // its frame.
-        button->setAttribute(Qt::WA_NoMousePropagation);
-        group->addButton(button, value);
-        tabOrder.emplace_back(tabIndex, button);
-        return button;
-    };
-    option("Option1", m_frame1, m_operationGroup, 1, Form1Text::AddLeading, {240, 300, 1965, 255},
-           2)
+    controls
+        .option("Option1", m_frame1, m_operationGroup, 1, Form1Text::AddLeading,
+                {240, 300, 1965, 255}, 2)
         ->setChecked(true);
-    option("Option2", m_frame1, m_operationGroup, 2, Form1Text::AddEnding, {2790, 300, 1965, 255},
-           3);
-    option("Option7", m_frame1, m_operationGroup, 3, Form1Text::RemoveLeading,
-           {240, 650, 2280, 255}, 9);
-    option("Option6", m_frame1, m_operationGroup, 4, Form1Text::RemoveEnding,
-           {2790, 650, 2145, 255}, 8);
-    option("Option3", m_frame2, m_scopeGroup, 1, Form1Text::EntireWorkbook, {240, 300, 1860, 255},
-           7)
+    controls.option("Option2", m_frame1, m_operationGroup, 2, Form1Text::AddEnding,
+                    {2790, 300, 1965, 255}, 3);
+    controls.option("Option7", m_frame1, m_operationGroup, 3, Form1Text::RemoveLeading,
+                    {240, 650, 2280, 255}, 9);
+    controls.option("Option6", m_frame1, m_operationGroup, 4, Form1Text::RemoveEnding,
+                    {2790, 650, 2145, 255}, 8);
+    controls
+        .option("Option3", m_frame2, m_scopeGroup, 1, Form1Text::EntireWorkbook,
+                {240, 300, 1860, 255}, 7)
         ->setChecked(true);
-    option("Option4", m_frame2, m_scopeGroup, 2, Form1Text::ActiveSheet, {2160, 300, 1545, 255}, 6);
-    option("Option5", m_frame2, m_scopeGroup, 3, Form1Text::CellBlock, {3840, 300, 2175, 255}, 5);
+    controls.option("Option4", m_frame2, m_scopeGroup, 2, Form1Text::ActiveSheet,
+                    {2160, 300, 1545, 255}, 6);
+    controls.option("Option5", m_frame2, m_scopeGroup, 3, Form1Text::CellBlock,
+                    {3840, 300, 2175, 255}, 5);
 
-    // An option button takes its place in the order with its frame, so the keys reach
-    // the frames one after the other, each at the position of its own tab index.
-    const auto tabPlace = [&](const std::pair<int, QWidget*>& entry) {
-        for (QGroupBox* box : {m_frame1, m_frame2}) {
-            if (entry.second->parentWidget() == box) {
-                const auto frameEntry =
-                    std::find_if(tabOrder.begin(), tabOrder.end(),
-                                 [&](const auto& e) { return e.second == box; });
-                return std::pair(frameEntry->first, entry.first);
-            }
-        }
-        return std::pair(entry.first, -1);
-    };
-    std::sort(tabOrder.begin(), tabOrder.end(),
-              [&](const auto& a, const auto& b) { return tabPlace(a) < tabPlace(b); });
-    QWidget* previous = nullptr;
-    for (const auto& [tabIndex, widget] : tabOrder) {
-        if (widget->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            setTabOrder(previous, widget);
-        previous = widget;
-    }
+    controls.applyTabOrder({m_frame1, m_frame2});
     m_listView->setFocus();
     followCheckedOption(m_operationGroup);
     followCheckedOption(m_scopeGroup);
