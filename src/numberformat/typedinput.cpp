@@ -73,7 +73,10 @@ struct ScannedNumber {
     bool decimals = false;
 };
 
-using NumberBuffer = char[400];
+// No digit is put once the buffer for strtod holds 392 characters; a point, "e", a sign,
+// five exponent digits and the terminator may still follow.
+constexpr int MaxMantissaLength = 392;
+using NumberBuffer = char[MaxMantissaLength + 9];
 
 // Reads one typed number left to right:
 // [sign] [$] [sign] digits-and-groups [. digits] [E [sign] digits] [%], or the same in
@@ -150,7 +153,7 @@ private:
 
     bool putDigit(QChar c, bool integerPart)
     {
-        if (m_length >= int(sizeof(NumberBuffer)) - 8)
+        if (m_length >= MaxMantissaLength)
             return false;
         char digit = char(c.unicode());
         if (digit != '0' || m_significant > 0) {
