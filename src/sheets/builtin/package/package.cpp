@@ -409,20 +409,12 @@ QByteArray Package::readXml(const QString& part)
     return xml;
 }
 
-void Package::write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
-                    const QSet<QString>& removed, const std::optional<FileStamp>& expected) const
+namespace
 {
-    refuseChangedSource(target);
-    ReplacingFile file(target);
-    ZipFileSink sink(file);
-    auto packageError = [&](zip_t* archive) {
-        // A refused write is the file system's cause; anything else is the package's.
-        if (sink.writeError())
-            return ReplacingFile::causeOf(sink.writeError(), file.folder());
-        return QStringLiteral("the package could not be written (%1)")
-            .arg(QString::fromUtf8(zip_strerror(archive)));
-    };
 
+// The new package, written through `sink`; fails naming `target`.
+zip_t* openOutput(ZipFileSink& sink, const QString& target)
+{
     zip_source_t* sinkSource = sink.source();
     zip_error_t openError;
     zip_error_init(&openError);
@@ -438,11 +430,49 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
             target, QStringLiteral("the package could not be written (%1)").arg(reason));
     }
     zip_error_fini(&openError);
-    auto fail = [&](const QString& reason) {
-        zip_discard(out);
-        throw EngineErrors::saveFailed(target, reason);
-    };
+    return out;
+}
 
+// Adds an entry from `source` (null when it could not be made); its index, or -1 with
+// libzip's error in `out`.
+zip_int64_t addEntry(zip_t* out, const char* name, zip_source_t* source, zip_flags_t flags)
+{
+    if (!source)
+        return -1;
+    const zip_int64_t added = zip_file_add(out, name, source, flags);
+    if (added < 0)
+        zip_source_free(source);
+    return added;
+}
+
+} // namespace
+
+void Package::write(const QString& target, const std::map<QString, DeflatedPart>& replaced,
+                    const QSet<QString>& removed, const std::optional<FileStamp>& expected) const
+{
+    refuseChangedSource(target);
+    ReplacingFile file(target);
+    ZipFileSink sink(file);
+    zip_t* out = openOutput(sink, target);
+    if (!addOriginalEntries(out, replaced, removed) || !addNewParts(out, replaced) ||
+        zip_close(out) != 0) {
+        // A refused write is the file system's cause; anything else is the package's.
+        const QString cause = sink.writeError()
+                                  ? ReplacingFile::causeOf(sink.writeError(), file.folder())
+                                  : QStringLiteral("the package could not be written (%1)")
+                                        .arg(QString::fromUtf8(zip_strerror(out)));
+        zip_discard(out);
+        throw EngineErrors::saveFailed(target, cause);
+    }
+    refuseChangedSource(target);
+    file.commit(expected);
+}
+
+// Every entry of the package in its order, but the removed ones: a replaced part as
+// given, any other copied as its compressed bytes with its time stamp.
+bool Package::addOriginalEntries(zip* out, const std::map<QString, DeflatedPart>& replaced,
+                                 const QSet<QString>& removed) const
+{
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
@@ -452,52 +482,45 @@ void Package::write(const QString& target, const std::map<QString, DeflatedPart>
             normalized(QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
         if (removed.contains(key))
             continue;
+        const auto rep = replaced.find(key);
+        if (rep != replaced.end()) {
+            const zip_int64_t added =
+                addEntry(out, rawName, precompressedSource(out, rep->second), ZIP_FL_ENC_RAW);
+            if (added < 0)
+                return false;
+            zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
+            continue;
+        }
         zip_stat_t st;
         zip_stat_init(&st);
         zip_stat_index(m_zip, zip_uint64_t(i), 0, &st);
-        const auto rep = replaced.find(key);
-        zip_source_t* source = nullptr;
-        if (rep != replaced.end())
-            source = precompressedSource(out, rep->second);
-        else
-            source = zip_source_zip(out, m_zip, zip_uint64_t(i), 0, 0, -1);
-        if (!source)
-            fail(packageError(out));
-        const zip_int64_t added = zip_file_add(out, rawName, source, ZIP_FL_ENC_RAW);
-        if (added < 0) {
-            zip_source_free(source);
-            fail(packageError(out));
-        }
-        if (rep != replaced.end()) {
-            zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
-        } else {
-            // Keeping the method is what lets libzip copy the compressed bytes as
-            // they are; a stored entry would otherwise be deflated.
-            if (st.valid & ZIP_STAT_COMP_METHOD)
-                zip_set_file_compression(out, zip_uint64_t(added), st.comp_method, 0);
-            if (st.valid & ZIP_STAT_MTIME)
-                zip_file_set_mtime(out, zip_uint64_t(added), st.mtime, 0);
-        }
+        const zip_int64_t added = addEntry(
+            out, rawName, zip_source_zip(out, m_zip, zip_uint64_t(i), 0, 0, -1), ZIP_FL_ENC_RAW);
+        if (added < 0)
+            return false;
+        // Keeping the method is what lets libzip copy the compressed bytes as they are;
+        // a stored entry would otherwise be deflated.
+        if (st.valid & ZIP_STAT_COMP_METHOD)
+            zip_set_file_compression(out, zip_uint64_t(added), st.comp_method, 0);
+        if (st.valid & ZIP_STAT_MTIME)
+            zip_file_set_mtime(out, zip_uint64_t(added), st.mtime, 0);
     }
-    // Parts added to the package (none was there to copy) go at the end.
+    return true;
+}
+
+// Parts added to the package (none was there to copy) go at the end.
+bool Package::addNewParts(zip* out, const std::map<QString, DeflatedPart>& replaced) const
+{
     for (const auto& [name, part] : replaced) {
         if (m_index.contains(normalized(name)))
             continue;
-        zip_source_t* source = precompressedSource(out, part);
-        if (!source)
-            fail(packageError(out));
-        const zip_int64_t added =
-            zip_file_add(out, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (added < 0) {
-            zip_source_free(source);
-            fail(packageError(out));
-        }
+        const zip_int64_t added = addEntry(out, name.toUtf8().constData(),
+                                           precompressedSource(out, part), ZIP_FL_ENC_UTF_8);
+        if (added < 0)
+            return false;
         zip_set_file_compression(out, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
     }
-    if (zip_close(out) != 0)
-        fail(packageError(out));
-    refuseChangedSource(target);
-    file.commit(expected);
+    return true;
 }
 
 } // namespace padwell::builtin

@@ -80,6 +80,9 @@ private:
     void openArchive();
     void indexEntries();
     void refuseChangedSource(const QString& target) const;
+    bool addOriginalEntries(zip* out, const std::map<QString, DeflatedPart>& replaced,
+                            const QSet<QString>& removed) const;
+    bool addNewParts(zip* out, const std::map<QString, DeflatedPart>& replaced) const;
 
     QString m_path;
     // The file as it was when opened: unchanged parts are copied from it on save.
