@@ -11,6 +11,7 @@
 #include "sheets/builtin/package/package.h"
 #include "sheets/builtin/package/relationships.h"
 #include "sheets/builtin/package/replacingfile.h"
+#include "sheets/builtin/sheet/changelog.h"
 #include "sheets/builtin/sheet/sharedstrings.h"
 #include "sheets/builtin/sheet/sheetpart.h"
 #include "sheets/builtin/xml/xmldom.h"
@@ -120,80 +121,6 @@ struct WorkbookDocument::Data {
     DefinedNames names;
     // Nothing when calculation is turned off (for benchmarks).
     std::unique_ptr<WorkbookCalculation> calculation;
-    // Where the changed cells are, in the order of their first writes. Their texts
-    // and original XML are read when asked for: the opened bytes never change, and a
-    // walk over a million cells must not keep a million copies of them.
-    struct LoggedCell {
-        int sheet;
-        int row;
-        int column;
-    };
-    // Kept as runs of cells written one after the other along a row: a walk over a
-    // million cells writes them in that order, so its log is one run per row.
-    class ChangeLog
-    {
-    public:
-        qsizetype size() const { return m_size; }
-        bool isEmpty() const { return m_size == 0; }
-        void append(const LoggedCell& cell)
-        {
-            ++m_size;
-            if (!m_runs.empty()) {
-                Run& last = m_runs.back();
-                if (last.sheet == cell.sheet && last.row == cell.row &&
-                    last.column + last.count == cell.column) {
-                    ++last.count;
-                    return;
-                }
-            }
-            m_runs.push_back(Run{cell.sheet, cell.row, cell.column, 1});
-        }
-        template <typename Visit> void forEach(Visit visit) const
-        {
-            for (const Run& run : m_runs)
-                for (int k = 0; k < run.count; ++k)
-                    visit(LoggedCell{run.sheet, run.row, run.column + k});
-        }
-        LoggedCell takeAt(qsizetype index)
-        {
-            --m_size;
-            if (index == m_size) {
-                // The last write: reverting all goes from the end.
-                Run& last = m_runs.back();
-                const LoggedCell cell{last.sheet, last.row, last.column + last.count - 1};
-                if (--last.count == 0)
-                    m_runs.pop_back();
-                return cell;
-            }
-            auto run = m_runs.begin();
-            for (; index >= run->count; ++run)
-                index -= run->count;
-            const LoggedCell cell{run->sheet, run->row, run->column + int(index)};
-            if (run->count == 1) {
-                m_runs.erase(run);
-            } else if (index == 0) {
-                ++run->column;
-                --run->count;
-            } else if (index == run->count - 1) {
-                --run->count;
-            } else {
-                const Run after{run->sheet, run->row, cell.column + 1, run->count - int(index) - 1};
-                run->count = int(index);
-                m_runs.insert(run + 1, after);
-            }
-            return cell;
-        }
-
-    private:
-        struct Run {
-            int sheet;
-            int row;
-            int column;
-            int count;
-        };
-        std::vector<Run> m_runs;
-        qsizetype m_size = 0;
-    };
     ChangeLog log;
 };
 
@@ -614,7 +541,7 @@ QList<CellChange> WorkbookDocument::changes() const
 {
     QList<CellChange> list;
     list.reserve(d->log.size());
-    d->log.forEach([&](const Data::LoggedCell& logged) {
+    d->log.forEach([&](const ChangeLog::Cell& logged) {
         const SheetPart& part = worksheet(logged.sheet);
         CellChange change;
         change.sheet = logged.sheet;
@@ -644,7 +571,7 @@ void WorkbookDocument::revert(int index)
 {
     if (index < 0 || index >= d->log.size())
         throw EngineErrors::nothingToRevert();
-    const Data::LoggedCell logged = d->log.takeAt(index);
+    const ChangeLog::Cell logged = d->log.takeAt(index);
     worksheet(logged.sheet).revertCell(logged.row, logged.column);
     if (d->calculation)
         d->calculation->cellReverted(logged.sheet, logged.row, logged.column);
