@@ -99,6 +99,150 @@ QString dateText(double serial, bool date1904)
     return (hasTime ? dateTime : dateOnly).format(serial, date1904);
 }
 
+// Opening reads the parts in the order they lead to one another: the content types,
+// the main part, the workbook and its relationships, the sheets, then the parts the
+// sheets share. Each step fails naming the workbook (and the part, when one is at fault).
+
+// What `read` makes of the XML of `part`; markup it cannot read (std::runtime_error)
+// makes the part malformed.
+template <typename Read> auto readPart(Package& package, const QString& part, Read read)
+{
+    try {
+        return read(package.readXml(part));
+    } catch (const std::runtime_error& e) {
+        throw EngineErrors::malformedPart(package.path(), part, QString::fromUtf8(e.what()));
+    }
+}
+
+// An OpenDocument spreadsheet is a zip package too, with a mimetype entry naming its kind.
+void refuseOpenDocument(Package& package)
+{
+    if (package.contains(QStringLiteral("mimetype")) &&
+        package.read(QStringLiteral("mimetype")).startsWith("application/vnd.oasis.opendocument"))
+        throw EngineErrors::openDocument(package.path());
+}
+
+ContentTypes readContentTypes(Package& package)
+{
+    const QString part = QStringLiteral("[Content_Types].xml");
+    return package.contains(part) ? ContentTypes(package.readXml(part)) : ContentTypes();
+}
+
+// The workbook part. The package relationships name the main part; workbooks of every
+// producer seen put it at xl/workbook.xml, some at the package root.
+QString mainPartOf(Package& package, const ContentTypes& contentTypes)
+{
+    const QString& path = package.path();
+    const QString rootRels = QStringLiteral("_rels/.rels");
+    std::optional<Relationship> named;
+    if (package.contains(rootRels))
+        named = readPart(package, rootRels, [](const QByteArray& xml) {
+                    return Relationships(xml, QString());
+                }).firstOfType(u"officeDocument");
+    const QString mainPart = named ? named->target : QStringLiteral("xl/workbook.xml");
+    if (!named && !package.contains(mainPart))
+        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs({}));
+
+    const QString mainType = contentTypes.of(mainPart);
+    if (mainType.contains(QLatin1String("sheet.binary")) ||
+        mainPart.endsWith(QLatin1String(".bin")))
+        throw EngineErrors::binaryWorkbook(path);
+    if (!mainType.isEmpty() && !mainType.contains(QLatin1String("spreadsheetml")) &&
+        !mainType.contains(QLatin1String("ms-excel")))
+        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs(mainType));
+    if (!package.contains(mainPart))
+        throw EngineErrors::missingPart(path, mainPart);
+    return mainPart;
+}
+
+// The <workbook> element of `part`, parsed into `workbook`. `mainType` is the part's
+// content type, which says what the package is when the element is another.
+pugi::xml_node readWorkbook(Package& package, const QString& part, const QString& mainType,
+                            pugi::xml_document& workbook)
+{
+    if (const auto result = XmlDom::load(workbook, package.readXml(part)); !result)
+        throw EngineErrors::malformedPart(package.path(), part,
+                                          QString::fromUtf8(result.description()));
+    const pugi::xml_node root = XmlDom::root(workbook);
+    if (!XmlDom::is(root, "workbook"))
+        throw EngineErrors::noWorkbookPart(package.path(), whatTheMainPartIs(mainType));
+    return root;
+}
+
+// The relationships of `source`; none when it has no relationships part.
+Relationships readRelationships(Package& package, const QString& source)
+{
+    const QString part = Relationships::partFor(source);
+    if (!package.contains(part))
+        return {};
+    return readPart(package, part,
+                    [&source](const QByteArray& xml) { return Relationships(xml, source); });
+}
+
+// Every sheet of the workbook, in workbook order, whatever its kind:
+// <sheets><sheet name="Data" sheetId="1" state="hidden" r:id="rId1"/></sheets>
+QList<SheetInfo> readSheets(const pugi::xml_node& workbook, const Relationships& rels,
+                            const QString& path)
+{
+    QList<SheetInfo> sheets;
+    for (pugi::xml_node sheet : XmlDom::child(workbook, "sheets").children()) {
+        if (sheet.type() != pugi::node_element || !XmlDom::is(sheet, "sheet"))
+            continue;
+        SheetInfo info;
+        info.name = XmlDom::text(sheet.attribute("name").value());
+        info.state = sheet.attribute("state") ? XmlDom::text(sheet.attribute("state").value())
+                                              : QStringLiteral("visible");
+        const auto rel = rels.byId(relationshipId(sheet));
+        if (!rel || rel->external)
+            throw EngineErrors::missingPart(path, QStringLiteral("of sheet \"%1\"").arg(info.name));
+        info.kind = kindOf(*rel);
+        info.part = rel->target;
+        sheets.append(info);
+    }
+    return sheets;
+}
+
+// The part of every worksheet, indexed; nothing in the place of a sheet of another kind.
+std::vector<std::unique_ptr<SheetPart>> readWorksheets(Package& package,
+                                                       const QList<SheetInfo>& sheets)
+{
+    std::vector<std::unique_ptr<SheetPart>> parts;
+    for (const SheetInfo& info : sheets) {
+        if (info.kind != SheetKind::Worksheet) {
+            parts.push_back(nullptr);
+            continue;
+        }
+        if (!package.contains(info.part))
+            throw EngineErrors::missingPart(package.path(), info.part);
+        parts.push_back(readPart(package, info.part, [&info](QByteArray xml) {
+            return std::make_unique<SheetPart>(info.part, std::move(xml));
+        }));
+    }
+    return parts;
+}
+
+// The part the workbook's first relationship of `type` leads to, when the package
+// holds it.
+std::optional<QString> heldPart(const Package& package, const Relationships& rels, QStringView type)
+{
+    const auto rel = rels.firstOfType(type);
+    if (rel && package.contains(rel->target))
+        return rel->target;
+    return std::nullopt;
+}
+
+// The sheet names and defined names, as formulas see them.
+DefinedNames definedNamesOf(const QList<SheetInfo>& sheets, const pugi::xml_node& workbook)
+{
+    QList<QString> sheetNames;
+    QList<bool> worksheets;
+    for (const SheetInfo& info : sheets) {
+        sheetNames.append(info.name);
+        worksheets.append(info.kind == SheetKind::Worksheet);
+    }
+    return DefinedNames(sheetNames, worksheets, workbook);
+}
+
 } // namespace
 
 struct WorkbookDocument::Data {
@@ -135,132 +279,40 @@ std::unique_ptr<WorkbookDocument::Data> WorkbookDocument::load(const QString& pa
     data->stampOnOpen = FileStamp::of(path);
     data->package = std::make_unique<Package>(path);
     Package& package = *data->package;
+    refuseOpenDocument(package);
 
-    auto malformed = [&](const QString& part, const char* reason) {
-        return EngineErrors::malformedPart(path, part, QString::fromUtf8(reason));
-    };
-
-    if (package.contains(QStringLiteral("mimetype")) &&
-        package.read(QStringLiteral("mimetype")).startsWith("application/vnd.oasis.opendocument"))
-        throw EngineErrors::openDocument(path);
-
-    ContentTypes contentTypes;
-    if (package.contains(QStringLiteral("[Content_Types].xml")))
-        contentTypes = ContentTypes(package.readXml(QStringLiteral("[Content_Types].xml")));
-
-    // The package relationships name the main part; workbooks of every producer
-    // seen put it at xl/workbook.xml, some at the package root.
-    QString mainPart = QStringLiteral("xl/workbook.xml");
-    if (package.contains(QStringLiteral("_rels/.rels"))) {
-        try {
-            const Relationships root(package.readXml(QStringLiteral("_rels/.rels")), QString());
-            if (const auto rel = root.firstOfType(u"officeDocument"))
-                mainPart = rel->target;
-            else if (!package.contains(mainPart))
-                throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs({}));
-        } catch (const std::runtime_error& e) {
-            throw malformed(QStringLiteral("_rels/.rels"), e.what());
-        }
-    } else if (!package.contains(mainPart)) {
-        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs({}));
-    }
-    const QString mainType = contentTypes.of(mainPart);
-    if (mainType.contains(QLatin1String("sheet.binary")) ||
-        mainPart.endsWith(QLatin1String(".bin")))
-        throw EngineErrors::binaryWorkbook(path);
-    if (!mainType.isEmpty() && !mainType.contains(QLatin1String("spreadsheetml")) &&
-        !mainType.contains(QLatin1String("ms-excel")))
-        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs(mainType));
-    if (!package.contains(mainPart))
-        throw EngineErrors::missingPart(path, mainPart);
-    data->workbookPart = mainPart;
-
+    const ContentTypes contentTypes = readContentTypes(package);
+    data->workbookPart = mainPartOf(package, contentTypes);
     pugi::xml_document workbook;
-    const QByteArray workbookXml = package.readXml(mainPart);
-    if (const auto result = XmlDom::load(workbook, workbookXml); !result)
-        throw malformed(mainPart, result.description());
-    const pugi::xml_node root = XmlDom::root(workbook);
-    if (!XmlDom::is(root, "workbook"))
-        throw EngineErrors::noWorkbookPart(path, whatTheMainPartIs(mainType));
-
-    Relationships rels;
-    const QString relsPart = Relationships::partFor(mainPart);
-    if (package.contains(relsPart)) {
-        try {
-            rels = Relationships(package.readXml(relsPart), mainPart);
-        } catch (const std::runtime_error& e) {
-            throw malformed(relsPart, e.what());
-        }
-    }
-
+    const pugi::xml_node root =
+        readWorkbook(package, data->workbookPart, contentTypes.of(data->workbookPart), workbook);
+    const Relationships rels = readRelationships(package, data->workbookPart);
     if (!rels.all().isEmpty()) {
         const QString type = rels.all().first().type;
         data->relationshipBase = type.left(type.lastIndexOf(u'/') + 1);
     }
 
     // <workbookPr date1904="1"/> <bookViews><workbookView activeTab="2"/></bookViews>
-    // <sheets><sheet name="Data" sheetId="1" state="hidden" r:id="rId1"/></sheets>
     data->date1904 = isTrue(XmlDom::child(root, "workbookPr").attribute("date1904").value());
+    data->sheets = readSheets(root, rels, path);
     data->activeSheet = XmlDom::child(XmlDom::child(root, "bookViews"), "workbookView")
                             .attribute("activeTab")
                             .as_int(0);
-    for (pugi::xml_node sheet : XmlDom::child(root, "sheets").children()) {
-        if (sheet.type() != pugi::node_element || !XmlDom::is(sheet, "sheet"))
-            continue;
-        SheetInfo info;
-        info.name = XmlDom::text(sheet.attribute("name").value());
-        info.state = sheet.attribute("state") ? XmlDom::text(sheet.attribute("state").value())
-                                              : QStringLiteral("visible");
-        const auto rel = rels.byId(relationshipId(sheet));
-        if (!rel || rel->external)
-            throw EngineErrors::missingPart(path, QStringLiteral("of sheet \"%1\"").arg(info.name));
-        info.kind = kindOf(*rel);
-        info.part = rel->target;
-        data->sheets.append(info);
-    }
     if (data->activeSheet < 0 || data->activeSheet >= data->sheets.size())
         data->activeSheet = 0;
+    data->parts = readWorksheets(package, data->sheets);
 
-    for (const SheetInfo& info : std::as_const(data->sheets)) {
-        if (info.kind != SheetKind::Worksheet) {
-            data->parts.push_back(nullptr);
-            continue;
-        }
-        if (!package.contains(info.part))
-            throw EngineErrors::missingPart(path, info.part);
-        try {
-            data->parts.push_back(
-                std::make_unique<SheetPart>(info.part, package.readXml(info.part)));
-        } catch (const std::runtime_error& e) {
-            throw malformed(info.part, e.what());
-        }
+    if (const auto part = heldPart(package, rels, u"sharedStrings"))
+        data->strings =
+            readPart(package, *part, [](QByteArray xml) { return SharedStrings(std::move(xml)); });
+    if (const auto part = heldPart(package, rels, u"styles")) {
+        data->styles = readPart(package, *part, [](const QByteArray& xml) { return Styles(xml); });
+        data->stylesPart = *part;
     }
+    if (const auto part = heldPart(package, rels, u"calcChain"))
+        data->calcChainPart = *part;
 
-    if (const auto rel = rels.firstOfType(u"sharedStrings"); rel && package.contains(rel->target)) {
-        try {
-            data->strings = SharedStrings(package.readXml(rel->target));
-        } catch (const std::runtime_error& e) {
-            throw malformed(rel->target, e.what());
-        }
-    }
-    if (const auto rel = rels.firstOfType(u"styles"); rel && package.contains(rel->target)) {
-        try {
-            data->styles = Styles(package.readXml(rel->target));
-            data->stylesPart = rel->target;
-        } catch (const std::runtime_error& e) {
-            throw malformed(rel->target, e.what());
-        }
-    }
-    if (const auto rel = rels.firstOfType(u"calcChain"); rel && package.contains(rel->target))
-        data->calcChainPart = rel->target;
-
-    QList<QString> sheetNames;
-    QList<bool> worksheets;
-    for (const SheetInfo& info : std::as_const(data->sheets)) {
-        sheetNames.append(info.name);
-        worksheets.append(info.kind == SheetKind::Worksheet);
-    }
-    data->names = DefinedNames(sheetNames, worksheets, root);
+    data->names = definedNamesOf(data->sheets, root);
     // Benchmarks measure the engine without calculation through this switch.
     if (!qEnvironmentVariableIsSet("PADWELL_NO_CALCULATION")) {
         const bool fullCalcOnLoad =
