@@ -9,6 +9,7 @@
 #include "sheets/builtin/package/contenttypes.h"
 #include "sheets/builtin/package/engineerrors.h"
 #include "sheets/builtin/package/package.h"
+#include "sheets/builtin/package/packagechanges.h"
 #include "sheets/builtin/package/relationships.h"
 #include "sheets/builtin/package/replacingfile.h"
 #include "sheets/builtin/sheet/changelog.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <map>
 #include <stdexcept>
 
 namespace padwell::builtin
@@ -241,6 +241,128 @@ DefinedNames definedNamesOf(const QList<SheetInfo>& sheets, const pugi::xml_node
         worksheets.append(info.kind == SheetKind::Worksheet);
     }
     return DefinedNames(sheetNames, worksheets, workbook);
+}
+
+// Saving replaces only the parts that the changes reach (PackageChanges).
+
+// What a save rewrites beyond the changed cells, decided once from every worksheet.
+class SavePlan
+{
+public:
+    SavePlan(const std::vector<std::unique_ptr<SheetPart>>& parts, WorkbookCalculation* calculation)
+    {
+        bool anyChange = false;
+        bool anyFormula = false;
+        for (const auto& part : parts) {
+            if (!part)
+                continue;
+            anyChange = anyChange || part->hasChanges();
+            anyFormula = anyFormula || part->hasFormulas();
+            m_formulaRemoved = m_formulaRemoved || part->removesFormula();
+        }
+        m_calculation = anyChange && anyFormula ? calculation : nullptr;
+        if (m_calculation)
+            m_calculation->prepareSave();
+        // Without calculation, any change may feed any formula (directly, through
+        // names, INDIRECT...), so every formula loses its cached result. With it, only
+        // the results that could not be calculated are cleared. Either way the
+        // workbook then asks for a full calculation: a stale result is never shown.
+        m_clearAll = anyChange && anyFormula && !m_calculation;
+        m_recalculateOnLoad = m_clearAll || (m_calculation && m_calculation->anyNotCurrent());
+    }
+
+    // Some formula was overwritten.
+    bool formulaRemoved() const { return m_formulaRemoved; }
+    // The workbook part is to ask for a full calculation when it is opened.
+    bool recalculateOnLoad() const { return m_recalculateOnLoad; }
+
+    // The formula results to write into worksheet `sheet` when its part is written anew
+    // (for its changed cells, or for results to clear or to bring up to date), or
+    // nothing when the part stays as it was. Empty Results keep the cached ones.
+    std::optional<SheetSplicer::Results> rewrite(const SheetPart& part, int sheet) const
+    {
+        const bool calculated = m_calculation && m_calculation->rewrites(sheet);
+        if (!part.hasChanges() && !(m_clearAll && part.hasFormulas()) && !calculated)
+            return std::nullopt;
+        if (m_clearAll)
+            return [](int, int) { return FormulaResult{FormulaResult::Action::Clear, {}}; };
+        if (calculated)
+            return [calculation = m_calculation, sheet](int row, int column) {
+                return calculation->result(sheet, row, column);
+            };
+        return SheetSplicer::Results();
+    }
+
+private:
+    WorkbookCalculation* m_calculation = nullptr; // when a change can reach a formula
+    bool m_clearAll = false;                      // every cached result is cleared
+    bool m_formulaRemoved = false;
+    bool m_recalculateOnLoad = false;
+};
+
+// A changed worksheet: its original bytes with each changed cell and each formula
+// result spliced in, deflated as they are produced (the saved sheet never exists whole
+// in memory).
+void saveSheet(PackageChanges& changes, const SheetPart& part, const SheetSplicer::Results& results)
+{
+    changes.replaceStreamed(part.partName(), [&](DeflatedPart& deflated) {
+        part.writeSpliced(results, [&deflated](QByteArrayView piece) { deflated.add(piece); });
+    });
+}
+
+// The styles with the cell formats cloned since opening. A workbook without a styles
+// part gets one beside the workbook part, so the cell formats the changed cells point
+// to exist.
+void saveStyles(PackageChanges& changes, const Styles& styles, const QString& stylesPart,
+                const QString& relationshipBase)
+{
+    if (!stylesPart.isEmpty()) {
+        changes.replace(stylesPart, styles.bytes());
+        return;
+    }
+    const QString folder = changes.workbookFolder();
+    QString name = QStringLiteral("styles.xml");
+    for (int n = 1; changes.holds(folder + name); ++n)
+        name = QStringLiteral("styles%1.xml").arg(n);
+    QString id;
+    changes.relationships() = Relationships::withAdded(
+        changes.relationships(), relationshipBase + QStringLiteral("styles"), name, id);
+    if (QByteArray* types = changes.contentTypes())
+        *types = ContentTypes::withOverride(
+            *types, folder + name,
+            QStringLiteral(
+                "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
+    changes.replace(folder + name, styles.bytes());
+}
+
+// The workbook part asking for a full calculation when it is opened:
+// <calcPr fullCalcOnLoad="1"/>, added in its place when the workbook has no calcPr.
+QByteArray withFullCalcOnLoad(const QByteArray& workbookXml)
+{
+    pugi::xml_document workbook;
+    XmlDom::load(workbook, workbookXml);
+    pugi::xml_node root = XmlDom::root(workbook);
+    pugi::xml_node calcPr = XmlDom::child(root, "calcPr");
+    if (!calcPr) {
+        const QByteArray name = XmlDom::prefix(root) + "calcPr";
+        // calcPr follows definedNames and precedes these in the schema's order.
+        static const char* const later[] = {
+            "oleSize",        "customWorkbookViews", "pivotCaches",
+            "smartTagPr",     "smartTagTypes",       "webPublishing",
+            "fileRecoveryPr", "webPublishObjects",   "extLst"};
+        pugi::xml_node before;
+        for (pugi::xml_node child = root.first_child(); child && !before;
+             child = child.next_sibling())
+            for (const char* name : later)
+                if (child.type() == pugi::node_element && XmlDom::is(child, name))
+                    before = child;
+        calcPr = before ? root.insert_child_before(name.constData(), before)
+                        : root.append_child(name.constData());
+    }
+    if (!calcPr.attribute("fullCalcOnLoad"))
+        calcPr.append_attribute("fullCalcOnLoad");
+    calcPr.attribute("fullCalcOnLoad") = "1";
+    return XmlDom::save(workbook);
 }
 
 } // namespace
@@ -656,132 +778,27 @@ void WorkbookDocument::saveAs(const QString& target, AfterSave after)
         throw EngineErrors::changedOnDisk(d->path);
     ReplacingFile::refuseReadOnly(target, finalTarget);
 
-    Package& package = *d->package;
-    std::map<QString, DeflatedPart> replaced;
-    QSet<QString> removed;
-
-    bool anyChange = false;
-    bool anyFormula = false;
-    bool formulaRemoved = false;
-    for (const auto& part : d->parts) {
-        if (!part)
-            continue;
-        anyChange = anyChange || part->hasChanges();
-        anyFormula = anyFormula || part->hasFormulas();
-        formulaRemoved = formulaRemoved || part->removesFormula();
-    }
-    WorkbookCalculation* calculation = anyChange && anyFormula ? d->calculation.get() : nullptr;
-    if (calculation)
-        calculation->prepareSave();
-    // Without calculation, any change may feed any formula (directly, through
-    // names, INDIRECT...), so every formula loses its cached result. With it, only
-    // the results that could not be calculated are cleared. Either way the
-    // workbook then asks for a full calculation: a stale result is never shown.
-    const bool clearAll = anyChange && anyFormula && !calculation;
-    const bool recalculateOnLoad = clearAll || (calculation && calculation->anyNotCurrent());
+    const SavePlan plan(d->parts, d->calculation.get());
     // Saving writes no shared string: a document that closes gives the table back
     // before the sheets are written, when memory peaks.
     if (after == AfterSave::Close)
         d->strings = SharedStrings();
-    for (size_t sheet = 0; sheet < d->parts.size(); ++sheet) {
-        const SheetPart* part = d->parts[sheet].get();
-        if (!part)
-            continue;
-        const bool rewrites = calculation && calculation->rewrites(int(sheet));
-        if (part->hasChanges() || (clearAll && part->hasFormulas()) || rewrites) {
-            SheetSplicer::Results results;
-            if (clearAll)
-                results = [](int, int) { return FormulaResult{FormulaResult::Action::Clear, {}}; };
-            else if (rewrites)
-                results = [calculation, sheet](int row, int column) {
-                    return calculation->result(int(sheet), row, column);
-                };
-            DeflatedPart deflated;
-            part->writeSpliced(results, [&deflated](QByteArrayView piece) { deflated.add(piece); });
-            deflated.finish();
-            replaced.emplace(Package::normalized(part->partName()), std::move(deflated));
-        }
-    }
-    // The workbook's relationships and content types, when some step below changes
-    // them: each step works on what the one before left.
-    const QString relsPart = Relationships::partFor(d->workbookPart);
-    const QString typesPart = QStringLiteral("[Content_Types].xml");
-    std::optional<QByteArray> rels;
-    std::optional<QByteArray> types;
-    auto relsXml = [&]() -> QByteArray& {
-        if (!rels)
-            rels = package.contains(relsPart) ? package.readXml(relsPart) : QByteArray();
-        return *rels;
-    };
-    auto typesXml = [&]() -> QByteArray& {
-        if (!types)
-            types = package.readXml(typesPart);
-        return *types;
-    };
 
-    if (d->styles.isModified() && d->stylesPart.isEmpty()) {
-        // A workbook without a styles part gets one beside the workbook part, so the
-        // cell formats the changed cells point to exist.
-        const QString workbookName = package.storedName(d->workbookPart);
-        const QString folder = workbookName.left(workbookName.lastIndexOf(u'/') + 1);
-        QString name = QStringLiteral("styles.xml");
-        for (int n = 1; package.contains(folder + name); ++n)
-            name = QStringLiteral("styles%1.xml").arg(n);
-        QString id;
-        relsXml() = Relationships::withAdded(
-            relsXml(), d->relationshipBase + QStringLiteral("styles"), name, id);
-        if (package.contains(typesPart))
-            typesXml() = ContentTypes::withOverride(
-                typesXml(), folder + name,
-                QStringLiteral(
-                    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
-        replaced.emplace(folder + name, DeflatedPart(d->styles.bytes()));
-    } else if (d->styles.isModified()) {
-        replaced.emplace(Package::normalized(d->stylesPart), DeflatedPart(d->styles.bytes()));
-    }
-
-    if (recalculateOnLoad) {
-        pugi::xml_document workbook;
-        XmlDom::load(workbook, package.readXml(d->workbookPart));
-        pugi::xml_node root = XmlDom::root(workbook);
-        pugi::xml_node calcPr = XmlDom::child(root, "calcPr");
-        if (!calcPr) {
-            const QByteArray name = XmlDom::prefix(root) + "calcPr";
-            // calcPr follows definedNames and precedes these in the schema's order.
-            static const char* const later[] = {
-                "oleSize",        "customWorkbookViews", "pivotCaches",
-                "smartTagPr",     "smartTagTypes",       "webPublishing",
-                "fileRecoveryPr", "webPublishObjects",   "extLst"};
-            pugi::xml_node before;
-            for (pugi::xml_node child = root.first_child(); child && !before;
-                 child = child.next_sibling())
-                for (const char* name : later)
-                    if (child.type() == pugi::node_element && XmlDom::is(child, name))
-                        before = child;
-            calcPr = before ? root.insert_child_before(name.constData(), before)
-                            : root.append_child(name.constData());
-        }
-        if (!calcPr.attribute("fullCalcOnLoad"))
-            calcPr.append_attribute("fullCalcOnLoad");
-        calcPr.attribute("fullCalcOnLoad") = "1";
-        replaced.emplace(Package::normalized(d->workbookPart),
-                         DeflatedPart(XmlDom::save(workbook)));
-    }
+    PackageChanges changes(*d->package, d->workbookPart, target);
+    for (size_t sheet = 0; sheet < d->parts.size(); ++sheet)
+        if (const SheetPart* part = d->parts[sheet].get())
+            if (const auto results = plan.rewrite(*part, int(sheet)))
+                saveSheet(changes, *part, *results);
+    if (d->styles.isModified())
+        saveStyles(changes, d->styles, d->stylesPart, d->relationshipBase);
+    if (plan.recalculateOnLoad())
+        changes.replace(d->workbookPart, withFullCalcOnLoad(d->package->readXml(d->workbookPart)));
     // The calculation chain lists formula cells; one that lost its formula would
     // make the application repair the workbook.
-    if (formulaRemoved && !d->calcChainPart.isEmpty()) {
-        removed.insert(Package::normalized(d->calcChainPart));
-        relsXml() = Relationships::withoutTarget(relsXml(), d->workbookPart, d->calcChainPart);
-        if (package.contains(typesPart))
-            typesXml() = ContentTypes::withoutOverride(typesXml(), d->calcChainPart);
-    }
-    if (rels)
-        replaced.emplace(package.contains(relsPart) ? Package::normalized(relsPart) : relsPart,
-                         DeflatedPart(*rels));
-    if (types)
-        replaced.emplace(Package::normalized(typesPart), DeflatedPart(*types));
+    if (plan.formulaRemoved() && !d->calcChainPart.isEmpty())
+        changes.dropRelatedPart(d->calcChainPart);
+    changes.commit(overOpened ? d->stampOnOpen : std::nullopt);
 
-    package.write(target, replaced, removed, overOpened ? d->stampOnOpen : std::nullopt);
     if (after == AfterSave::Reopen)
         d = load(target);
 }
