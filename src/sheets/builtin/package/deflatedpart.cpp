@@ -6,7 +6,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -46,7 +45,7 @@ void deflateBlock(Block& block)
     // Negative window bits: raw deflate, as zip entries hold it (no zlib header).
     if (deflateInit2(&z, DeflatedPart::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK)
-        throw std::runtime_error("deflate cannot start");
+        throw DeflatedPart::Failure("deflate cannot start");
     if (!block.dictionary.isEmpty())
         deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(block.dictionary.constData()),
                              uInt(block.dictionary.size()));
@@ -63,7 +62,7 @@ void deflateBlock(Block& block)
         used = block.output.size() - qsizetype(z.avail_out);
         if (result == Z_STREAM_ERROR) {
             deflateEnd(&z);
-            throw std::runtime_error("deflate failed");
+            throw DeflatedPart::Failure("deflate failed");
         }
         if (block.last ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0))
             break;

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace padwell::builtin
@@ -25,6 +26,12 @@ public:
     ~DeflatedPart();
     DeflatedPart(DeflatedPart&&) noexcept;
     DeflatedPart& operator=(DeflatedPart&&) noexcept;
+
+    // What add() and finish() throw when zlib fails, which it does only when memory
+    // runs out (or on a fault of ours).
+    struct Failure : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
 
     void add(QByteArrayView bytes);
     void finish();

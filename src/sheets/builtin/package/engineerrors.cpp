@@ -227,6 +227,16 @@ Error readOnly(const QString& file)
         file);
 }
 
+Error partNotCompressed(const QString& file, const QString& part, const QString& reason)
+{
+    return named(Error(ErrorNumber::ApplicationDefined,
+                       QStringLiteral("\"%1\" could not be saved: its part %2 could not be "
+                                      "compressed.")
+                           .arg(nameOf(file), part),
+                       file + QStringLiteral(": ") + reason),
+                 file);
+}
+
 Error nothingToRevert()
 {
     return Error(ErrorNumber::ApplicationDefined,

@@ -41,6 +41,8 @@ Error sourceChangedOnDisk(const QString& source, const QString& target);
 // `cause` in plain words, without a final full stop ("no space left on the device").
 Error saveFailed(const QString& file, const QString& cause);
 Error readOnly(const QString& file);
+// zlib could not deflate `part`; `reason` is what it said.
+Error partNotCompressed(const QString& file, const QString& part, const QString& reason);
 Error nothingToRevert();
 
 Error noRunningInstance();

@@ -1,6 +1,7 @@
 #include "sheets/builtin/package/packagechanges.h"
 
 #include "sheets/builtin/package/contenttypes.h"
+#include "sheets/builtin/package/engineerrors.h"
 #include "sheets/builtin/package/package.h"
 #include "sheets/builtin/package/relationships.h"
 
@@ -31,8 +32,12 @@ void PackageChanges::replaceStreamed(const QString& part,
                                      const std::function<void(DeflatedPart&)>& produce)
 {
     DeflatedPart deflated;
-    produce(deflated);
-    deflated.finish();
+    try {
+        produce(deflated);
+        deflated.finish();
+    } catch (const DeflatedPart::Failure& e) {
+        throw EngineErrors::partNotCompressed(m_target, part, QString::fromUtf8(e.what()));
+    }
     m_replaced.emplace(holds(part) ? Package::normalized(part) : part, std::move(deflated));
 }
 

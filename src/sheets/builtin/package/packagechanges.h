@@ -36,7 +36,9 @@ public:
     QString workbookFolder() const;
 
     // Replaces `part`, or adds it under that name when the package does not hold it,
-    // with what `produce` adds to the DeflatedPart it is given.
+    // with what `produce` adds to the DeflatedPart it is given. zlib fails only when
+    // memory runs out (or on a fault of ours); the save then fails naming the
+    // workbook and the part.
     void replaceStreamed(const QString& part, const std::function<void(DeflatedPart&)>& produce);
     void replace(const QString& part, QByteArrayView bytes);
 
