@@ -631,22 +631,29 @@ Error WorkbookDocument::placed(Error failure, int sheet, int row, int column) co
     return failure;
 }
 
-void WorkbookDocument::recordChange(int sheet, int row, int column)
+template <typename Store>
+void WorkbookDocument::storeChange(int sheet, int row, int column, Store store)
 {
-    // Every write records before it marks the part, so a cell the part holds as
-    // changed is in the log already; searching the log instead would make a walk
-    // over n cells cost n squared.
-    if (worksheet(sheet).isChanged(row, column))
-        return;
-    d->log.append({sheet, row, column});
+    SheetPart& part = worksheet(sheet);
+    // The part knows the cells changed before, so a change is logged at its first
+    // write without a search of the log (a walk over n cells would cost n squared).
+    const bool first = !part.isChanged(row, column);
+    try {
+        store(part);
+    } catch (const std::length_error&) {
+        // The change store refuses a cell format numbered past kMaxCellFormat, before
+        // it takes anything.
+        throw placed(EngineErrors::tooManyCellFormats(d->path, kMaxCellFormat), sheet, row, column);
+    }
+    if (first)
+        d->log.append({sheet, row, column});
 }
 
 void WorkbookDocument::write(int sheet, int row, int column, const CellData& data)
 {
     if (worksheet(sheet).lockedArea(row, column))
         throw placed(EngineErrors::partOfArray(), sheet, row, column);
-    recordChange(sheet, row, column);
-    worksheet(sheet).setCell(row, column, data);
+    storeChange(sheet, row, column, [&](SheetPart& part) { part.setCell(row, column, data); });
     if (d->calculation)
         d->calculation->cellWritten(sheet, row, column);
 }
@@ -658,8 +665,7 @@ void WorkbookDocument::setNumberFormat(int sheet, int row, int column, const QSt
     const int newStyle = d->styles.withNumberFormat(style, code);
     if (current && newStyle == style)
         return;
-    recordChange(sheet, row, column);
-    worksheet(sheet).setStyle(row, column, newStyle);
+    storeChange(sheet, row, column, [&](SheetPart& part) { part.setStyle(row, column, newStyle); });
 }
 
 void WorkbookDocument::setValue(int sheet, int row, int column, const QString& typed)

@@ -123,7 +123,9 @@ private:
     SheetPart& worksheet(int sheet);
     static void checkPosition(int row, int column);
     void write(int sheet, int row, int column, const CellData& data);
-    void recordChange(int sheet, int row, int column);
+    // Stores a change of the cell through `store(SheetPart&)` and logs the cell at its
+    // first change; a change the part refuses is not logged.
+    template <typename Store> void storeChange(int sheet, int row, int column, Store store);
     // A failed write, naming this workbook and the cell.
     Error placed(Error failure, int sheet, int row, int column) const;
     std::unique_ptr<Data> load(const QString& path) const;

@@ -520,6 +520,47 @@ private slots:
         QCOMPARE(document.text(0, 1, 1), QStringLiteral("1"));
     }
 
+    void cellFormatPastTheLastAChangeHoldsIsRefused_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("number format") << false;
+        QTest::newRow("typed input implying a format") << true;
+    }
+
+    // A change keeps a cell format's number in 22 bits: a workbook whose cell formats
+    // fill them cannot give a cell one more, and the failure names the workbook and
+    // the cell and leaves the cell as it was.
+    void cellFormatPastTheLastAChangeHoldsIsRefused()
+    {
+        QFETCH(bool, typed);
+        QByteArray styles = "<styleSheet "
+                            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<cellXfs>";
+        styles += QByteArray("<xf/>").repeated(kMaxCellFormat + 1);
+        styles += "</cellXfs></styleSheet>";
+        const QString path = make(
+            WorkbookFixture::workbook(
+                {WorkbookFixture::sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}, styles),
+            QStringLiteral("formats.xlsx"));
+        WorkbookDocument document(path);
+        try {
+            if (typed)
+                document.setValue(0, 1, 1, QStringLiteral("12%"));
+            else
+                document.setNumberFormat(0, 1, 1, QStringLiteral("@"));
+            QFAIL("accepted");
+        } catch (const Error& e) {
+            QCOMPARE(e.reason(), EngineErrors::tooManyCellFormats(path, kMaxCellFormat).reason());
+            QVERIFY2(e.description().contains(QStringLiteral("\"formats.xlsx\"")),
+                     qPrintable(e.description()));
+            QCOMPARE(e.cell(), QStringLiteral("Sheet1!A1"));
+            QCOMPARE(e.detail().left(path.size()), path);
+        }
+        QVERIFY(!document.isModified());
+        QVERIFY(!document.isChanged(0, 1, 1));
+        QCOMPARE(document.text(0, 1, 1), QStringLiteral("1"));
+    }
+
     void overwritingAFormulaKeepsTheWorkbookValid()
     {
         const QByteArray sheetData =

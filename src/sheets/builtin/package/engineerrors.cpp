@@ -180,6 +180,15 @@ Error activeSheetNotWorksheet(const QString& file, const QString& sheetName)
                  file);
 }
 
+Error tooManyCellFormats(const QString& file, int limit)
+{
+    return named(
+        Error(ErrorNumber::ApplicationDefined,
+              QStringLiteral("\"%1\" has more cell formats than can be changed.").arg(nameOf(file)),
+              file + QStringLiteral(": a cell format numbered past %1").arg(limit)),
+        file);
+}
+
 Error changedOnDisk(const QString& file)
 {
     return named(

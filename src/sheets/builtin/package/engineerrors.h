@@ -34,6 +34,8 @@ Error textTooLong(int length);
 Error partOfArray();
 Error noSuchCell(int row, int column);
 Error activeSheetNotWorksheet(const QString& file, const QString& sheetName);
+// A cell was to get a cell format numbered past `limit`, the most a change holds.
+Error tooManyCellFormats(const QString& file, int limit);
 
 Error changedOnDisk(const QString& file);
 // The workbook a save copies unchanged parts from is no longer the file that was read.
