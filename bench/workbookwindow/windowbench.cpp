@@ -2,7 +2,8 @@
 // Opens WORKBOOK in a workbook window (on the platform QT_QPA_PLATFORM names), waits
 // for the first paint of the grid, then scrolls the first sheet page by page to its
 // end, repainting each page. With --change every cell first gets one leading zero,
-// as a run over the entire workbook does, so the window opens with every cell marked.
+// as a run over the entire workbook does, so the window opens with every cell marked,
+// and after scrolling five of those changes are reverted one by one.
 #include "engine/zerotransforms.h"
 #include "sheets/builtin/builtinworkbook.h"
 #include "sheets/builtin/workbookdocument.h"
@@ -129,6 +130,20 @@ int main(int argc, char** argv)
         std::printf("scroll          %zu pages of %d rows in %.0f ms: median %.2f ms, 99th %.2f "
                     "ms, max %.2f ms per page\n",
                     pages.size(), bar->pageStep(), scrollMs, at(0.5), at(0.99), pages.back());
+    }
+    if (change) {
+        // Revert five changes spread down the sheet, one at a time, as the user does.
+        std::vector<double> reverts;
+        for (int k = 1; k <= 5; ++k) {
+            const int row = std::max(1, used.bottom * k / 6);
+            view->setCurrentIndex(view->model()->index(row - 1, 0));
+            timer.restart();
+            window->revertCurrentChange();
+            reverts.push_back(ms(timer));
+        }
+        std::sort(reverts.begin(), reverts.end());
+        std::printf("revert one      median %.2f ms, max %.2f ms (%lld changes left)\n",
+                    reverts[reverts.size() / 2], reverts.back(), qlonglong(window->changeCount()));
     }
     std::printf("peak memory     %.0f MB\n", peakMegabytes());
     delete window;
