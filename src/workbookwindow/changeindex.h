@@ -2,32 +2,27 @@
 
 #include "sheets/builtin/workbookdocument.h"
 
-#include <QList>
-
 #include <optional>
+#include <vector>
 
 namespace padwell::builtin
 {
 
-// The changes of a workbook in reading order (sheet by sheet, row by row, left to
-// right), for stepping through them. Built once per change of the log, searched
-// by position.
+// Where the changes of a workbook are, in reading order (sheet by sheet, row by row,
+// left to right), for stepping through them. Built from the document's log when the
+// run has written, then kept up to date as changes are reverted one by one: a revert
+// costs a search and a removal, not a new index of every change.
 class ChangeIndex
 {
 public:
-    struct Position {
-        int sheet = 0;
-        int row = 0;
-        int column = 0;
-        auto operator<=>(const Position&) const = default;
-    };
+    using Position = CellKeyOnSheet;
 
     void rebuild(const WorkbookDocument& document);
+    // The change at `cell` is gone (reverted).
+    void remove(Position cell);
 
-    qsizetype count() const { return m_entries.size(); }
-    const CellChange& at(qsizetype k) const { return m_entries.at(k).change; }
-    // The index of change k in WorkbookDocument::changes(), for revert().
-    int logIndex(qsizetype k) const { return m_entries.at(k).logIndex; }
+    qsizetype count() const { return qsizetype(m_positions.size()); }
+    Position at(qsizetype k) const { return m_positions[size_t(k)]; }
 
     std::optional<qsizetype> find(Position cell) const;
     // The first change after `cell`, or the first of all after the last one.
@@ -36,12 +31,7 @@ public:
     std::optional<qsizetype> previous(Position cell) const;
 
 private:
-    struct Entry {
-        Position position;
-        int logIndex = 0;
-        CellChange change;
-    };
-    QList<Entry> m_entries;
+    std::vector<Position> m_positions; // sorted
 };
 
 } // namespace padwell::builtin

@@ -93,7 +93,8 @@ WorkbookWindow::WorkbookWindow(std::shared_ptr<BuiltinWorkbook> workbook,
 
     resize(960, 640);
     openWindows().append(this);
-    changesChanged();
+    m_changes.rebuild(*m_document);
+    showChangeState();
     updateAllTitles();
 }
 
@@ -186,12 +187,12 @@ void WorkbookWindow::refresh()
         view->sheetModel()->refresh();
         view->applyLayout();
     }
-    changesChanged();
+    m_changes.rebuild(*m_document);
+    showChangeState();
 }
 
-void WorkbookWindow::changesChanged()
+void WorkbookWindow::showChangeState()
 {
-    m_changes.rebuild(*m_document);
     m_panel->setChangeCount(m_changes.count());
     m_previous->setEnabled(m_changes.count() > 0);
     m_next->setEnabled(m_changes.count() > 0);
@@ -254,7 +255,8 @@ void WorkbookWindow::updateCurrentCell()
         BlockAddress{sheetName(cell.sheet), {{cell.row, cell.column, cell.row, cell.column}}}
             .toString();
     if (k) {
-        const ChangeTexts texts = DescribeChange(*m_document, m_changes.at(*k));
+        const ChangeTexts texts =
+            DescribeChange(*m_document, m_document->change(cell.sheet, cell.row, cell.column));
         m_panel->showCell(address, &texts);
     } else {
         m_panel->showCell(address, nullptr);
@@ -264,7 +266,7 @@ void WorkbookWindow::updateCurrentCell()
 
 void WorkbookWindow::goToChange(qsizetype k)
 {
-    const CellChange& change = m_changes.at(k);
+    const ChangeIndex::Position change = m_changes.at(k);
     m_tabs->setCurrentIndex(change.sheet);
     if (SheetView* view = sheetView(change.sheet))
         view->goToCell(change.row, change.column);
@@ -286,16 +288,21 @@ void WorkbookWindow::goToPreviousChange()
 void WorkbookWindow::revertCurrentChange()
 {
     const ChangeIndex::Position cell = currentPosition();
-    const std::optional<qsizetype> k = m_changes.find(cell);
-    if (!k)
+    if (!m_changes.find(cell))
         return;
     try {
-        m_document->revert(m_changes.logIndex(*k));
+        m_document->revertCell(cell.sheet, cell.row, cell.column);
+        m_changes.remove(cell);
     } catch (...) {
         m_dialogs->showError(this, failureText(std::current_exception()));
     }
-    // Formulas anywhere in the workbook may show other results now.
-    refresh();
+    // Formulas anywhere in the workbook may show other results now; the layout and
+    // the other changes stay as they are.
+    for (SheetView* view : std::as_const(m_views)) {
+        if (view)
+            view->sheetModel()->refresh();
+    }
+    showChangeState();
 }
 
 void WorkbookWindow::revertAllChanges()

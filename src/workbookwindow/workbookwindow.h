@@ -74,7 +74,7 @@ protected:
 private:
     void buildMenus();
     void buildSheets();
-    void changesChanged();
+    void showChangeState();
     void updateTitle();
     QString workbookName() const;
     // The windows in the order they opened; titles tell apart same-named files.

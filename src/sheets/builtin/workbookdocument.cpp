@@ -722,19 +722,34 @@ QList<CellChange> WorkbookDocument::changes() const
     QList<CellChange> list;
     list.reserve(d->log.size());
     d->log.forEach([&](const ChangeLog::Cell& logged) {
-        const SheetPart& part = worksheet(logged.sheet);
-        CellChange change;
-        change.sheet = logged.sheet;
-        change.row = logged.row;
-        change.column = logged.column;
-        // Before its first write a cell shows what was opened.
-        const auto original = part.originalCell(logged.row, logged.column, d->strings);
-        change.oldText = original ? displayText(*original) : QString();
-        change.newText = text(logged.sheet, logged.row, logged.column);
-        change.originalXml = part.originalCellXml(logged.row, logged.column);
-        list.append(change);
+        list.append(change(logged.sheet, logged.row, logged.column));
     });
     return list;
+}
+
+QList<CellKeyOnSheet> WorkbookDocument::changedCells() const
+{
+    QList<CellKeyOnSheet> cells;
+    cells.reserve(d->log.size());
+    d->log.forEach([&](const ChangeLog::Cell& logged) {
+        cells.append({logged.sheet, logged.row, logged.column});
+    });
+    return cells;
+}
+
+CellChange WorkbookDocument::change(int sheet, int row, int column) const
+{
+    const SheetPart& part = worksheet(sheet);
+    CellChange change;
+    change.sheet = sheet;
+    change.row = row;
+    change.column = column;
+    // Before its first write a cell shows what was opened.
+    const auto original = part.originalCell(row, column, d->strings);
+    change.oldText = original ? displayText(*original) : QString();
+    change.newText = text(sheet, row, column);
+    change.originalXml = part.originalCellXml(row, column);
+    return change;
 }
 
 bool WorkbookDocument::isModified() const
@@ -755,6 +770,15 @@ void WorkbookDocument::revert(int index)
     worksheet(logged.sheet).revertCell(logged.row, logged.column);
     if (d->calculation)
         d->calculation->cellReverted(logged.sheet, logged.row, logged.column);
+}
+
+void WorkbookDocument::revertCell(int sheet, int row, int column)
+{
+    if (!d->log.take({sheet, row, column}))
+        throw EngineErrors::nothingToRevert();
+    worksheet(sheet).revertCell(row, column);
+    if (d->calculation)
+        d->calculation->cellReverted(sheet, row, column);
 }
 
 void WorkbookDocument::revertAll()

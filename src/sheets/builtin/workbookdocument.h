@@ -29,6 +29,14 @@ struct SheetInfo {
     QString state; // "visible", "hidden" or "veryHidden"
 };
 
+// A cell of a workbook: its sheet index and place.
+struct CellKeyOnSheet {
+    int sheet = 0;
+    int row = 0;
+    int column = 0;
+    auto operator<=>(const CellKeyOnSheet&) const = default;
+};
+
 // One cell changed since the workbook was opened (or last saved). Several writes to
 // one cell make one change: from the text it showed first to the text it shows now.
 struct CellChange {
@@ -93,10 +101,17 @@ public:
     void setLiteralText(int sheet, int row, int column, const QString& text);
 
     QList<CellChange> changes() const;
+    // Where the changed cells are, in the order of changes(), without their texts.
+    QList<CellKeyOnSheet> changedCells() const;
+    // The change of one changed cell, with its texts.
+    CellChange change(int sheet, int row, int column) const;
     bool isModified() const;
     bool isChanged(int sheet, int row, int column) const;
     // Puts back the cell of changes().at(index) exactly as it was opened.
     void revert(int index);
+    // Puts back a changed cell exactly as it was opened; costs what that cell costs,
+    // however many others changed.
+    void revertCell(int sheet, int row, int column);
     void revertAll();
 
     enum class AfterSave { Reopen, Close };

@@ -343,16 +343,21 @@ private slots:
     void revertFromAnyPlaceOfARowKeepsTheOthersInOrder_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("byCell"); // revertCell() of its place, not revert(index)
         QTest::addColumn<QString>("left");
-        QTest::newRow("first") << 0 << QStringLiteral("B1 C1 D1 A2");
-        QTest::newRow("middle") << 2 << QStringLiteral("A1 B1 D1 A2");
-        QTest::newRow("end of the row") << 3 << QStringLiteral("A1 B1 C1 A2");
-        QTest::newRow("last written") << 4 << QStringLiteral("A1 B1 C1 D1");
+        QTest::newRow("first") << 0 << false << QStringLiteral("B1 C1 D1 A2");
+        QTest::newRow("middle") << 2 << false << QStringLiteral("A1 B1 D1 A2");
+        QTest::newRow("end of the row") << 3 << false << QStringLiteral("A1 B1 C1 A2");
+        QTest::newRow("last written") << 4 << false << QStringLiteral("A1 B1 C1 D1");
+        QTest::newRow("first, by cell") << 0 << true << QStringLiteral("B1 C1 D1 A2");
+        QTest::newRow("middle, by cell") << 2 << true << QStringLiteral("A1 B1 D1 A2");
+        QTest::newRow("last written, by cell") << 4 << true << QStringLiteral("A1 B1 C1 D1");
     }
 
     void revertFromAnyPlaceOfARowKeepsTheOthersInOrder()
     {
         QFETCH(int, index);
+        QFETCH(bool, byCell);
         QFETCH(QString, left);
         WorkbookDocument document(make(WorkbookFixture::workbook(
             {WorkbookFixture::sheet(
@@ -365,7 +370,14 @@ private slots:
         document.setValue(0, 2, 1, QStringLiteral("50"));
         const QString reverted =
             index < 4 ? QString(QChar(u'A' + index)) + u'1' : QStringLiteral("A2");
-        document.revert(index);
+        if (byCell) {
+            const int row = index < 4 ? 1 : 2;
+            const int column = index < 4 ? index + 1 : 1;
+            document.revertCell(0, row, column);
+            QVERIFY_THROWS_EXCEPTION(Error, document.revertCell(0, row, column));
+        } else {
+            document.revert(index);
+        }
         QStringList listed;
         for (const CellChange& change : document.changes())
             listed.append(QString(QChar(u'A' + change.column - 1)) + QString::number(change.row));

@@ -3,6 +3,20 @@
 namespace padwell::builtin
 {
 
+bool ChangeLog::take(const Cell& cell)
+{
+    qsizetype index = 0;
+    for (const Run& run : m_runs) {
+        if (run.sheet == cell.sheet && run.row == cell.row && cell.column >= run.column &&
+            cell.column < run.column + run.count) {
+            takeAt(index + (cell.column - run.column));
+            return true;
+        }
+        index += run.count;
+    }
+    return false;
+}
+
 ChangeLog::Cell ChangeLog::takeAt(qsizetype index)
 {
     --m_size;

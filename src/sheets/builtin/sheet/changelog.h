@@ -46,6 +46,9 @@ public:
     }
     // Takes the cell at `index` (in the order of the first writes) out of the log.
     Cell takeAt(qsizetype index);
+    // Takes `cell` out of the log; false when it is not there. Looks through the runs,
+    // not the cells: a walk's log has a run per row.
+    bool take(const Cell& cell);
 
 private:
     struct Run {
