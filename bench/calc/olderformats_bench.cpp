@@ -11,7 +11,7 @@
 
 #include "benchsheet.h"
 #include "ground/error.h"
-#include "sheets/calc/calcsave.h"
+#include "sheets/calc/calcformats.h"
 #include "sheets/calc/officeprocess.h"
 #include "sheets/calc/unostrings.h"
 

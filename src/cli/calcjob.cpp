@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #if defined(PADWELL_HAVE_CALC)
-#include "sheets/calc/calcsave.h"
 #include "sheets/calc/calcserver.h"
 #endif
 
@@ -37,7 +36,7 @@ qint64 ChangeWorkbookInCalc(const WorkbookJob& job, const QString& soffice,
     const std::shared_ptr<Workbook> workbook = office->workbook(office->workbookCount());
     const qint64 written = change(*workbook);
     QDir().mkpath(QFileInfo(job.target).absolutePath());
-    calc::SaveCalcWorkbook(*workbook, job.target);
+    workbook->saveAs(job.target);
     return written;
 }
 

@@ -144,6 +144,22 @@ public:
     virtual QList<std::shared_ptr<Worksheet>> worksheets() = 0;
     // The active sheet; fails when it is not a worksheet (a chart sheet, say).
     virtual std::shared_ptr<Worksheet> activeSheet() = 0;
+
+    // Whether saveAs(target) can write this workbook in the format that `target`'s
+    // extension names. Says nothing of the target's folder, its permissions or the
+    // disk, which only the save meets.
+    virtual bool canSaveAs(const QString& target) const = 0;
+
+    // Writes the workbook to `target` in the format its extension names, through a
+    // temporary file in the target's folder (which must exist) renamed over it, so a
+    // failed save leaves the target as it was. A link is followed: the file it names
+    // is replaced and the link stays. `target` may be the file the workbook was opened
+    // from; that save is refused when the file changed on disk since it was opened.
+    // Fails, writing nothing, when canSaveAs(target) is false; every failure names the
+    // target and the cause. A save is the workbook's last use: the back-end may let go
+    // of what it read while it writes, so the caller drops the workbook afterwards,
+    // whether the save succeeded or not.
+    virtual void saveAs(const QString& target) = 0;
 };
 
 class Application
@@ -178,6 +194,14 @@ public:
 // its process.
 enum class ApplicationFamily { Excel, LibreOffice };
 
+// What a back-end does with the workbook files of one format, which their extension
+// names.
+enum class FormatSupport {
+    Unknown,       // no format it knows by that name: opening the file tells
+    OpensOnly,     // it opens such workbooks but cannot save them in that format
+    OpensAndSaves, // it opens them and saves them in that format
+};
+
 // Reaches the spreadsheet application.
 class AutomationServer
 {
@@ -202,6 +226,15 @@ public:
     {
         Q_UNUSED(path);
         return *this;
+    }
+
+    // What the server that opens `path` does with workbooks of its format, from the
+    // name alone: asked before anything is opened or started. A back-end that knows
+    // no format by name answers Unknown.
+    virtual FormatSupport formatSupport(const QString& path) const
+    {
+        Q_UNUSED(path);
+        return FormatSupport::Unknown;
     }
 };
 

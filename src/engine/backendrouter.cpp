@@ -34,6 +34,11 @@ AutomationServer& BackendRouter::serverFor(const QString& path)
     return server(BackendForFile(path, m_choice)).serverFor(path);
 }
 
+FormatSupport BackendRouter::formatSupport(const QString& path) const
+{
+    return server(BackendForFile(path, m_choice)).formatSupport(path);
+}
+
 AutomationServer& BackendRouter::server(BackendKind kind) const
 {
     return kind == BackendKind::Calc ? *m_calc : *m_builtin;

@@ -26,6 +26,8 @@ public:
     ApplicationFamily family() const override;
 
     AutomationServer& serverFor(const QString& path) override;
+    // The answer of the back-end that opens `path`.
+    FormatSupport formatSupport(const QString& path) const override;
 
 private:
     AutomationServer& server(BackendKind kind) const;

@@ -12,6 +12,7 @@ using namespace padwell;
 using namespace padwell::test;
 
 Q_DECLARE_METATYPE(padwell::BackendChoice)
+Q_DECLARE_METATYPE(padwell::FormatSupport)
 
 namespace
 {
@@ -115,6 +116,41 @@ private slots:
         Routed routed(choice, {file});
         OpenWorkbookInNewExcel(*routed.router, "/books/" + file);
         QTEST(routed.openerOf("/books/" + file), "opener");
+    }
+
+    // The back-end that would open the file answers, even where the other one knows
+    // the format: a caller plans by what will really happen to the file.
+    void formatSupportIsTheOpeningBackends_data()
+    {
+        QTest::addColumn<BackendChoice>("choice");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<FormatSupport>("support");
+
+        QTest::newRow("auto, xlsx")
+            << BackendChoice::Auto << "a.xlsx" << FormatSupport::OpensAndSaves;
+        QTest::newRow("auto, xlsb") << BackendChoice::Auto << "b.XLSB" << FormatSupport::OpensOnly;
+        QTest::newRow("auto, ods, known to neither")
+            << BackendChoice::Auto << "c.ods" << FormatSupport::Unknown;
+        QTest::newRow("builtin, xls known to calc only")
+            << BackendChoice::Builtin << "d.xls" << FormatSupport::Unknown;
+        QTest::newRow("calc, xlsx known to builtin only")
+            << BackendChoice::Calc << "a.xlsx" << FormatSupport::Unknown;
+        QTest::newRow("calc, xls")
+            << BackendChoice::Calc << "d.xls" << FormatSupport::OpensAndSaves;
+    }
+
+    void formatSupportIsTheOpeningBackends()
+    {
+        QFETCH(BackendChoice, choice);
+        QFETCH(QString, file);
+        Routed routed(choice);
+        routed.builtin->formats = {{"xlsx", FormatSupport::OpensAndSaves}};
+        routed.calc->formats = {{"xls", FormatSupport::OpensAndSaves},
+                                {"xlsb", FormatSupport::OpensOnly}};
+        QTEST(routed.router->formatSupport("/books/" + file), "support");
+        // Asking starts nothing.
+        QVERIFY(routed.builtin->instances.isEmpty());
+        QVERIFY(routed.calc->instances.isEmpty());
     }
 
     // Without LibreOffice an older workbook gets one report naming it and the cause;

@@ -219,11 +219,31 @@ void MemorySheet::setLiteralText(int row, int column, const QString& text)
 
 // --- MemoryWorkbook
 
-MemoryWorkbook::MemoryWorkbook(QString name, const WorkbookData& data)
-    : m_name(std::move(name)), m_active(data.activeSheet)
+MemoryWorkbook::MemoryWorkbook(QString name, const WorkbookData& data, MemoryServer* server)
+    : m_server(server), m_name(std::move(name)), m_chartSheets(data.chartSheets),
+      m_active(data.activeSheet)
 {
     for (const SheetData& sheet : data.sheets)
         m_sheets.append(std::make_shared<MemorySheet>(sheet));
+}
+
+bool MemoryWorkbook::canSaveAs(const QString& target) const
+{
+    return m_server && m_server->formatSupport(target) == FormatSupport::OpensAndSaves;
+}
+
+void MemoryWorkbook::saveAs(const QString& target)
+{
+    if (!canSaveAs(target))
+        throw Error(
+            ErrorNumber::ApplicationDefined,
+            QStringLiteral("\"%1\" could not be saved: no writer for its format").arg(target));
+    WorkbookData saved;
+    for (const auto& sheet : std::as_const(m_sheets))
+        saved.sheets.append(sheet->data());
+    saved.chartSheets = m_chartSheets;
+    saved.activeSheet = m_active;
+    m_server->files.insert(target, saved);
 }
 
 QList<std::shared_ptr<Worksheet>> MemoryWorkbook::worksheets()
@@ -258,7 +278,8 @@ void MemoryApplication::openWorkbook(const QString& path)
                     QStringLiteral("Cannot find '%1'. Check the spelling of the file name, and "
                                    "verify that the file location is correct.")
                         .arg(path));
-    m_workbooks.append(std::make_shared<MemoryWorkbook>(QFileInfo(path).fileName(), *file));
+    m_workbooks.append(
+        std::make_shared<MemoryWorkbook>(QFileInfo(path).fileName(), *file, &m_server));
     m_notices = m_server.openNotices;
     m_paths.append(path);
 }
@@ -294,6 +315,11 @@ std::shared_ptr<Application> MemoryServer::createInstance()
         throw Error(429, QStringLiteral("ActiveX component can't create object"));
     instances.append(std::make_shared<MemoryApplication>(*this, genuineName()));
     return instances.last();
+}
+
+FormatSupport MemoryServer::formatSupport(const QString& path) const
+{
+    return formats.value(QFileInfo(path).suffix().toLower(), FormatSupport::Unknown);
 }
 
 std::shared_ptr<Application> MemoryServer::attachRunning()

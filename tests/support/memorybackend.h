@@ -72,6 +72,7 @@ public:
     void setValue(int row, int column, const QString& typed) override;
     void setLiteralText(int row, int column, const QString& text) override;
 
+    const SheetData& data() const { return m_data; }
     // The stored cell, or nullptr when nothing was ever stored there.
     const MemoryCell* cell(int row, int column) const;
     QString shownText(int row, int column) const;
@@ -87,25 +88,32 @@ private:
     int m_visited = 0;
 };
 
+class MemoryServer;
+
 class MemoryWorkbook : public Workbook
 {
 public:
-    MemoryWorkbook(QString name, const WorkbookData& data);
+    // Without a server it has no files to be saved among: it saves nothing.
+    MemoryWorkbook(QString name, const WorkbookData& data, MemoryServer* server = nullptr);
 
     QString name() const override { return m_name; }
     QList<std::shared_ptr<Worksheet>> worksheets() override;
     std::shared_ptr<Worksheet> activeSheet() override;
+    // Where the server's formats say OpensAndSaves.
+    bool canSaveAs(const QString& target) const override;
+    // Becomes the server's file `target`, as it is now.
+    void saveAs(const QString& target) override;
 
     std::shared_ptr<MemorySheet> sheet(const QString& name) const;
     MemorySheet& sheet(int index) const { return *m_sheets.at(index); }
 
 private:
+    MemoryServer* m_server;
     QString m_name;
     QList<std::shared_ptr<MemorySheet>> m_sheets;
+    QStringList m_chartSheets;
     int m_active;
 };
-
-class MemoryServer;
 
 class MemoryApplication : public Application
 {
@@ -151,10 +159,14 @@ public:
     std::shared_ptr<Application> attachRunning() override;
     QString applicationName() const override { return genuineName(); }
     ApplicationFamily family() const override { return applicationFamily; }
+    // What `formats` says of the path's extension (in lower case); Unknown without it.
+    FormatSupport formatSupport(const QString& path) const override;
 
     ApplicationFamily applicationFamily = ApplicationFamily::Excel;
-    // Paths a new instance can open.
+    // Paths a new instance can open; a saved workbook becomes one.
     QMap<QString, WorkbookData> files;
+    // Extension -> what this back-end does with it. None by default: nothing saves.
+    QMap<QString, FormatSupport> formats;
     bool createFails = false;
     // What every instance tells after it opened a workbook.
     QStringList openNotices;

@@ -3,6 +3,8 @@
 #include "sheets/builtin/builtinapplication.h"
 #include "sheets/builtin/package/engineerrors.h"
 
+#include <QFileInfo>
+
 namespace padwell::builtin
 {
 
@@ -24,6 +26,14 @@ std::shared_ptr<Application> BuiltinServer::attachRunning()
 QString BuiltinServer::applicationName() const
 {
     return BuiltinApplication::applicationName();
+}
+
+FormatSupport BuiltinServer::formatSupport(const QString& path) const
+{
+    static const QStringList formats = {QStringLiteral("xlsx"), QStringLiteral("xlsm"),
+                                        QStringLiteral("xltx"), QStringLiteral("xltm")};
+    return formats.contains(QFileInfo(path).suffix().toLower()) ? FormatSupport::OpensAndSaves
+                                                                : FormatSupport::Unknown;
 }
 
 } // namespace padwell::builtin

@@ -19,6 +19,9 @@ public:
     // Always fails.
     std::shared_ptr<Application> attachRunning() override;
     QString applicationName() const override;
+    // Opens and saves .xlsx, .xlsm, .xltx and .xltm; any other name is Unknown, and
+    // opening such a file explains the refusal.
+    FormatSupport formatSupport(const QString& path) const override;
 
 private:
     InstanceViewFactory m_viewFactory;

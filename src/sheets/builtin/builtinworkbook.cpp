@@ -4,6 +4,8 @@
 #include "sheets/builtin/package/engineerrors.h"
 #include "sheets/builtin/workbookdocument.h"
 
+#include <QFileInfo>
+
 namespace padwell::builtin
 {
 
@@ -39,6 +41,19 @@ std::shared_ptr<Worksheet> BuiltinWorkbook::activeSheet()
         throw EngineErrors::activeSheetNotWorksheet(m_document->path(),
                                                     m_document->sheets().at(active).name);
     return m_sheets.at(active);
+}
+
+bool BuiltinWorkbook::canSaveAs(const QString& target) const
+{
+    return QFileInfo(target).suffix().compare(QFileInfo(m_document->path()).suffix(),
+                                              Qt::CaseInsensitive) == 0;
+}
+
+void BuiltinWorkbook::saveAs(const QString& target)
+{
+    if (!canSaveAs(target))
+        throw EngineErrors::otherFormat(target, QFileInfo(m_document->path()).suffix());
+    m_document->saveAs(target, WorkbookDocument::AfterSave::Close);
 }
 
 std::shared_ptr<BuiltinWorksheet> BuiltinWorkbook::worksheetAt(int sheetIndex) const

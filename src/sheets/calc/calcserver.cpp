@@ -1,6 +1,7 @@
 #include "sheets/calc/calcserver.h"
 
 #include "sheets/calc/calcapplication.h"
+#include "sheets/calc/calcformats.h"
 #include "sheets/calc/officeprocess.h"
 #include "sheets/calc/runningoffices.h"
 #include "sheets/calc/sofficelocation.h"
@@ -62,6 +63,11 @@ QString CalcServer::applicationName() const
     } catch (const Error&) {
     }
     return CalcProductName(programFolder);
+}
+
+FormatSupport CalcServer::formatSupport(const QString& path) const
+{
+    return CalcFormatSupport(path);
 }
 
 QString CalcServer::soffice() const

@@ -41,6 +41,8 @@ public:
     std::shared_ptr<Application> attachRunning() override;
     QString applicationName() const override;
     ApplicationFamily family() const override { return ApplicationFamily::LibreOffice; }
+    // See CalcFormatSupport.
+    FormatSupport formatSupport(const QString& path) const override;
 
     // Ends every office this server started, shown ones included. For tests and
     // benchmarks only: a shown office otherwise belongs to the user.

@@ -1,6 +1,6 @@
 #include "sheets/calc/calcworkbook.h"
 
-#include "sheets/calc/calcsave.h"
+#include "sheets/calc/calcformats.h"
 #include "sheets/calc/unoerror.h"
 
 #include <QDir>
@@ -56,6 +56,11 @@ CalcWorkbook::CalcWorkbook(std::shared_ptr<CalcDocument> document, QString name,
         m_sizeOnOpen = file.size();
         m_modifiedOnOpen = file.lastModified();
     }
+}
+
+bool CalcWorkbook::canSaveAs(const QString& target) const
+{
+    return !CalcFilterFor(target).isEmpty();
 }
 
 void CalcWorkbook::saveAs(const QString& target)

@@ -26,11 +26,12 @@ public:
     CalcDocument& document() { return *m_document; }
     std::shared_ptr<CalcWorksheet> worksheetNamed(const QString& name);
 
-    // Writes the workbook to `target` in the format its name asks for (see
-    // SaveCalcWorkbook), through a temporary file in the target's folder renamed over
-    // it. Refuses to replace the file it was loaded from when that changed on disk
-    // since. Throws padwell::Error naming the target and the cause.
-    void saveAs(const QString& target);
+    // A format CalcFilterFor has a writer for.
+    bool canSaveAs(const QString& target) const override;
+    // Stores a copy with the filter CalcFilterFor chooses; the document stays as it
+    // was. Saving is what padwell-cli needs and the window never does: there the user
+    // saves in Calc.
+    void saveAs(const QString& target) override;
 
 private:
     QList<std::shared_ptr<CalcWorksheet>> calcSheets();

@@ -1,5 +1,5 @@
 // The built-in engine through the automation surface: server, instance, workbooks,
-// worksheets, and the view hook a window plugs in.
+// worksheets, saving, and the view hook a window plugs in.
 
 #include "sheets/builtin/builtinapplication.h"
 #include "sheets/builtin/builtinserver.h"
@@ -8,11 +8,15 @@
 #include "sheets/builtin/workbookdocument.h"
 #include "support/workbookfixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace padwell;
 using namespace padwell::builtin;
+
+Q_DECLARE_METATYPE(padwell::FormatSupport)
 
 namespace
 {
@@ -143,6 +147,98 @@ private slots:
             std::static_pointer_cast<BuiltinWorkbook>(app->workbook(1))->documentPointer();
         QCOMPARE(document->sheets().size(), 3);
         QCOMPARE(document->sheets().at(1).kind, SheetKind::ChartSheet);
+    }
+
+    void formatsByName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FormatSupport>("support");
+
+        for (const char* name : {"a.xlsx", "a.xlsm", "a.xltx", "a.xltm", "A.XLSX"})
+            QTest::newRow(name) << name << FormatSupport::OpensAndSaves;
+        // Opening such a file explains the refusal.
+        for (const char* name : {"a.xls", "a.xlsb", "a.ods", "a.csv", "a", "a.xlsx.xls"})
+            QTest::newRow(name) << name << FormatSupport::Unknown;
+    }
+
+    void formatsByName()
+    {
+        QFETCH(QString, path);
+        QTEST(BuiltinServer().formatSupport(path), "support");
+    }
+
+    // The engine writes back the package it read, so a name of another extension would
+    // hold a workbook of the wrong kind: it is refused, and nothing is written.
+    void savesInTheFormatItOpened_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("saves");
+
+        QTest::newRow("xlsx as xlsx") << "book.xlsx"
+                                      << "out.xlsx" << true;
+        QTest::newRow("xlsx as XLSX") << "book.xlsx"
+                                      << "OUT.XLSX" << true;
+        QTest::newRow("xlsm as xlsm") << "book.xlsm"
+                                      << "out.xlsm" << true;
+        QTest::newRow("xlsx as xlsm") << "book.xlsx"
+                                      << "out.xlsm" << false;
+        QTest::newRow("xlsm as xlsx") << "book.xlsm"
+                                      << "out.xlsx" << false;
+        QTest::newRow("xlsx as xls") << "book.xlsx"
+                                     << "out.xls" << false;
+        QTest::newRow("xlsx as ods") << "book.xlsx"
+                                     << "out.ods" << false;
+    }
+
+    void savesInTheFormatItOpened()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, target);
+        QFETCH(bool, saves);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(opened);
+        WorkbookFixture::write(source, mixedSheets(0));
+        const QString saved = dir.filePath(target);
+
+        BuiltinServer server;
+        const auto app = server.createInstance();
+        app->openWorkbook(source);
+        const auto book = app->workbook(1);
+        QCOMPARE(book->canSaveAs(saved), saves);
+        book->worksheets().first()->setLiteralText(1, 1, QStringLiteral("0042"));
+        if (!saves) {
+            QVERIFY_THROWS_EXCEPTION(Error, book->saveAs(saved));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{opened});
+            return;
+        }
+        book->saveAs(saved);
+        const auto reader = server.createInstance();
+        reader->openWorkbook(saved);
+        QCOMPARE(reader->workbook(1)->worksheets().first()->text(1, 1), QStringLiteral("0042"));
+    }
+
+    // Saved over the file it came from, a workbook that another program changed
+    // meanwhile is refused, and the other program's file stays.
+    void savingOverItsFileRefusesAChangedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.xlsx");
+        WorkbookFixture::write(path, mixedSheets(0));
+        BuiltinServer server;
+        const auto app = server.createInstance();
+        app->openWorkbook(path);
+        const auto book = app->workbook(1);
+        book->worksheets().first()->setLiteralText(1, 1, QStringLiteral("0042"));
+        WorkbookFixture::write(path, mixedSheets(2));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray theirs = file.readAll();
+        file.close();
+
+        QVERIFY_THROWS_EXCEPTION(Error, book->saveAs(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), theirs);
     }
 
     void viewShowsAndAnswersTheBlockPrompt()

@@ -246,6 +246,14 @@ Error partNotCompressed(const QString& file, const QString& part, const QString&
                  file);
 }
 
+Error otherFormat(const QString& file, const QString& openedSuffix)
+{
+    return saveFailed(file,
+                      QStringLiteral("the built-in engine saves a workbook only in the format it "
+                                     "was opened in, .%1")
+                          .arg(openedSuffix.toLower()));
+}
+
 Error nothingToRevert()
 {
     return Error(ErrorNumber::ApplicationDefined,

@@ -45,6 +45,8 @@ Error saveFailed(const QString& file, const QString& cause);
 Error readOnly(const QString& file);
 // zlib could not deflate `part`; `reason` is what it said.
 Error partNotCompressed(const QString& file, const QString& part, const QString& reason);
+// A save under a name of another format than the workbook was opened in (`openedSuffix`).
+Error otherFormat(const QString& file, const QString& openedSuffix);
 Error nothingToRevert();
 
 Error noRunningInstance();

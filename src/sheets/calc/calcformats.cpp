@@ -1,6 +1,4 @@
-#include "sheets/calc/calcsave.h"
-
-#include "sheets/calc/calcworkbook.h"
+#include "sheets/calc/calcformats.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -24,13 +22,13 @@ QString CalcFilterFor(const QString& path)
     return filters.value(QFileInfo(path).suffix().toLower());
 }
 
-void SaveCalcWorkbook(Workbook& workbook, const QString& target)
+FormatSupport CalcFormatSupport(const QString& path)
 {
-    auto* calcWorkbook = dynamic_cast<CalcWorkbook*>(&workbook);
-    if (!calcWorkbook)
-        throw Error(ErrorNumber::ObjectNotSupported,
-                    QStringLiteral("The workbook is not one of LibreOffice Calc."));
-    calcWorkbook->saveAs(target);
+    if (!CalcFilterFor(path).isEmpty())
+        return FormatSupport::OpensAndSaves;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0)
+        return FormatSupport::OpensOnly;
+    return FormatSupport::Unknown;
 }
 
 } // namespace padwell::calc
