@@ -1,11 +1,8 @@
 #include "cli/batchrun.h"
 
-#include "cli/calcjob.h"
+#include "cli/headlessbackends.h"
 #include "cli/memorybudget.h"
 #include "cli/resolveblock.h"
-#include "sheets/builtin/builtinapplication.h"
-#include "sheets/builtin/builtinworkbook.h"
-#include "sheets/builtin/workbookdocument.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,9 +17,6 @@
 
 namespace padwell::cli
 {
-
-using builtin::BuiltinApplication;
-using builtin::WorkbookDocument;
 
 qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request,
                    const WrittenCellObserver& observer)
@@ -39,25 +33,14 @@ qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request,
     return 0;
 }
 
-qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, BackendKind backend,
-                          const QString& soffice, const WrittenCellObserver& observer)
+qint64 ChangeWorkbookFile(AutomationServer& backends, const WorkbookJob& job,
+                          const ChangeRequest& request, const WrittenCellObserver& observer)
 {
-    if (backend == BackendKind::Calc)
-        return ChangeWorkbookInCalc(job, soffice, [&](Workbook& workbook) {
-            return ApplyChange(workbook, request, observer);
-        });
-
-    BuiltinApplication instance;
-    instance.openWorkbook(job.source);
-    const auto workbook = instance.builtinWorkbook(instance.workbookCount());
+    const std::shared_ptr<Application> instance = OpenInNewInstance(backends, job.source);
+    const std::shared_ptr<Workbook> workbook = instance->workbook(instance->workbookCount());
     const qint64 written = ApplyChange(*workbook, request, observer);
-    WorkbookDocument& document = workbook->document();
-    if (job.target == job.source) {
-        document.save();
-        return written;
-    }
     QDir().mkpath(QFileInfo(job.target).absolutePath());
-    document.saveAs(job.target, WorkbookDocument::AfterSave::Close);
+    workbook->saveAs(job.target);
     return written;
 }
 
@@ -81,8 +64,8 @@ WorkbookOutcome BatchRun::change(const WorkbookJob& job, QByteArray& cellLines) 
     QElapsedTimer clock;
     clock.start();
     try {
-        outcome.cellsChanged =
-            ChangeWorkbookFile(job, m_request, outcome.backend, m_backend.soffice, observer);
+        const std::unique_ptr<AutomationServer> backends = CreateHeadlessBackends(m_backend);
+        outcome.cellsChanged = ChangeWorkbookFile(*backends, job, m_request, observer);
         outcome.output = job.target;
     } catch (const Error& failure) {
         // The report names the workbook by its path already.
@@ -117,7 +100,7 @@ int BatchRun::run(const QList<WorkbookJob>& jobs)
             }
             // A workbook's limit is what its zip headers declare: opening stops at
             // the first part that unpacks to more.
-            const qint64 limit = WorkbookDocument::memoryLimit(job.source);
+            const qint64 limit = WorkbookMemoryLimit(job.source);
             if (budget.acquire(limit) && !saidFewer.exchange(true) && m_report.fewerAtATime) {
                 const std::lock_guard lock(reportLock);
                 m_report.fewerAtATime(budget.budget());

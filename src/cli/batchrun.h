@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/runreport.h"
 #include "cli/workbookjobs.h"
+#include "engine/automation.h"
 #include "engine/backendkind.h"
 #include "engine/zerotransforms.h"
 
@@ -18,12 +19,13 @@ namespace padwell::cli
 qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request,
                    const WrittenCellObserver& observer);
 
-// Opens one workbook in an instance of its own of `backend` (headless), changes it
-// with the window's walks and writes it to the job's target. Nothing is written when
-// any step fails; the failure propagates as padwell::Error. Returns how many cells
-// the walk wrote; the observer hears of each.
-qint64 ChangeWorkbookFile(const WorkbookJob& job, const ChangeRequest& request, BackendKind backend,
-                          const QString& soffice, const WrittenCellObserver& observer = {});
+// Opens one workbook in a new instance of the back-end `backends` sends it to,
+// changes it with the window's walks and saves it to the job's target, in the format
+// of the target's name. Nothing is written when any step fails; the failure
+// propagates as padwell::Error. Returns how many cells the walk wrote; the observer
+// hears of each.
+qint64 ChangeWorkbookFile(AutomationServer& backends, const WorkbookJob& job,
+                          const ChangeRequest& request, const WrittenCellObserver& observer = {});
 
 // Changes many workbooks with a number of worker threads. Every workbook is
 // independent: each worker opens its own instance and document, and the engine

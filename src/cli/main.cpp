@@ -3,6 +3,7 @@
 #include "cli/batchrun.h"
 #include "cli/clitext.h"
 #include "cli/commandline.h"
+#include "cli/headlessbackends.h"
 #include "cli/memorybudget.h"
 #include "cli/pathlist.h"
 #include "cli/progressdisplay.h"
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
         line.paths += std::get<QStringList>(listed);
     }
 
-    auto collected = CollectWorkbookJobs(line);
+    auto collected = CollectWorkbookJobs(line, *CreateHeadlessBackends(line.backend));
     if (const auto* problem = std::get_if<UsageProblem>(&collected))
         return usageFailure(problem->message);
     WorkbookJobs& found = std::get<WorkbookJobs>(collected);

@@ -44,7 +44,8 @@ QString identity(const QString& path)
 
 } // namespace
 
-std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line)
+std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line,
+                                                             const AutomationServer& backends)
 {
     WorkbookJobs result;
     QList<Found> found;
@@ -56,10 +57,8 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
         }
     };
 
-    // LibreOffice reads .xlsb but has no writer for it.
     auto unwritable = [&](const QString& source) {
-        return BackendForFile(source, line.backend.choice) == BackendKind::Calc &&
-               QFileInfo(source).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0;
+        return backends.formatSupport(source) == FormatSupport::OpensOnly;
     };
 
     for (const QString& path : line.paths) {

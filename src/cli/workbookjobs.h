@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/commandline.h"
+#include "engine/automation.h"
 
 #include <QList>
 #include <QString>
@@ -38,9 +39,11 @@ struct WorkbookJobs {
 // Refused as a usage problem, before anything is written: two workbooks that would
 // land on one file, and a target that is one of the inputs.
 //
-// A workbook that goes to LibreOffice and is an .xlsb, which LibreOffice reads but
-// cannot write, lands as .xlsx under the same base name; with --in-place it fails.
-std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line);
+// A workbook whose back-end opens its format but cannot save it (`backends` answers
+// FormatSupport::OpensOnly: LibreOffice and .xlsb) lands as .xlsx under the same base
+// name; with --in-place it fails. Nothing is opened or started here.
+std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& line,
+                                                             const AutomationServer& backends);
 
 // Keeps the shard's part of the jobs and failures, taken together and sorted by path:
 // the K-th of N runs of consecutive items, whose sizes differ by one at most. The N
