@@ -72,6 +72,7 @@ std::optional<Shard> shardNamed(const QString& text)
     return shard;
 }
 
+// The options' values as given, before any is checked.
 struct Options {
     std::optional<QString> scope;
     std::optional<QString> output;
@@ -84,69 +85,110 @@ struct Options {
     bool inPlace = false;
 };
 
-} // namespace
-
-std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStringList& arguments,
-                                                                      int defaultJobs)
-{
-    // Help wins over every other problem of the line.
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--"))
-            break;
-        if (argument == HelpOption || argument == QLatin1String("-h"))
-            return HelpRequest{};
-    }
-
+// The line taken apart: its options, and the words that are none, in order.
+struct SplitLine {
     Options options;
     QStringList positional;
+};
+
+// "--help" or "-h" before "--"; after it they are paths.
+bool asksForHelp(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == HelpOption || argument == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+// Where the value of the option `name` goes; null for a name no such option has.
+std::optional<QString>* valueSlot(Options& options, const QString& name)
+{
+    return name == ScopeOption       ? &options.scope
+           : name == OutputOption    ? &options.output
+           : name == JobsOption      ? &options.jobs
+           : name == BackendOption   ? &options.backend
+           : name == FilesFromOption ? &options.filesFrom
+           : name == ReportOption    ? &options.report
+           : name == ShardOption     ? &options.shard
+           : name == SofficeOption   ? &options.soffice
+                                     : nullptr;
+}
+
+// Reads the option arguments[i] into `options`. Its value follows "=" or is the next
+// argument, which `i` then moves on to.
+std::optional<UsageProblem> readOption(const QStringList& arguments, qsizetype& i, Options& options)
+{
+    const QString& argument = arguments.at(i);
+    const qsizetype equals = argument.indexOf(u'=');
+    const QString name = equals < 0 ? argument : argument.left(equals);
+    std::optional<QString> value;
+    if (equals >= 0)
+        value = argument.mid(equals + 1);
+
+    if (name == InPlaceOption) {
+        if (value)
+            return UsageProblem{CliText::OptionTakesNoValue(name)};
+        if (options.inPlace)
+            return UsageProblem{CliText::OptionTwice(name)};
+        options.inPlace = true;
+        return std::nullopt;
+    }
+    std::optional<QString>* slot = valueSlot(options, name);
+    if (!slot)
+        return UsageProblem{CliText::UnknownOption(name)};
+    if (slot->has_value())
+        return UsageProblem{CliText::OptionTwice(name)};
+    if (!value) {
+        if (i + 1 >= arguments.size())
+            return UsageProblem{CliText::OptionNeedsValue(name)};
+        value = arguments.at(++i);
+    }
+    if (value->isEmpty())
+        return UsageProblem{CliText::OptionNeedsValue(name)};
+    *slot = *value;
+    return std::nullopt;
+}
+
+// The first problem in argument order ends the reading.
+std::variant<SplitLine, UsageProblem> splitLine(const QStringList& arguments)
+{
+    SplitLine split;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
-            positional.append(argument);
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
+        if (optionsEnded || !argument.startsWith(QLatin1String("--")))
+            split.positional.append(argument);
+        else if (argument == QLatin1String("--"))
             optionsEnded = true;
-            continue;
-        }
-        const qsizetype equals = argument.indexOf(u'=');
-        const QString name = equals < 0 ? argument : argument.left(equals);
-        std::optional<QString> inlineValue;
-        if (equals >= 0)
-            inlineValue = argument.mid(equals + 1);
-
-        if (name == InPlaceOption) {
-            if (inlineValue)
-                return UsageProblem{CliText::OptionTakesNoValue(name)};
-            if (options.inPlace)
-                return UsageProblem{CliText::OptionTwice(name)};
-            options.inPlace = true;
-            continue;
-        }
-        std::optional<QString>* slot = name == ScopeOption       ? &options.scope
-                                       : name == OutputOption    ? &options.output
-                                       : name == JobsOption      ? &options.jobs
-                                       : name == BackendOption   ? &options.backend
-                                       : name == FilesFromOption ? &options.filesFrom
-                                       : name == ReportOption    ? &options.report
-                                       : name == ShardOption     ? &options.shard
-                                       : name == SofficeOption   ? &options.soffice
-                                                                 : nullptr;
-        if (!slot)
-            return UsageProblem{CliText::UnknownOption(name)};
-        if (slot->has_value())
-            return UsageProblem{CliText::OptionTwice(name)};
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size())
-                return UsageProblem{CliText::OptionNeedsValue(name)};
-            inlineValue = arguments.at(++i);
-        }
-        if (inlineValue->isEmpty())
-            return UsageProblem{CliText::OptionNeedsValue(name)};
-        *slot = *inlineValue;
+        else if (std::optional<UsageProblem> problem = readOption(arguments, i, split.options))
+            return *problem;
     }
+    return split;
+}
 
+// "workbook", "sheet" or a block's address; false for anything else.
+bool readScope(const QString& scope, ChangeRequest& request)
+{
+    if (scope == QLatin1String("workbook")) {
+        request.scope = ChangeScope::EntireWorkbook;
+    } else if (scope == QLatin1String("sheet")) {
+        request.scope = ChangeScope::ActiveSheet;
+    } else if (const std::optional<BlockAddress> block = BlockAddress::parse(scope)) {
+        request.scope = ChangeScope::CellBlock;
+        request.block = *block;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// OPERATION and COUNT, the first two words that are no option, and --scope.
+std::optional<UsageProblem> readRequest(const QStringList& positional,
+                                        const std::optional<QString>& scope, ChangeRequest& request)
+{
     if (positional.isEmpty())
         return UsageProblem{CliText::MissingOperation()};
     const std::optional<ZeroOperation> operation = operationNamed(positional.at(0));
@@ -154,34 +196,33 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
         return UsageProblem{CliText::UnknownOperation(positional.at(0))};
     if (positional.size() < 2)
         return UsageProblem{CliText::MissingCount()};
-
-    CommandLine line;
-    line.request.operation = *operation;
-    auto count = readCount(*operation, positional.at(1));
-    if (auto* problem = std::get_if<UsageProblem>(&count))
+    request.operation = *operation;
+    const std::variant<ZeroCount, UsageProblem> count = readCount(*operation, positional.at(1));
+    if (const auto* problem = std::get_if<UsageProblem>(&count))
         return *problem;
-    line.request.count = std::get<ZeroCount>(count);
+    request.count = std::get<ZeroCount>(count);
+    if (scope && !readScope(*scope, request))
+        return UsageProblem{CliText::BadScope(*scope)};
+    return std::nullopt;
+}
 
-    if (options.scope) {
-        if (*options.scope == QLatin1String("workbook")) {
-            line.request.scope = ChangeScope::EntireWorkbook;
-        } else if (*options.scope == QLatin1String("sheet")) {
-            line.request.scope = ChangeScope::ActiveSheet;
-        } else if (const std::optional<BlockAddress> block = BlockAddress::parse(*options.scope)) {
-            line.request.scope = ChangeScope::CellBlock;
-            line.request.block = *block;
-        } else {
-            return UsageProblem{CliText::BadScope(*options.scope)};
-        }
-    }
-
+// --output DIR or --in-place: one of them, and only one.
+std::optional<UsageProblem> readDestination(const Options& options, CommandLine& line)
+{
     if (options.output && options.inPlace)
         return UsageProblem{CliText::TwoDestinations()};
     if (!options.output && !options.inPlace)
         return UsageProblem{CliText::NoDestination()};
     line.inPlace = options.inPlace;
     line.outputFolder = options.output.value_or(QString());
+    return std::nullopt;
+}
 
+// How the run goes: --jobs, --backend, --shard, --soffice, and where the paths and the
+// report are (--files-from, --report).
+std::optional<UsageProblem> readRunOptions(const Options& options, int defaultJobs,
+                                           CommandLine& line)
+{
     line.jobs = defaultJobs;
     if (options.jobs) {
         bool ok = false;
@@ -190,7 +231,6 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
             return UsageProblem{CliText::BadJobs(*options.jobs)};
         line.jobs = jobs;
     }
-
     if (options.backend) {
         const std::optional<BackendChoice> backend = BackendChoiceNamed(*options.backend);
         if (!backend)
@@ -205,6 +245,30 @@ std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStr
     line.backend.soffice = options.soffice.value_or(QString());
     line.filesFrom = options.filesFrom.value_or(QString());
     line.reportPath = options.report.value_or(QString());
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<CommandLine, UsageProblem, HelpRequest> ParseCommandLine(const QStringList& arguments,
+                                                                      int defaultJobs)
+{
+    // Help wins over every other problem of the line.
+    if (asksForHelp(arguments))
+        return HelpRequest{};
+    const std::variant<SplitLine, UsageProblem> split = splitLine(arguments);
+    if (const auto* problem = std::get_if<UsageProblem>(&split))
+        return *problem;
+    const auto& [options, positional] = std::get<SplitLine>(split);
+
+    // Checked in this order, so that one line always gets the same message.
+    CommandLine line;
+    if (std::optional<UsageProblem> problem = readRequest(positional, options.scope, line.request))
+        return *problem;
+    if (std::optional<UsageProblem> problem = readDestination(options, line))
+        return *problem;
+    if (std::optional<UsageProblem> problem = readRunOptions(options, defaultJobs, line))
+        return *problem;
 
     line.paths = positional.mid(2);
     if (line.paths.isEmpty() && line.filesFrom.isEmpty())
