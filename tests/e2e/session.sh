@@ -41,12 +41,15 @@ wait_for() {
 # boxes. `main` is the main window once the script has found it.
 boxes() { xdotool search --onlyvisible --name '^Padwell$' 2>/dev/null || true; }
 newest_box() { boxes | grep -vx "$main" | tail -1; }
-# There is no window manager: the keyboard goes to the window under the pointer.
+# A workbook window is titled with its file's name, then " - Padwell".
+books() { xdotool search --onlyvisible --name ' - Padwell$' 2>/dev/null || true; }
+# There is no window manager: the keyboard goes to the window the program last gave
+# the focus (a box or window it showed), or with none to the window under the pointer.
+# Keys for a window give it the focus first, in the same connection, so in order.
 keys_to() {
   local window=$1
   shift
-  xdotool mousemove --window "$window" 5 5
-  xdotool "$@"
+  xdotool mousemove --window "$window" 5 5 windowfocus "$window" "$@"
 }
 
 # Starts the copy of the program in $work/program, which finds its samples in the

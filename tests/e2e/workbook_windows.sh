@@ -19,8 +19,6 @@ cp "$program" "$work/program/"
 ls "$samples"/*.xlsx | head -2 | while read -r book; do cp "$book" "$work/program/Samples/"; done
 [ "$(ls "$work/program/Samples" | wc -l)" -eq 2 ] || fail "fewer than two sample workbooks in $samples"
 
-books() { xdotool search --onlyvisible --name '\.xlsx' 2>/dev/null || true; }
-
 start_program_copy
 main_window_shown || skip "the first window is not the main window (no spreadsheet back-end in this build)"
 load_samples
