@@ -104,3 +104,80 @@ shoot() {
   rm -f "$file.next"
   fail "the screenshot $file did not settle into a painted window"
 }
+
+# Runs the rest of the script in the work folder, where a program that crashes leaves
+# its core for `running` to read; the paths the script was given must be absolute.
+work_here() {
+  cd "$work"
+  ulimit -c unlimited 2>/dev/null || true
+}
+
+# The second reader of saved workbooks.
+python=/usr/bin/python3
+need_openpyxl() {
+  "$python" -c 'import openpyxl' 2>/dev/null || skip "openpyxl is not installed (scripts/deps.sh --test installs it)"
+}
+
+# Copies the program to $work/program with the files given as the samples it finds
+# in the Samples folder beside itself.
+program_copy() {
+  mkdir -p "$work/program/Samples"
+  cp "$program" "$work/program/"
+  [ $# -eq 0 ] || cp "$@" "$work/program/Samples/"
+}
+
+# Fails, saying how the program ended, once it is no longer running; $1 says after what.
+# A core it left in the work folder (where a script may let it write one) is read into
+# a backtrace among the artifacts.
+running() {
+  kill -0 "$pid" 2>/dev/null && return 0
+  local status=0 core trace
+  wait "$pid" || status=$?
+  pid=""
+  core=$(find "$work" -maxdepth 1 -name 'core*' -type f | head -1)
+  if [ -n "$core" ] && command -v gdb >/dev/null; then
+    trace=$artifacts/$(basename "$0" .sh)-crash-backtrace.txt
+    gdb -batch -ex bt "$work/program/$(basename "$program")" "$core" >"$trace" 2>&1 || true
+    echo "the backtrace is in $trace; its start:"
+    grep -m 12 '^#' "$trace" || true
+  fi
+  [ "$status" -gt 128 ] && fail "the program ended with signal $(kill -l $((status - 128))) after $1"
+  fail "the program ended with exit code $status after $1"
+}
+# Fails unless, once it had a moment for the events just sent, the program still runs
+# and shows its main window and $1 workbook windows; $2 says after what.
+still_running() {
+  sleep 0.5
+  running "$2"
+  boxes | grep -qx "$main" || fail "the main window is gone after $2"
+  [ "$(books | wc -l)" -eq "$1" ] || fail "$(books | wc -l) workbook window(s) after $2, not $1"
+}
+
+# The pixels of an area (WxH+X+Y) of window $1, as one hash.
+area_hash() {
+  import -window "$1" "PNG24:$work/area.png"
+  convert "$work/area.png" -crop "$2" +repage -format '%#' info:
+}
+# The same once two looks a third of a second apart agree: what was just sent has been
+# painted.
+settled_hash() {
+  local last now
+  now=$(area_hash "$1" "$2")
+  for _ in $(seq 30); do
+    last=$now
+    sleep 0.3
+    now=$(area_hash "$1" "$2")
+    [ "$now" = "$last" ] && break
+  done
+  echo "$now"
+}
+# Fails unless area $2 of window $1 comes to differ from the hash $3 within ten seconds;
+# $4 says after what. The window must be in view (raised).
+wait_change() {
+  for _ in $(seq 50); do
+    running "$4"
+    [ "$(area_hash "$1" "$2")" != "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "nothing changed in $2 of \"$(xdotool getwindowname "$1")\" after $4"
+}
