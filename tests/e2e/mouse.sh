@@ -89,9 +89,20 @@ load_samples
 # over the grid. Its column A and rows 1-2 are frozen; columns are 84 pixels wide and
 # rows 20 high, the row headers 31 wide. With the bar shown the column header lies at
 # y 55; the drag goes from C5 to D8.
+# The window shows first, then hides and shows again with the bar: the block is
+# chosen once the bar's shade lies left of its prompt.
 start_changing 2
-wait_for books 1
-book=$(books)
+prompt_up() {
+  book=$(books)
+  [ -n "$book" ] && import -window "$book" "PNG24:$work/window.png" 2>/dev/null &&
+    [ "$(convert "$work/window.png" -format '%[pixel:p{3,40}]' info:)" = "srgb(222,235,250)" ]
+}
+for _ in $(seq 300); do
+  prompt_up && break
+  running "starting the change"
+  sleep 0.1
+done
+prompt_up || fail "no block prompt in the workbook's window"
 at_book() { xdotool mousemove --window "$book" "$@"; }
 shoot "$book" mouse-block-prompt.png
 at_book 240 164 mousedown 1
