@@ -4,7 +4,10 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libzip-dev libpugixml-dev
           fonts-liberation2 xvfb xauth xdotool imagemagick)
-[ "${1:-}" = "--test" ] && packages+=(zip unzip libreoffice-calc libreoffice-dev python3-openpyxl clang-format)
+# The package test makes the .deb (dpkg-dev, file for CPack's dependency list) and
+# validates its desktop entry and metainfo.
+[ "${1:-}" = "--test" ] && packages+=(zip unzip libreoffice-calc libreoffice-dev python3-openpyxl clang-format
+                                      dpkg-dev file desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do
