@@ -101,14 +101,19 @@ PartitionName=padwell Nodes=padwell1 Default=YES MaxTime=INFINITE State=UP
 CONF
 
 slurmctld -D -i >"$work/log/slurmctld.out" 2>&1 &
-pids+=($!)
+ctld=$!
+pids+=($ctld)
 slurmd -D -N padwell1 >"$work/log/slurmd.out" 2>&1 &
-pids+=($!)
+node=$!
+pids+=($node)
+# sinfo retries for seconds while no controller answers, hence the bound on each.
+node_state() { timeout 20 sinfo -h -n padwell1 -o %t 2>/dev/null || true; }
 for _ in $(seq 300); do
-  [ "$(sinfo -h -n padwell1 -o %t 2>/dev/null)" = idle ] && break
+  [ "$(node_state)" = idle ] && break
+  kill -0 $ctld 2>/dev/null && kill -0 $node 2>/dev/null || break # one gave up; its log says why
   sleep 0.1
 done
-[ "$(sinfo -h -n padwell1 -o %t 2>/dev/null)" = idle ] || fail "the node did not come up: $(sinfo 2>&1)"
+[ "$(node_state)" = idle ] || fail "the node did not come up"
 
 # Twelve workbooks, listed by paths relative to the job's folder, and the same list
 # changed once by a plain run in a folder of its own.
@@ -132,7 +137,8 @@ exec "$PADWELL_CLI" add-leading 1 --in-place --backend builtin --files-from list
   --shard "$shard/$SLURM_ARRAY_TASK_COUNT" --jobs 1 --report "reports/shard-$shard.jsonl"
 JOB
 mkdir -p "$work/job/reports"
-PADWELL_CLI=$cli sbatch --wait --quiet --array=0-$((shards - 1)) --chdir="$work/job" \
+# The bound lets the trap stop the daemons should the job never end.
+PADWELL_CLI=$cli timeout 150 sbatch --wait --quiet --array=0-$((shards - 1)) --chdir="$work/job" \
   --output="$work/out/%A_%a.out" --export=ALL "$work/job/shard.sh" ||
   { tail -n +1 "$work"/out/*; fail "the array job failed"; }
 
