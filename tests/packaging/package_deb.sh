@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack did not make the package"; }
 debs=("$work"/package/padwell_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one padwell_*.deb, found: ${debs[*]}"
+{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || fail "expected one padwell_*.deb, found: ${debs[*]}"
 deb=${debs[0]}
 root=$work/root
 dpkg-deb -x "$deb" "$root"

@@ -35,7 +35,14 @@ show_logs() {
   local log
   for log in "$work"/log/*; do echo "== $log"; tail -n 30 "$log"; done
 }
-trap 'status=$?; [ $status -eq 0 ] || [ $status -eq 77 ] || show_logs; stop_daemons; rm -rf "$work"; exit $status' EXIT
+finish() {
+  local status=$?
+  [ $status -eq 0 ] || [ $status -eq 77 ] || show_logs
+  stop_daemons
+  rm -rf "$work"
+  exit $status
+}
+trap finish EXIT
 
 # munged refuses a key that others can read, and a key, seed or socket folder that
 # others can write to; clients need to pass through every folder above the socket
@@ -102,15 +109,17 @@ CONF
 
 slurmctld -D -i >"$work/log/slurmctld.out" 2>&1 &
 ctld=$!
-pids+=($ctld)
+pids+=("$ctld")
 slurmd -D -N padwell1 >"$work/log/slurmd.out" 2>&1 &
 node=$!
-pids+=($node)
+pids+=("$node")
 # sinfo retries for seconds while no controller answers, hence the bound on each.
 node_state() { timeout 20 sinfo -h -n padwell1 -o %t 2>/dev/null || true; }
 for _ in $(seq 300); do
   [ "$(node_state)" = idle ] && break
-  kill -0 $ctld 2>/dev/null && kill -0 $node 2>/dev/null || break # one gave up; its log says why
+  if ! kill -0 "$ctld" 2>/dev/null || ! kill -0 "$node" 2>/dev/null; then
+    break # one gave up; its log says why
+  fi
   sleep 0.1
 done
 [ "$(node_state)" = idle ] || fail "the node did not come up"
@@ -142,7 +151,7 @@ PADWELL_CLI=$cli timeout 150 sbatch --wait --quiet --array=0-$((shards - 1)) --c
   --output="$work/out/%A_%a.out" --export=ALL "$work/job/shard.sh" ||
   { tail -n +1 "$work"/out/*; fail "the array job failed"; }
 
-[ "$(ls "$work/job/reports" | wc -l)" -eq $shards ] || fail "expected $shards reports: $(ls "$work/job/reports")"
+[ "$(find "$work/job/reports" -type f | wc -l)" -eq $shards ] || fail "expected $shards reports: $(ls "$work/job/reports")"
 # Every shard took some workbooks, and together they match the plain run line for line.
 without_seconds() { sed 's/"seconds":[^,}]*//' "$@" | sort; }
 for report in "$work"/job/reports/*; do
