@@ -93,7 +93,7 @@ CellArea CalcWorksheet::usedRange()
 void CalcWorksheet::forEachStoredCell(const CellArea& area,
                                       const std::function<void(int row, int column)>& visit)
 {
-    std::vector<qint64> cells = Guarded([&] {
+    std::vector<CellKey> cells = Guarded([&] {
         m_document->sendWrites();
         const Reference<sheet::XCellRangesQuery> query(
             m_sheet->getCellRangeByPosition(area.left - 1, area.top - 1, area.right - 1,
@@ -104,19 +104,19 @@ void CalcWorksheet::forEachStoredCell(const CellArea& area,
                 ->queryContentCells(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME |
                                     sheet::CellFlags::STRING | sheet::CellFlags::FORMULA)
                 ->getRangeAddresses();
-        std::vector<qint64> keys;
+        std::vector<CellKey> keys;
         for (const table::CellRangeAddress& a : ranges)
             for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row)
                 for (sal_Int32 column = a.StartColumn; column <= a.EndColumn; ++column)
-                    keys.push_back(CellKey(int(row) + 1, int(column) + 1));
+                    keys.push_back(cellKey(int(row) + 1, int(column) + 1));
         // The query gives rectangles in no promised order; the walk goes row by row.
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         return keys;
     });
     m_stored = cells;
-    for (const qint64 key : cells)
-        visit(int(key >> 32), int(key & 0xFFFFFFFF));
+    for (const CellKey key : cells)
+        visit(cellKeyRow(key), cellKeyColumn(key));
 }
 
 // The rectangle read together with a cell. For a cell of the walk, the cells that
@@ -124,16 +124,16 @@ void CalcWorksheet::forEachStoredCell(const CellArea& area,
 // for any other cell, whole rows of the used range.
 CellArea CalcWorksheet::bandFrom(int row, int column, const CellArea& used) const
 {
-    const auto first = std::lower_bound(m_stored.begin(), m_stored.end(), CellKey(row, column));
-    if (first == m_stored.end() || *first != CellKey(row, column)) {
+    const auto first = std::lower_bound(m_stored.begin(), m_stored.end(), cellKey(row, column));
+    if (first == m_stored.end() || *first != cellKey(row, column)) {
         const int rows = std::max(1, BandCells / used.right);
         return CellArea{row, 1, std::min(used.bottom, row + rows - 1), used.right};
     }
     CellArea band{row, column, row, column};
     qint64 cells = 1;
     for (auto it = first + 1; it != m_stored.end(); ++it) {
-        const int r = int(*it >> 32);
-        const int c = int(*it & 0xFFFFFFFF);
+        const int r = cellKeyRow(*it);
+        const int c = cellKeyColumn(*it);
         const CellArea wider{band.top, std::min(band.left, c), r, std::max(band.right, c)};
         if (wider.cellCount() > BandCells || wider.cellCount() > 2 * (cells + 1) + BandSlack)
             break;
@@ -147,7 +147,7 @@ CellEntry& CalcWorksheet::entry(int row, int column)
 {
     return Guarded([&]() -> CellEntry& {
         forgetRefusedWrites();
-        const qint64 key = CellKey(row, column);
+        const CellKey key = cellKey(row, column);
         if (m_written.contains(key)) {
             auto known = m_reread.find(key);
             if (known == m_reread.end()) {
@@ -227,7 +227,7 @@ void CalcWorksheet::setNumberFormat(int row, int column, const QString& format)
             return pending.addFormat(m_sheet, row, column, key, previous);
         });
         if (m_formats)
-            m_formats->changed.insert(CellKey(row, column), key);
+            m_formats->changed.insert(cellKey(row, column), key);
         // Calc shows a number in the text format as the standard format does, except
         // for magnitudes where one of them turns to an exponent and the other does not.
         const double magnitude = std::fabs(current.value.number);
@@ -365,7 +365,7 @@ bool CalcWorksheet::holdGapTo(int row, int column)
     QList<uno::Any> contents;
     contents.reserve(gap->size());
     for (const PendingWrites::Position& at : *gap) {
-        if (!m_band->contains(at.row, at.column) || m_written.contains(CellKey(at.row, at.column)))
+        if (!m_band->contains(at.row, at.column) || m_written.contains(cellKey(at.row, at.column)))
             return false;
         const CellEntry& kept = m_band->at(at.row, at.column);
         if (!kept.rewritable)
@@ -387,7 +387,7 @@ QString CalcWorksheet::displayedText(int row, int column)
 
 void CalcWorksheet::forget(int row, int column)
 {
-    const qint64 key = CellKey(row, column);
+    const CellKey key = cellKey(row, column);
     m_written.insert(key);
     m_reread.remove(key);
 }

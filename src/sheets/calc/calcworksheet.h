@@ -6,6 +6,7 @@
 // the Calc back-end.
 
 #include "engine/automation.h"
+#include "ground/cellkey.h"
 #include "sheets/calc/calcdocument.h"
 #include "sheets/calc/cellkeymap.h"
 #include "sheets/calc/sheetband.h"
@@ -80,9 +81,9 @@ private:
     std::optional<SheetBand> m_band;
     // The content cells of the area walked last (CellKey, in walk order): bands are
     // cut to them, so a stray cell far out costs no read of the emptiness between.
-    std::vector<qint64> m_stored;
+    std::vector<CellKey> m_stored;
     CellKeySet m_written;
-    QHash<qint64, CellEntry> m_reread;
+    QHash<CellKey, CellEntry> m_reread;
     CellEntry m_empty;
     WriteCursor m_cursor;
     std::optional<bool> m_protected;

@@ -6,6 +6,8 @@
 // cell just written, the cells ahead of it) at its end. Keys out of that order go to
 // a hash. Internal to the Calc back-end.
 
+#include "ground/cellkey.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ namespace padwell::calc
 template <typename T> class CellKeyMap
 {
 public:
-    void insert(qint64 key, const T& value)
+    void insert(CellKey key, const T& value)
     {
         if (m_ordered.empty() || key > m_ordered.back().first) {
             m_ordered.emplace_back(key, value);
@@ -29,7 +31,7 @@ public:
         }
     }
 
-    const T* find(qint64 key) const
+    const T* find(CellKey key) const
     {
         if (const T* known = findIn(m_ordered, key))
             return known;
@@ -39,12 +41,12 @@ public:
         return known == m_others.cend() ? nullptr : &*known;
     }
 
-    bool contains(qint64 key) const { return find(key) != nullptr; }
+    bool contains(CellKey key) const { return find(key) != nullptr; }
 
 private:
     // The value in `ordered` (const or not), or null.
     template <typename Ordered>
-    static auto findIn(Ordered& ordered, qint64 key) -> decltype(&ordered.back().second)
+    static auto findIn(Ordered& ordered, CellKey key) -> decltype(&ordered.back().second)
     {
         if (ordered.empty() || key > ordered.back().first)
             return nullptr;
@@ -52,20 +54,20 @@ private:
             return &ordered.back().second;
         const auto at = std::lower_bound(
             ordered.begin(), ordered.end(), key,
-            [](const std::pair<qint64, T>& entry, qint64 k) { return entry.first < k; });
+            [](const std::pair<CellKey, T>& entry, CellKey k) { return entry.first < k; });
         return at != ordered.end() && at->first == key ? &at->second : nullptr;
     }
 
-    std::vector<std::pair<qint64, T>> m_ordered;
-    QHash<qint64, T> m_others;
+    std::vector<std::pair<CellKey, T>> m_ordered;
+    QHash<CellKey, T> m_others;
 };
 
 // The cells written, as a set.
 class CellKeySet
 {
 public:
-    void insert(qint64 key) { m_cells.insert(key, true); }
-    bool contains(qint64 key) const { return m_cells.contains(key); }
+    void insert(CellKey key) { m_cells.insert(key, true); }
+    bool contains(CellKey key) const { return m_cells.contains(key); }
 
 private:
     CellKeyMap<bool> m_cells;

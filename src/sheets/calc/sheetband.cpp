@@ -119,7 +119,7 @@ FormatMap FormatMap::read(const Reference<sheet::XSpreadsheet>& sheet)
 
 sal_Int32 FormatMap::keyAt(int row, int column) const
 {
-    if (const sal_Int32* known = changed.find(CellKey(row, column)))
+    if (const sal_Int32* known = changed.find(cellKey(row, column)))
         return *known;
     for (const Part& part : parts)
         for (const CellArea& area : part.areas)
@@ -147,7 +147,7 @@ std::vector<sal_Int32> FormatMap::keysIn(const CellArea& area) const
     }
     for (int row = area.top; row <= area.bottom; ++row)
         for (int column = area.left; column <= area.right; ++column)
-            if (const sal_Int32* known = changed.find(CellKey(row, column)))
+            if (const sal_Int32* known = changed.find(cellKey(row, column)))
                 keys[size_t(row - area.top) * columns + (column - area.left)] = *known;
     return keys;
 }

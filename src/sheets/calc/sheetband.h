@@ -5,6 +5,7 @@
 // then answered from memory. Internal to the Calc back-end.
 
 #include "engine/automation.h"
+#include "ground/cellkey.h"
 #include "sheets/calc/calcdocument.h"
 #include "sheets/calc/cellkeymap.h"
 
@@ -55,11 +56,6 @@ struct FormatMap {
     // map's areas instead of one per cell.
     std::vector<sal_Int32> keysIn(const CellArea& area) const;
 };
-
-inline qint64 CellKey(int row, int column)
-{
-    return (qint64(row) << 32) | quint32(column);
-}
 
 // Gives the entry a new number format: a number may now read as a date or a Boolean.
 void SetEntryFormat(CalcDocument& document, CellEntry& entry, sal_Int32 key);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QTest>
 
+using padwell::CellKey;
 using padwell::calc::CellKeyMap;
 
 class TestCellKeyMap : public QObject
@@ -15,28 +16,28 @@ private slots:
 
 void TestCellKeyMap::answersAsAHashWould_data()
 {
-    QTest::addColumn<QList<qint64>>(
+    QTest::addColumn<QList<CellKey>>(
         "keys"); // inserted in this order, each with its position as value
 
-    QTest::newRow("walk order") << QList<qint64>{1, 2, 3, 10, 11, 40};
-    QTest::newRow("second area above the first") << QList<qint64>{10, 11, 12, 1, 2, 3, 13};
-    QTest::newRow("backwards") << QList<qint64>{9, 7, 5, 3, 1};
+    QTest::newRow("walk order") << QList<CellKey>{1, 2, 3, 10, 11, 40};
+    QTest::newRow("second area above the first") << QList<CellKey>{10, 11, 12, 1, 2, 3, 13};
+    QTest::newRow("backwards") << QList<CellKey>{9, 7, 5, 3, 1};
     QTest::newRow("written again: last, middle and out of order")
-        << QList<qint64>{1, 5, 9, 9, 5, 2, 2, 1, 12};
-    QTest::newRow("gap filled after the run") << QList<qint64>{2, 4, 6, 3, 5, 7};
+        << QList<CellKey>{1, 5, 9, 9, 5, 2, 2, 1, 12};
+    QTest::newRow("gap filled after the run") << QList<CellKey>{2, 4, 6, 3, 5, 7};
 }
 
 // The sorted list and the hash beside it must answer every key as one map would,
 // whatever order the walk writes in.
 void TestCellKeyMap::answersAsAHashWould()
 {
-    QFETCH(QList<qint64>, keys);
+    QFETCH(QList<CellKey>, keys);
     CellKeyMap<int> map;
-    QHash<qint64, int> expected;
+    QHash<CellKey, int> expected;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         map.insert(keys.at(i), int(i));
         expected.insert(keys.at(i), int(i));
-        for (qint64 key = 0; key <= 42; ++key) {
+        for (CellKey key = 0; key <= 42; ++key) {
             const int* found = map.find(key);
             QCOMPARE(found != nullptr, expected.contains(key));
             if (found)

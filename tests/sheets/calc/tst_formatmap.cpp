@@ -3,7 +3,7 @@
 #include <QTest>
 
 using padwell::CellArea;
-using padwell::calc::CellKey;
+using padwell::cellKey;
 using padwell::calc::FormatMap;
 
 Q_DECLARE_METATYPE(CellArea)
@@ -36,9 +36,9 @@ void TestFormatMap::bandKeysAreTheCellsKeys()
     map.parts = {{10, {{2, 2, 4, 3}, {1, 7, 1048576, 7}}}, // a block, and all of column G
                  {20, {{3, 3, 8, 5}}},                     // overlapping the block at C3:C4
                  {30, {{5, 1, 5, 8}}}};
-    map.changed.insert(CellKey(4, 4), 40);
-    map.changed.insert(CellKey(205, 2), 50);
-    map.changed.insert(CellKey(2, 2), 60); // out of walk order
+    map.changed.insert(cellKey(4, 4), 40);
+    map.changed.insert(cellKey(205, 2), 50);
+    map.changed.insert(cellKey(2, 2), 60); // out of walk order
     const std::vector<sal_Int32> keys = map.keysIn(band);
     QCOMPARE(keys.size(), size_t(band.cellCount()));
     for (int row = band.top; row <= band.bottom; ++row)

@@ -83,7 +83,7 @@ void DependencyMap::finish(int formulaCount)
         Sheet& s = m_sheets[size_t(n.sheet)];
         const int node = int(i);
         if (n.area.cellCount() == 1) {
-            s.cells.emplace_back(key(n.area.top, n.area.left), node);
+            s.cells.emplace_back(cellKey(n.area.top, n.area.left), node);
         } else if (n.area.columnCount() > kNarrowColumns) {
             s.wideRanges.push_back(node);
         } else {

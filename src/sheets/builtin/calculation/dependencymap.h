@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
+#include "ground/cellarea.h"
+#include "ground/cellkey.h"
 
 #include <QtGlobal>
 
@@ -41,7 +42,6 @@ public:
 private:
     static constexpr int kNarrowColumns = 64;
     static constexpr int kShortRows = 256;
-    static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
 
     struct Node {
         int sheet;
@@ -57,7 +57,7 @@ private:
         mutable size_t hint = 0; // where the last search ended
     };
     struct Sheet {
-        std::vector<std::pair<quint64, int>> cells; // sorted by key
+        std::vector<std::pair<CellKey, int>> cells; // sorted by key
         std::vector<Bucket> columns;                // by column; empty past the last used
         std::vector<int> wideRanges;
         mutable size_t hint = 0;
@@ -95,10 +95,10 @@ void DependencyMap::forEachNodeAt(int sheet, int row, int column, Visit visit) c
     if (sheet < 0 || size_t(sheet) >= m_sheets.size())
         return;
     const Sheet& s = m_sheets[size_t(sheet)];
-    const quint64 k = key(row, column);
+    const CellKey k = cellKey(row, column);
     const size_t cell =
         lowerBound(s.cells, s.hint, k,
-                   [](const std::pair<quint64, int>& e, quint64 k) { return e.first < k; });
+                   [](const std::pair<CellKey, int>& e, CellKey k) { return e.first < k; });
     if (cell < s.cells.size() && s.cells[cell].first == k)
         visit(s.cells[cell].second);
     auto contains = [this, row, column](int node) {

@@ -11,21 +11,6 @@ namespace padwell::builtin
 namespace
 {
 
-quint64 key(int row, int column)
-{
-    return (quint64(row) << 16) | quint64(column);
-}
-
-int rowOf(quint64 k)
-{
-    return int(k >> 16);
-}
-
-int columnOf(quint64 k)
-{
-    return int(k & 0xFFFF);
-}
-
 // An array formula over more cells than this is calculated in its first cell only;
 // the others keep their cached results.
 constexpr qint64 kMaxArrayCells = 65536;
@@ -114,7 +99,7 @@ void WorkbookCalculation::build()
     m_hasArrays.assign(m_parts.size(), 0);
 
     struct Pending {
-        quint64 key;
+        CellKey key;
         int sheet;
         int master; // index into `pending` of the array formula's own cell; -1 for that cell
         int rowOffset, columnOffset;
@@ -127,7 +112,7 @@ void WorkbookCalculation::build()
         if (!part || !part->hasFormulas())
             continue;
         part->forEachFormula([&](const SheetPart::StoredFormula& f) {
-            Pending p{key(f.row, f.column),
+            Pending p{cellKey(f.row, f.column),
                       int(sheet),
                       -1,
                       0,
@@ -158,7 +143,7 @@ void WorkbookCalculation::build()
                         for (int c = f.area.left; c <= f.area.right; ++c)
                             if (r != f.row || c != f.column) {
                                 Pending element = pending[size_t(master)];
-                                element.key = key(r, c);
+                                element.key = cellKey(r, c);
                                 element.master = master;
                                 element.rowOffset = r - f.row;
                                 element.columnOffset = c - f.column;
@@ -217,8 +202,9 @@ void WorkbookCalculation::build()
         std::sort(index.byColumn.begin(), index.byColumn.end(), [this](int a, int b) {
             const Cell& x = m_cells[size_t(a)];
             const Cell& y = m_cells[size_t(b)];
-            return columnOf(x.key) != columnOf(y.key) ? columnOf(x.key) < columnOf(y.key)
-                                                      : x.key < y.key;
+            return cellKeyColumn(x.key) != cellKeyColumn(y.key)
+                       ? cellKeyColumn(x.key) < cellKeyColumn(y.key)
+                       : x.key < y.key;
         });
     m_map.finish(int(m_cells.size()));
     m_saturated.assign(size_t(m_map.nodeCount()), 0);
@@ -229,8 +215,8 @@ void WorkbookCalculation::build()
         if (m_cells[i].state == State::Dirty)
             stale.push_back(int(i));
     for (int id : stale)
-        markDirtyFrom(m_cells[size_t(id)].sheet, rowOf(m_cells[size_t(id)].key),
-                      columnOf(m_cells[size_t(id)].key));
+        markDirtyFrom(m_cells[size_t(id)].sheet, cellKeyRow(m_cells[size_t(id)].key),
+                      cellKeyColumn(m_cells[size_t(id)].key));
 }
 
 const formula::Formula* WorkbookCalculation::program(int id)
@@ -241,7 +227,8 @@ const formula::Formula* WorkbookCalculation::program(int id)
         return &it->second;
     const Cell& cell = m_cells[size_t(holder)];
     const SheetPart* part = m_parts[cell.sheet].get();
-    const auto stored = part ? part->formulaAt(rowOf(cell.key), columnOf(cell.key)) : std::nullopt;
+    const auto stored =
+        part ? part->formulaAt(cellKeyRow(cell.key), cellKeyColumn(cell.key)) : std::nullopt;
     if (!stored || stored->kind == SheetPart::StoredFormula::Kind::DataTable)
         return nullptr;
     constexpr size_t kKeptPrograms = 256;
@@ -267,7 +254,7 @@ int WorkbookCalculation::find(int sheet, int row, int column) const
     if (sheet < 0 || size_t(sheet) >= m_sheets.size())
         return -1;
     const SheetIndex& index = m_sheets[size_t(sheet)];
-    const quint64 k = key(row, column);
+    const CellKey k = cellKey(row, column);
     // A walk asks in order: first the cell after the one found last.
     size_t& hint = index.hint;
     if (hint >= index.begin && hint < index.end && m_cells[hint].key <= k) {
@@ -281,7 +268,7 @@ int WorkbookCalculation::find(int sheet, int row, int column) const
     const auto begin = m_cells.begin() + qsizetype(index.begin);
     const auto end = m_cells.begin() + qsizetype(index.end);
     const auto it =
-        std::lower_bound(begin, end, k, [](const Cell& c, quint64 k) { return c.key < k; });
+        std::lower_bound(begin, end, k, [](const Cell& c, CellKey k) { return c.key < k; });
     const std::ptrdiff_t at = (it - m_cells.begin()) - (it != end && it->key == k ? 0 : 1);
     hint = size_t(std::max(at, std::ptrdiff_t(index.begin)));
     return it != end && it->key == k ? int(it - m_cells.begin()) : -1;
@@ -293,8 +280,8 @@ void WorkbookCalculation::formulasIn(int sheet, const CellArea& area, std::vecto
         return;
     const std::vector<int>& ids = m_sheets[size_t(sheet)].byColumn;
     auto position = [this](int id) {
-        const quint64 k = m_cells[size_t(id)].key;
-        return std::pair(columnOf(k), rowOf(k));
+        const CellKey k = m_cells[size_t(id)].key;
+        return std::pair(cellKeyColumn(k), cellKeyRow(k));
     };
     auto it = std::lower_bound(ids.begin(), ids.end(), std::pair(area.left, area.top),
                                [&](int id, std::pair<int, int> p) { return position(id) < p; });
@@ -318,15 +305,15 @@ void WorkbookCalculation::formulasIn(int sheet, const CellArea& area, std::vecto
 void WorkbookCalculation::markDirtyFrom(int sheet, int row, int column)
 {
     // A walk marks from every cell it writes: the list is kept, not made each time.
-    std::vector<std::pair<int, quint64>>& work = m_work;
+    std::vector<std::pair<int, CellKey>>& work = m_work;
     work.clear();
-    work.emplace_back(sheet, key(row, column));
+    work.emplace_back(sheet, cellKey(row, column));
     while (!work.empty()) {
         const auto [s, k] = work.back();
         work.pop_back();
         if (!m_kept.empty())
-            forgetKeptValues(s, rowOf(k), columnOf(k));
-        m_map.forEachNodeAt(s, rowOf(k), columnOf(k), [&](int node) {
+            forgetKeptValues(s, cellKeyRow(k), cellKeyColumn(k));
+        m_map.forEachNodeAt(s, cellKeyRow(k), cellKeyColumn(k), [&](int node) {
             if (m_saturated[size_t(node)])
                 return;
             m_saturated[size_t(node)] = 1;
@@ -447,7 +434,7 @@ void WorkbookCalculation::firstChange()
     for (Cell& cell : m_cells) {
         if (cell.fixed && (cell.state == State::Current || cell.state == State::Dirty)) {
             cell.state = State::NotCurrent;
-            markDirtyFrom(cell.sheet, rowOf(cell.key), columnOf(cell.key));
+            markDirtyFrom(cell.sheet, cellKeyRow(cell.key), cellKeyColumn(cell.key));
         }
     }
 }
@@ -497,7 +484,8 @@ void WorkbookCalculation::prepareSave()
             cell.saved = Saved::Clear;
         } else if (cell.state == State::Current && cell.computed) {
             const SheetPart& part = *m_parts[size_t(cell.sheet)];
-            const auto cached = part.originalCell(rowOf(cell.key), columnOf(cell.key), m_strings);
+            const auto cached =
+                part.originalCell(cellKeyRow(cell.key), cellKeyColumn(cell.key), m_strings);
             CellData fresh;
             putResult(m_values.at(int(&cell - m_cells.data())), fresh);
             if (!cached || !sameResult(*cached, fresh))
@@ -562,8 +550,8 @@ QList<FormulaCheck> WorkbookCalculation::recalculateForCheck()
             continue;
         FormulaCheck check;
         check.sheet = cell.sheet;
-        check.row = rowOf(cell.key);
-        check.column = columnOf(cell.key);
+        check.row = cellKeyRow(cell.key);
+        check.column = cellKeyColumn(cell.key);
         const SheetPart& part = *m_parts[cell.sheet];
         check.cached = part.originalCell(check.row, check.column, m_strings).value_or(CellData());
         if (!cell.calculable) {
@@ -661,7 +649,7 @@ WorkbookCalculation::keptValues(int sheet, const CellArea& area)
     m_parts[size_t(sheet)]->forEachStoredCell(area, [&](int row, int column) {
         formula::Value value = cellValue(sheet, row, column);
         if (value.kind != formula::Value::Kind::Empty)
-            values->values.emplace_back(key(row, column), std::move(value));
+            values->values.emplace_back(cellKey(row, column), std::move(value));
     });
     values->tainted = m_taint;
     m_taint = outer || values->tainted;
@@ -691,7 +679,7 @@ void WorkbookCalculation::forEachValue(
     if (const std::shared_ptr<const AreaValues> kept = keptValues(sheet, area)) {
         m_taint = m_taint || kept->tainted;
         for (const auto& [k, value] : kept->values)
-            visit(rowOf(k), columnOf(k), value);
+            visit(cellKeyRow(k), cellKeyColumn(k), value);
         return;
     }
     m_parts[size_t(sheet)]->forEachStoredCell(area, [&](int row, int column) {

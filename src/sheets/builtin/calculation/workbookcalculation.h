@@ -8,6 +8,7 @@
 #include "formula/cellsource.h"
 #include "formula/formula.h"
 #include "formula/value.h"
+#include "ground/cellkey.h"
 
 #include <QList>
 #include <QString>
@@ -95,7 +96,7 @@ private:
     // keep a hundred thousand parsed formulas. Formulas are parsed once to learn
     // what they read, and again from the sheet when calculated.
     struct Cell {
-        quint64 key; // (row << 16) | column
+        CellKey key;
         quint16 sheet;
         State state;
         Saved saved;
@@ -150,7 +151,7 @@ private:
     // Per node: every formula reading it is already dirty or not current, so a
     // write there has nothing left to mark.
     std::vector<char> m_saturated;
-    std::vector<std::pair<int, quint64>> m_work; // cells whose readers are being marked
+    std::vector<std::pair<int, CellKey>> m_work; // cells whose readers are being marked
 
     // The values of an area read again and again (the table of a thousand lookups)
     // are kept while none of its cells changes.
@@ -163,7 +164,7 @@ private:
     };
     struct AreaValues {
         AreaKey area;
-        std::vector<std::pair<quint64, formula::Value>> values; // non-empty cells, row by row
+        std::vector<std::pair<CellKey, formula::Value>> values; // non-empty cells, row by row
         bool tainted = false;                                   // read something not current
     };
     std::shared_ptr<const AreaValues> keptValues(int sheet, const CellArea& area);

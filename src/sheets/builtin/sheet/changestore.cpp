@@ -25,7 +25,7 @@ quint64 checkedStyle(int style)
 
 } // namespace
 
-ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
+ChangeStore::Record* ChangeStore::findMutable(CellKey key) const
 {
     // A walk asks about the cell it wrote last several times over.
     if (!m_records.empty() && m_records.back().key == key)
@@ -34,7 +34,7 @@ ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
         return nullptr;
     const auto end = m_records.begin() + qsizetype(m_sorted);
     const auto it = std::lower_bound(m_records.begin(), end, key,
-                                     [](const Record& r, quint64 k) { return r.key < k; });
+                                     [](const Record& r, CellKey k) { return r.key < k; });
     if (it != end && it->key == key)
         return it->removed ? nullptr : &*it;
     for (size_t i = m_sorted; i < m_records.size(); ++i)
@@ -43,7 +43,7 @@ ChangeStore::Record* ChangeStore::findMutable(quint64 key) const
     return nullptr;
 }
 
-const ChangeStore::Record* ChangeStore::find(quint64 key) const
+const ChangeStore::Record* ChangeStore::find(CellKey key) const
 {
     return findMutable(key);
 }
@@ -63,7 +63,7 @@ CellData ChangeStore::data(const Record& record) const
     return data;
 }
 
-void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
+void ChangeStore::put(CellKey key, const CellData& data, bool styleOnly)
 {
     Record record;
     record.key = key;
@@ -92,7 +92,7 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
         // A removed record of the same key in the sorted part is reused in place.
         const auto end = m_records.begin() + qsizetype(m_sorted);
         const auto it = std::lower_bound(m_records.begin(), end, key,
-                                         [](const Record& r, quint64 k) { return r.key < k; });
+                                         [](const Record& r, CellKey k) { return r.key < k; });
         if (it != end && it->key == key) {
             ++m_live;
             *it = record;
@@ -107,7 +107,7 @@ void ChangeStore::put(quint64 key, const CellData& data, bool styleOnly)
         normalize();
 }
 
-bool ChangeStore::restyle(quint64 key, int style)
+bool ChangeStore::restyle(CellKey key, int style)
 {
     const quint64 checked = checkedStyle(style);
     Record* record = findMutable(key);
@@ -117,7 +117,7 @@ bool ChangeStore::restyle(quint64 key, int style)
     return true;
 }
 
-void ChangeStore::remove(quint64 key)
+void ChangeStore::remove(CellKey key)
 {
     if (Record* record = findMutable(key)) {
         record->removed = true;
@@ -145,12 +145,12 @@ void ChangeStore::forEach(const std::function<void(const Record&)>& visit) const
             visit(record);
 }
 
-void ChangeStore::forEachBetween(quint64 first, quint64 last,
+void ChangeStore::forEachBetween(CellKey first, CellKey last,
                                  const std::function<void(const Record&)>& visit) const
 {
     normalize();
     auto it = std::lower_bound(m_records.begin(), m_records.end(), first,
-                               [](const Record& r, quint64 k) { return r.key < k; });
+                               [](const Record& r, CellKey k) { return r.key < k; });
     for (; it != m_records.end() && it->key <= last; ++it)
         if (!it->removed)
             visit(*it);

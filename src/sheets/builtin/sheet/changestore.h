@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ground/cellkey.h"
+#include "ground/limits.h"
 #include "sheets/builtin/sheet/celldata.h"
 
 #include <QByteArray>
@@ -19,6 +21,11 @@ namespace padwell::builtin
 class ChangeStore
 {
 public:
+    // A record holds its CellKey in fewer bits than the key has: enough for the
+    // last cell of the largest sheet.
+    static constexpr int kKeyBits = 37;
+    static_assert(cellKey(MaxRows, MaxColumns) < CellKey(1) << kKeyBits);
+
     struct Record {
         // A cell holds a number or a text, never both: text kinds (Text, Error) keep
         // where their UTF-8 is, the others their number.
@@ -29,8 +36,7 @@ public:
                 quint32 length;
             } text;
         };
-        // (row << 16) | column: 37 bits hold row 1,048,576.
-        quint64 key : 37 = 0;
+        CellKey key : kKeyBits = 0;
         quint64 style : 22 = 0;    // up to kMaxCellFormat
         quint64 kind : 3 = 0;      // CellData::Kind
         quint64 styleOnly : 1 = 0; // the stored cell with `style` in place of its own
@@ -38,14 +44,14 @@ public:
     };
     static_assert(sizeof(Record) == 16);
 
-    const Record* find(quint64 key) const;
-    bool contains(quint64 key) const { return find(key) != nullptr; }
+    const Record* find(CellKey key) const;
+    bool contains(CellKey key) const { return find(key) != nullptr; }
     CellData data(const Record& record) const;
 
-    void put(quint64 key, const CellData& data, bool styleOnly);
+    void put(CellKey key, const CellData& data, bool styleOnly);
     // Gives a change another style; false when the key has no change.
-    bool restyle(quint64 key, int style);
-    void remove(quint64 key);
+    bool restyle(CellKey key, int style);
+    void remove(CellKey key);
 
     // Answers for keys asked in increasing order by moving forward through the
     // sorted records: a walk over every cell in order costs no search per cell.
@@ -53,7 +59,7 @@ public:
     {
     public:
         explicit Cursor(const ChangeStore& store) : m_store(&store) { store.normalize(); }
-        const Record* find(quint64 key)
+        const Record* find(CellKey key)
         {
             const std::deque<Record>& records = m_store->m_records;
             while (m_next < records.size() && records[m_next].key < key)
@@ -73,11 +79,11 @@ public:
     // Every change, in key order.
     void forEach(const std::function<void(const Record&)>& visit) const;
     // The changes with keys from `first` to `last`, in key order.
-    void forEachBetween(quint64 first, quint64 last,
+    void forEachBetween(CellKey first, CellKey last,
                         const std::function<void(const Record&)>& visit) const;
 
 private:
-    Record* findMutable(quint64 key) const;
+    Record* findMutable(CellKey key) const;
     void normalize() const;
 
     static constexpr size_t kMaxTail = 64;

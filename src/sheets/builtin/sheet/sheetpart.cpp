@@ -83,14 +83,15 @@ SheetPart::SheetPart(QString partName, QByteArray xml)
 
     bool ordered = true;
     for (size_t i = 1; i < m_cells.size() && ordered; ++i)
-        ordered =
-            key(m_cells[i - 1].row, m_cells[i - 1].column) < key(m_cells[i].row, m_cells[i].column);
+        ordered = cellKey(m_cells[i - 1].row, m_cells[i - 1].column) <
+                  cellKey(m_cells[i].row, m_cells[i].column);
     if (!ordered) {
         m_order.resize(m_cells.size());
         for (size_t i = 0; i < m_cells.size(); ++i)
             m_order[i] = quint32(i);
         std::stable_sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
-            return key(m_cells[a].row, m_cells[a].column) < key(m_cells[b].row, m_cells[b].column);
+            return cellKey(m_cells[a].row, m_cells[a].column) <
+                   cellKey(m_cells[b].row, m_cells[b].column);
         });
     }
 }
@@ -303,37 +304,39 @@ void SheetPart::indexCell(XmlScanner& scanner, const XmlTag& open, int row, int&
 
 const SheetPart::Entry* SheetPart::find(int row, int column) const
 {
-    const quint64 k = key(row, column);
+    const CellKey k = cellKey(row, column);
     if (m_order.empty()) {
         // Walks ask row by row, left to right: the answer is nearly always at the
         // cell found last or just after it, and a search of a million entries would
         // miss the cache at every step.
         const size_t n = m_cells.size();
         const size_t h = m_findHint;
-        if (h < n && key(m_cells[h].row, m_cells[h].column) <= k) {
-            if (key(m_cells[h].row, m_cells[h].column) == k)
+        if (h < n && cellKey(m_cells[h].row, m_cells[h].column) <= k) {
+            if (cellKey(m_cells[h].row, m_cells[h].column) == k)
                 return &m_cells[h];
-            if (h + 1 == n || key(m_cells[h + 1].row, m_cells[h + 1].column) > k)
+            if (h + 1 == n || cellKey(m_cells[h + 1].row, m_cells[h + 1].column) > k)
                 return nullptr;
-            if (key(m_cells[h + 1].row, m_cells[h + 1].column) == k) {
+            if (cellKey(m_cells[h + 1].row, m_cells[h + 1].column) == k) {
                 m_findHint = h + 1;
                 return &m_cells[h + 1];
             }
         }
         const auto it =
-            std::lower_bound(m_cells.begin(), m_cells.end(), k,
-                             [](const Entry& e, quint64 k) { return key(e.row, e.column) < k; });
+            std::lower_bound(m_cells.begin(), m_cells.end(), k, [](const Entry& e, CellKey k) {
+                return cellKey(e.row, e.column) < k;
+            });
         const size_t found = size_t(it - m_cells.begin());
         m_findHint =
-            found < n && key(it->row, it->column) == k ? found : (found > 0 ? found - 1 : 0);
-        return found < n && key(it->row, it->column) == k ? &*it : nullptr;
+            found < n && cellKey(it->row, it->column) == k ? found : (found > 0 ? found - 1 : 0);
+        return found < n && cellKey(it->row, it->column) == k ? &*it : nullptr;
     }
     const auto it =
-        std::lower_bound(m_order.begin(), m_order.end(), k, [this](quint32 i, quint64 k) {
-            return key(m_cells[i].row, m_cells[i].column) < k;
+        std::lower_bound(m_order.begin(), m_order.end(), k, [this](quint32 i, CellKey k) {
+            return cellKey(m_cells[i].row, m_cells[i].column) < k;
         });
-    return it != m_order.end() && key(m_cells[*it].row, m_cells[*it].column) == k ? &m_cells[*it]
-                                                                                  : nullptr;
+    return it != m_order.end() && cellKey(m_cells[*it].row, m_cells[*it].column) == k
+               ? &m_cells[*it]
+               : nullptr;
 }
 
 QByteArrayView SheetPart::span(const Entry& entry) const
@@ -345,7 +348,7 @@ qsizetype SheetPart::cellCount() const
 {
     qsizetype added = 0;
     m_changed.forEach([&](const ChangeStore::Record& r) {
-        added += find(int(r.key >> 16), int(r.key & 0xFFFF)) ? 0 : 1;
+        added += find(cellKeyRow(r.key), cellKeyColumn(r.key)) ? 0 : 1;
     });
     return qsizetype(m_cells.size()) + added;
 }
@@ -362,7 +365,7 @@ CellArea SheetPart::usedRange() const
     for (const Entry& e : m_cells)
         extend(int(e.row), int(e.column));
     m_changed.forEach(
-        [&](const ChangeStore::Record& r) { extend(int(r.key >> 16), int(r.key & 0xFFFF)); });
+        [&](const ChangeStore::Record& r) { extend(cellKeyRow(r.key), cellKeyColumn(r.key)); });
     if (bottom == 0)
         return CellArea{};
     return CellArea{top, left, bottom, right};
@@ -373,13 +376,13 @@ void SheetPart::forEachCell(const std::function<void(int row, int column)>& visi
     forEachStoredCell(CellArea{1, 1, MaxRows, MaxColumns}, visit);
 }
 
-quint64 SheetPart::orderedKey(size_t i) const
+CellKey SheetPart::orderedKey(size_t i) const
 {
     const Entry& e = m_order.empty() ? m_cells[i] : m_cells[m_order[i]];
-    return key(int(e.row), int(e.column));
+    return cellKey(int(e.row), int(e.column));
 }
 
-size_t SheetPart::lowerBound(size_t from, quint64 k) const
+size_t SheetPart::lowerBound(size_t from, CellKey k) const
 {
     size_t count = m_cells.size() - from;
     while (count > 0) {
@@ -399,30 +402,30 @@ void SheetPart::forEachStoredCell(const CellArea& area,
 {
     // Stored cells and those written since opening, both in key order, merged. The
     // index never changes and the written keys are taken first, so `visit` may write.
-    const quint64 first = key(area.top, area.left);
-    const quint64 last = key(area.bottom, area.right);
-    std::vector<quint64> written;
+    const CellKey first = cellKey(area.top, area.left);
+    const CellKey last = cellKey(area.bottom, area.right);
+    std::vector<CellKey> written;
     m_changed.forEachBetween(first, last, [&](const ChangeStore::Record& r) {
-        const int column = int(r.key & 0xFFFF);
+        const int column = cellKeyColumn(r.key);
         if (column >= area.left && column <= area.right)
             written.push_back(r.key);
     });
-    constexpr quint64 kNone = ~quint64(0);
+    constexpr CellKey kNone = ~CellKey(0);
     const size_t n = m_cells.size();
     size_t i = lowerBound(0, first);
     // The next stored cell inside the area: the index is searched past the columns
     // outside it, in this row or the next, instead of asking every position.
     auto nextStored = [&] {
         while (i < n) {
-            const quint64 k = orderedKey(i);
+            const CellKey k = orderedKey(i);
             if (k > last)
                 break;
-            const int row = int(k >> 16);
-            const int column = int(k & 0xFFFF);
+            const int row = cellKeyRow(k);
+            const int column = cellKeyColumn(k);
             if (column < area.left)
-                i = lowerBound(i, key(row, area.left));
+                i = lowerBound(i, cellKey(row, area.left));
             else if (column > area.right)
-                i = lowerBound(i, key(row + 1, area.left));
+                i = lowerBound(i, cellKey(row + 1, area.left));
             else
                 return k;
         }
@@ -431,7 +434,7 @@ void SheetPart::forEachStoredCell(const CellArea& area,
     };
     size_t w = 0;
     while (true) {
-        const quint64 k = std::min(nextStored(), w < written.size() ? written[w] : kNone);
+        const CellKey k = std::min(nextStored(), w < written.size() ? written[w] : kNone);
         if (k == kNone)
             return;
         // A written cell may be a stored one, and a damaged file may store one
@@ -440,7 +443,7 @@ void SheetPart::forEachStoredCell(const CellArea& area,
             ++i;
         if (w < written.size() && written[w] == k)
             ++w;
-        visit(int(k >> 16), int(k & 0xFFFF));
+        visit(cellKeyRow(k), cellKeyColumn(k));
     }
 }
 
@@ -471,7 +474,7 @@ std::optional<SheetPart::StoredFormula> SheetPart::storedFormula(const Entry& e)
     f.column = int(e.column);
     f.area = CellArea{f.row, f.column, f.row, f.column};
     f.hasCachedValue = parts.value.has_value() && !parts.value->isEmpty();
-    const ChangeStore::Record* change = m_changed.find(key(f.row, f.column));
+    const ChangeStore::Record* change = m_changed.find(cellKey(f.row, f.column));
     f.replaced = change && !change->styleOnly;
     const QByteArray& type = parts.formula->type;
     if (type == "shared" && !(e.flags & SharedMaster)) {
@@ -517,7 +520,7 @@ std::optional<SheetPart::StoredFormula> SheetPart::formulaAt(int row, int column
 
 std::optional<CellData> SheetPart::cell(int row, int column, const SharedStrings& strings) const
 {
-    const ChangeStore::Record* changed = m_changed.find(key(row, column));
+    const ChangeStore::Record* changed = m_changed.find(cellKey(row, column));
     if (!changed)
         return originalCell(row, column, strings);
     if (!changed->styleOnly)
@@ -534,7 +537,7 @@ std::optional<CellData> SheetPart::originalCell(int row, int column,
     // A walk asks for one cell several times in a row (its text, its value, whether
     // it holds text, before and after each write). The stored cell never changes, so
     // the last one decoded is kept.
-    const quint64 k = key(row, column);
+    const CellKey k = cellKey(row, column);
     if (m_lastDecoded && m_lastDecoded->first == k)
         return m_lastDecoded->second;
     const Entry* entry = find(row, column);
@@ -561,26 +564,26 @@ std::optional<CellArea> SheetPart::lockedArea(int row, int column) const
 
 void SheetPart::setCell(int row, int column, const CellData& data)
 {
-    m_changed.put(key(row, column), data, false);
+    m_changed.put(cellKey(row, column), data, false);
 }
 
 void SheetPart::setStyle(int row, int column, int style)
 {
-    if (!m_changed.restyle(key(row, column), style)) {
+    if (!m_changed.restyle(cellKey(row, column), style)) {
         CellData data;
         data.style = style;
-        m_changed.put(key(row, column), data, find(row, column) != nullptr);
+        m_changed.put(cellKey(row, column), data, find(row, column) != nullptr);
     }
 }
 
 void SheetPart::revertCell(int row, int column)
 {
-    m_changed.remove(key(row, column));
+    m_changed.remove(cellKey(row, column));
 }
 
 bool SheetPart::isChanged(int row, int column) const
 {
-    return m_changed.contains(key(row, column));
+    return m_changed.contains(cellKey(row, column));
 }
 
 bool SheetPart::removesFormula() const
@@ -589,7 +592,7 @@ bool SheetPart::removesFormula() const
         return false;
     bool removes = false;
     m_changed.forEach([&](const ChangeStore::Record& r) {
-        removes = removes || (!r.styleOnly && hadFormula(int(r.key >> 16), int(r.key & 0xFFFF)));
+        removes = removes || (!r.styleOnly && hadFormula(cellKeyRow(r.key), cellKeyColumn(r.key)));
     });
     return removes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/automation.h"
+#include "ground/cellarea.h"
+#include "ground/cellkey.h"
 #include "sheets/builtin/sheet/celldata.h"
 #include "sheets/builtin/sheet/changestore.h"
 
@@ -146,7 +147,6 @@ private:
         bool hidden;
         bool bareCells = false; // holds cells the index leaves out (see indexCell)
     };
-    static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
 
     void indexPrologue(class XmlScanner& scanner);
     void indexSheetData(class XmlScanner& scanner);
@@ -154,9 +154,9 @@ private:
     void indexCell(class XmlScanner& scanner, const struct XmlTag& open, int row, int& column);
     const Entry* find(int row, int column) const;
     // The key of the i-th stored cell in position order.
-    quint64 orderedKey(size_t i) const;
+    CellKey orderedKey(size_t i) const;
     // The first position-ordered index from `from` whose key is not below `k`.
-    size_t lowerBound(size_t from, quint64 k) const;
+    size_t lowerBound(size_t from, CellKey k) const;
     std::optional<StoredFormula> storedFormula(const Entry& entry) const;
     // Shared-formula group -> index of its master in m_cells, made when first asked.
     const QHash<QByteArray, quint32>& sharedMasters() const;
@@ -179,7 +179,7 @@ private:
 
     ChangeStore m_changed;
     // The stored cell decoded last (by key): a part is read by one thread at a time.
-    mutable std::optional<std::pair<quint64, std::optional<CellData>>> m_lastDecoded;
+    mutable std::optional<std::pair<CellKey, std::optional<CellData>>> m_lastDecoded;
     mutable size_t m_findHint = 0; // index into m_cells of the cell found last
     mutable std::optional<QHash<QByteArray, quint32>> m_sharedMasters;
 

@@ -1,6 +1,7 @@
 #include "sheets/builtin/sheet/sheetsplicer.h"
 
 #include "ground/a1reference.h"
+#include "ground/cellkey.h"
 #include "sheets/builtin/sheet/cellmarkup.h"
 #include "sheets/builtin/sheet/sharedformula.h"
 #include "sheets/builtin/xml/xmlscanner.h"
@@ -139,7 +140,7 @@ void SheetSplicer::write(const Results& results,
     struct Edit {
         qsizetype start;
         qsizetype end;
-        quint64 order;
+        CellKey order;
         QByteArray bytes;
         const ChangeStore::Record* cell = nullptr;
     };
@@ -149,7 +150,7 @@ void SheetSplicer::write(const Results& results,
     // a search otherwise.
     auto changeFinder = [&s] {
         return [&s, cursor = ChangeStore::Cursor(s.m_changed)](const Entry& e) mutable {
-            const quint64 k = SheetPart::key(e.row, e.column);
+            const CellKey k = cellKey(e.row, e.column);
             return s.m_order.empty() ? cursor.find(k) : s.m_changed.find(k);
         };
     };
@@ -167,7 +168,7 @@ void SheetSplicer::write(const Results& results,
     for (const Entry& e : s.m_cells) {
         if (!(e.flags & SheetPart::SharedMaster))
             continue;
-        const ChangeStore::Record* change = s.m_changed.find(SheetPart::key(e.row, e.column));
+        const ChangeStore::Record* change = s.m_changed.find(cellKey(e.row, e.column));
         if (change && !change->styleOnly) {
             const CellMarkup::Parts parts = CellMarkup::read(s.span(e), true);
             if (parts.formula && parts.formula->type == "shared") {
@@ -182,7 +183,7 @@ void SheetSplicer::write(const Results& results,
     if (!orphaned.isEmpty()) {
         for (size_t i = 0; i < s.m_cells.size(); ++i) {
             const Entry& e = s.m_cells[i];
-            const ChangeStore::Record* change = s.m_changed.find(SheetPart::key(e.row, e.column));
+            const ChangeStore::Record* change = s.m_changed.find(cellKey(e.row, e.column));
             if (!(e.flags & SheetPart::HasFormula) || (e.flags & SheetPart::SharedMaster) ||
                 (change && !change->styleOnly))
                 continue;
@@ -192,9 +193,8 @@ void SheetSplicer::write(const Results& results,
             auto group = orphaned.find(parts.formula->si);
             if (group == orphaned.end())
                 continue;
-            if (!group->heir ||
-                SheetPart::key(e.row, e.column) <
-                    SheetPart::key(s.m_cells[*group->heir].row, s.m_cells[*group->heir].column))
+            if (!group->heir || cellKey(e.row, e.column) < cellKey(s.m_cells[*group->heir].row,
+                                                                   s.m_cells[*group->heir].column))
                 group->heir = i;
             group->span.top = std::min(group->span.top, int(e.row));
             group->span.bottom = std::max(group->span.bottom, int(e.row));
@@ -221,7 +221,7 @@ void SheetSplicer::write(const Results& results,
     auto findChange = changeFinder();
     for (size_t i = 0; i < s.m_cells.size(); ++i) {
         const Entry& e = s.m_cells[i];
-        const quint64 k = SheetPart::key(e.row, e.column);
+        const CellKey k = cellKey(e.row, e.column);
         const ChangeStore::Record* changed = findChange(e);
         if (changed)
             ++changedStored;
@@ -267,10 +267,10 @@ void SheetSplicer::write(const Results& results,
     // their right, or in a new row before the first row below them.
     // Only when some changed cell was not met among the stored ones: looking each
     // changed cell up in hash order would cost a cache-missing search per cell.
-    QMap<quint64, CellData> added;
+    QMap<CellKey, CellData> added;
     if (changedStored < s.m_changed.size()) {
         s.m_changed.forEach([&](const ChangeStore::Record& r) {
-            if (!s.find(int(r.key >> 16), int(r.key & 0xFFFF)))
+            if (!s.find(cellKeyRow(r.key), cellKeyColumn(r.key)))
                 added.insert(r.key, s.m_changed.data(r));
         });
     }
@@ -285,8 +285,8 @@ void SheetSplicer::write(const Results& results,
         QMap<int, QByteArray> newRows;
         QMap<size_t, QByteArray> intoEmptyRows;
         for (auto it = added.cbegin(); it != added.cend(); ++it) {
-            const int row = int(it.key() >> 16);
-            const int column = int(it.key() & 0xFFFF);
+            const int row = cellKeyRow(it.key());
+            const int column = cellKeyColumn(it.key());
             QByteArray xml;
             CellMarkup::append(xml, s.m_prefix, row, column, it.value());
             const auto existing = std::find_if(s.m_rows.begin(), s.m_rows.end(),
@@ -316,8 +316,7 @@ void SheetSplicer::write(const Results& results,
         }
         for (auto it = intoEmptyRows.cbegin(); it != intoEmptyRows.cend(); ++it) {
             const Row& r = s.m_rows[it.key()];
-            edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2,
-                                 SheetPart::key(int(r.row), 0),
+            edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2, cellKey(int(r.row), 0),
                                  '>' + it.value() + "</" + p + "row>"});
         }
         QByteArray atEnd;
@@ -330,17 +329,17 @@ void SheetSplicer::write(const Results& results,
                     at = r.start;
             }
             if (at >= 0)
-                edits.push_back(Edit{at, at, SheetPart::key(it.key(), 0), rowXml});
+                edits.push_back(Edit{at, at, cellKey(it.key(), 0), rowXml});
             else
                 atEnd += rowXml;
         }
         if (!atEnd.isEmpty()) {
             if (s.m_sheetDataEmpty)
                 edits.push_back(Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart + 2,
-                                     ~quint64(0), '>' + atEnd + "</" + p + "sheetData>"});
+                                     ~CellKey(0), '>' + atEnd + "</" + p + "sheetData>"});
             else
                 edits.push_back(
-                    Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart, ~quint64(0), atEnd});
+                    Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart, ~CellKey(0), atEnd});
         }
     }
 
@@ -392,14 +391,14 @@ void SheetSplicer::write(const Results& results,
             const Edit& other = edits[nextEdit];
             takeReplaced = qsizetype(e.offset) != other.start
                                ? qsizetype(e.offset) < other.start
-                               : SheetPart::key(e.row, e.column) < other.order;
+                               : cellKey(e.row, e.column) < other.order;
         }
         Edit edit;
         if (takeReplaced) {
             const Entry& e = s.m_cells[nextCell];
             edit = Edit{qsizetype(e.offset),
                         qsizetype(e.offset) + e.length,
-                        SheetPart::key(e.row, e.column),
+                        cellKey(e.row, e.column),
                         {},
                         replacedData};
             ++nextCell;
@@ -410,7 +409,7 @@ void SheetSplicer::write(const Results& results,
         if (edit.start > cursor)
             copy(cursor, edit.start);
         if (edit.cell)
-            CellMarkup::append(out, s.m_prefix, int(edit.order >> 16), int(edit.order & 0xFFFF),
+            CellMarkup::append(out, s.m_prefix, cellKeyRow(edit.order), cellKeyColumn(edit.order),
                                s.m_changed.data(*edit.cell));
         else
             out += edit.bytes;
