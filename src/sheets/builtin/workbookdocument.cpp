@@ -306,7 +306,7 @@ private:
 void saveSheet(PackageChanges& changes, const SheetPart& part, const SheetSplicer::Results& results)
 {
     changes.replaceStreamed(part.partName(), [&](DeflatedPart& deflated) {
-        part.writeSpliced(results, [&deflated](QByteArrayView piece) { deflated.add(piece); });
+        SheetSplicer(part).write(results, [&](QByteArrayView piece) { deflated.add(piece); });
     });
 }
 

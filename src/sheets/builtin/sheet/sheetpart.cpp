@@ -4,7 +4,6 @@
 #include "sheets/builtin/sheet/cellmarkup.h"
 #include "sheets/builtin/sheet/sharedformula.h"
 #include "sheets/builtin/sheet/sharedstrings.h"
-#include "sheets/builtin/sheet/sheetsplicer.h"
 #include "sheets/builtin/xml/xmlscanner.h"
 
 #include <algorithm>
@@ -339,6 +338,20 @@ const SheetPart::Entry* SheetPart::find(int row, int column) const
                : nullptr;
 }
 
+SheetPart::Markup SheetPart::markup() const
+{
+    return Markup{m_xml,
+                  m_prefix,
+                  m_cells,
+                  m_order.empty(),
+                  m_rows,
+                  m_sheetDataOpenEnd,
+                  m_sheetDataCloseStart,
+                  m_sheetDataEmpty,
+                  m_dimensionStart,
+                  m_dimensionEnd};
+}
+
 QByteArrayView SheetPart::span(const Entry& entry) const
 {
     return QByteArrayView(m_xml).sliced(entry.offset, entry.length);
@@ -624,21 +637,6 @@ void SheetPart::forEachRowLayout(
             visit(int(r.row), r.height >= 0 ? std::optional<double>(r.height) : std::nullopt,
                   r.hidden);
     }
-}
-
-QByteArray
-SheetPart::spliced(const std::function<FormulaResult(int row, int column)>& results) const
-{
-    QByteArray out;
-    out.reserve(m_xml.size() + 4096);
-    writeSpliced(results, [&out](QByteArrayView piece) { out.append(piece); });
-    return out;
-}
-
-void SheetPart::writeSpliced(const std::function<FormulaResult(int row, int column)>& results,
-                             const std::function<void(QByteArrayView)>& sink) const
-{
-    SheetSplicer(*this).write(results, sink);
 }
 
 } // namespace padwell::builtin

@@ -6,6 +6,7 @@
 #include "sheets/builtin/sheet/changestore.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -18,7 +19,6 @@ namespace padwell::builtin
 {
 
 class SharedStrings;
-struct FormulaResult;
 
 // One worksheet part: its original XML bytes, an index of its cells (position ->
 // byte span of the <c> element), and the cells changed since opening. No tree of the
@@ -91,14 +91,6 @@ public:
     // The <c> element as opened (empty when the cell was not stored).
     QByteArray originalCellXml(int row, int column) const;
 
-    // The part as it is to be saved: the original bytes with the changed cells
-    // regenerated and each remaining formula's cached result kept, written afresh or
-    // cleared (so the application computes it when the workbook is opened) as
-    // `results` says; without `results`, kept.
-    QByteArray spliced(const std::function<FormulaResult(int row, int column)>& results = {}) const;
-    // The same, handed to `sink` piece by piece in order.
-    void writeSpliced(const std::function<FormulaResult(int row, int column)>& results,
-                      const std::function<void(QByteArrayView)>& sink) const;
     bool hasLockedAreas() const { return !m_lockedAreas.isEmpty(); }
 
     // Layout for a window.
@@ -122,9 +114,9 @@ public:
     // Merged cells: each area shows as one cell, with its top-left cell's content.
     const QList<CellArea>& mergedAreas() const { return m_mergedAreas; }
 
-private:
-    friend class SheetSplicer; // writes the part from its bytes, index and changes
-
+    // The part as opened, for writing it back with its changes (SheetSplicer): the
+    // original bytes and the index of where each stored cell and row sits in them.
+    // Writes never change any of it; they go to changes().
     enum Flag : quint8 { HasFormula = 1, SharedMaster = 2, LockedMaster = 4 };
     // 16 bytes per cell: a million cells cost 16 MB of index. The widths hold the
     // largest sheet (1,048,576 rows, 16,384 columns) and kMaxCellFormat; the byte
@@ -147,7 +139,28 @@ private:
         bool hidden;
         bool bareCells = false; // holds cells the index leaves out (see indexCell)
     };
+    // Offsets are into `xml`; -1 where the part has no such element.
+    struct Markup {
+        const QByteArray& xml;
+        const QByteArray& prefix;        // the namespace prefix the sheet's elements carry ("x:")
+        const std::vector<Entry>& cells; // in file order
+        bool cellsInKeyOrder;            // rows, then columns, as every producer seen writes them
+        const std::vector<Row>& rows;    // in file order
+        qsizetype sheetDataOpenEnd;      // after <sheetData>
+        qsizetype sheetDataCloseStart;   // '<' of </sheetData>, or the "/>" of <sheetData/>
+        bool sheetDataEmpty;
+        qsizetype dimensionStart; // the value of <dimension ref="A1:C9">
+        qsizetype dimensionEnd;
+    };
+    Markup markup() const;
+    // The bytes of a stored cell's <c> element.
+    QByteArrayView span(const Entry& entry) const;
+    // Whether the cell has an entry in the index (a bare <c r="B2"/> has none: see
+    // Row::bareCells).
+    bool isStored(int row, int column) const { return find(row, column) != nullptr; }
+    const ChangeStore& changes() const { return m_changed; }
 
+private:
     void indexPrologue(class XmlScanner& scanner);
     void indexSheetData(class XmlScanner& scanner);
     void indexEpilogue(class XmlScanner& scanner);
@@ -160,7 +173,6 @@ private:
     std::optional<StoredFormula> storedFormula(const Entry& entry) const;
     // Shared-formula group -> index of its master in m_cells, made when first asked.
     const QHash<QByteArray, quint32>& sharedMasters() const;
-    QByteArrayView span(const Entry& entry) const;
 
     QString m_partName;
     QByteArray m_xml;

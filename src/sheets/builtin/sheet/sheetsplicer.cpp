@@ -99,7 +99,7 @@ void resultCuts(QByteArrayView cellSpan, const CellMarkup::Parts& parts, const Q
 std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s,
                                                          const SheetPart::Row& row, int column)
 {
-    XmlScanner scanner(s.m_xml, row.start);
+    XmlScanner scanner(s.markup().xml, row.start);
     XmlTag tag;
     scanner.next(tag); // the <row> itself
     int current = 0;
@@ -135,6 +135,8 @@ void SheetSplicer::write(const Results& results,
                          const std::function<void(QByteArrayView)>& sink) const
 {
     const SheetPart& s = m_part;
+    const SheetPart::Markup m = s.markup();
+    const ChangeStore& changes = s.changes();
     using Entry = SheetPart::Entry;
     using Row = SheetPart::Row;
     struct Edit {
@@ -148,13 +150,14 @@ void SheetSplicer::write(const Results& results,
     // The change of each stored cell, asked in file order: a forward walk through
     // the changes when the file is in key order (as written by every producer seen),
     // a search otherwise.
-    auto changeFinder = [&s] {
-        return [&s, cursor = ChangeStore::Cursor(s.m_changed)](const Entry& e) mutable {
+    auto changeFinder = [&] {
+        return [&changes, cellsInKeyOrder = m.cellsInKeyOrder,
+                cursor = ChangeStore::Cursor(changes)](const Entry& e) mutable {
             const CellKey k = cellKey(e.row, e.column);
-            return s.m_order.empty() ? cursor.find(k) : s.m_changed.find(k);
+            return cellsInKeyOrder ? cursor.find(k) : changes.find(k);
         };
     };
-    const QByteArray& p = s.m_prefix;
+    const QByteArray& p = m.prefix;
 
     // An overwritten shared-formula master hands its formula to the first remaining
     // cell of its group, moved to that cell's position, with the group's new span.
@@ -165,10 +168,10 @@ void SheetSplicer::write(const Results& results,
         CellArea span{MaxRows + 1, MaxColumns + 1, 0, 0};
     };
     QHash<QByteArray, Group> orphaned;
-    for (const Entry& e : s.m_cells) {
+    for (const Entry& e : m.cells) {
         if (!(e.flags & SheetPart::SharedMaster))
             continue;
-        const ChangeStore::Record* change = s.m_changed.find(cellKey(e.row, e.column));
+        const ChangeStore::Record* change = changes.find(cellKey(e.row, e.column));
         if (change && !change->styleOnly) {
             const CellMarkup::Parts parts = CellMarkup::read(s.span(e), true);
             if (parts.formula && parts.formula->type == "shared") {
@@ -181,9 +184,9 @@ void SheetSplicer::write(const Results& results,
         }
     }
     if (!orphaned.isEmpty()) {
-        for (size_t i = 0; i < s.m_cells.size(); ++i) {
-            const Entry& e = s.m_cells[i];
-            const ChangeStore::Record* change = s.m_changed.find(cellKey(e.row, e.column));
+        for (size_t i = 0; i < m.cells.size(); ++i) {
+            const Entry& e = m.cells[i];
+            const ChangeStore::Record* change = changes.find(cellKey(e.row, e.column));
             if (!(e.flags & SheetPart::HasFormula) || (e.flags & SheetPart::SharedMaster) ||
                 (change && !change->styleOnly))
                 continue;
@@ -193,8 +196,8 @@ void SheetSplicer::write(const Results& results,
             auto group = orphaned.find(parts.formula->si);
             if (group == orphaned.end())
                 continue;
-            if (!group->heir || cellKey(e.row, e.column) < cellKey(s.m_cells[*group->heir].row,
-                                                                   s.m_cells[*group->heir].column))
+            if (!group->heir || cellKey(e.row, e.column) < cellKey(m.cells[*group->heir].row,
+                                                                   m.cells[*group->heir].column))
                 group->heir = i;
             group->span.top = std::min(group->span.top, int(e.row));
             group->span.bottom = std::max(group->span.bottom, int(e.row));
@@ -206,7 +209,7 @@ void SheetSplicer::write(const Results& results,
     for (auto it = orphaned.cbegin(); it != orphaned.cend(); ++it) {
         if (!it->heir)
             continue;
-        const Entry& heir = s.m_cells[*it->heir];
+        const Entry& heir = m.cells[*it->heir];
         const QString moved = SharedFormula::shifted(it->text, int(heir.row) - it->row,
                                                      int(heir.column) - it->column);
         const QByteArray ref = A1::cellNameLatin1(it->span.top, it->span.left) + ':' +
@@ -219,8 +222,8 @@ void SheetSplicer::write(const Results& results,
     const bool hasLockedAreas = s.hasLockedAreas();
     qsizetype changedStored = 0;
     auto findChange = changeFinder();
-    for (size_t i = 0; i < s.m_cells.size(); ++i) {
-        const Entry& e = s.m_cells[i];
+    for (size_t i = 0; i < m.cells.size(); ++i) {
+        const Entry& e = m.cells[i];
         const CellKey k = cellKey(e.row, e.column);
         const ChangeStore::Record* changed = findChange(e);
         if (changed)
@@ -268,35 +271,35 @@ void SheetSplicer::write(const Results& results,
     // Only when some changed cell was not met among the stored ones: looking each
     // changed cell up in hash order would cost a cache-missing search per cell.
     QMap<CellKey, CellData> added;
-    if (changedStored < s.m_changed.size()) {
-        s.m_changed.forEach([&](const ChangeStore::Record& r) {
-            if (!s.find(cellKeyRow(r.key), cellKeyColumn(r.key)))
-                added.insert(r.key, s.m_changed.data(r));
+    if (changedStored < changes.size()) {
+        changes.forEach([&](const ChangeStore::Record& r) {
+            if (!s.isStored(cellKeyRow(r.key), cellKeyColumn(r.key)))
+                added.insert(r.key, changes.data(r));
         });
     }
-    if (!added.isEmpty() && s.m_dimensionStart >= 0) {
+    if (!added.isEmpty() && m.dimensionStart >= 0) {
         // Cells added outside the stored span widen the declared one.
         const CellArea used = s.usedRange();
-        edits.push_back(Edit{s.m_dimensionStart, s.m_dimensionEnd, 0,
+        edits.push_back(Edit{m.dimensionStart, m.dimensionEnd, 0,
                              A1::cellNameLatin1(used.top, used.left) + ':' +
                                  A1::cellNameLatin1(used.bottom, used.right)});
     }
-    if (!added.isEmpty() && s.m_sheetDataOpenEnd >= 0) {
+    if (!added.isEmpty() && m.sheetDataOpenEnd >= 0) {
         QMap<int, QByteArray> newRows;
         QMap<size_t, QByteArray> intoEmptyRows;
         for (auto it = added.cbegin(); it != added.cend(); ++it) {
             const int row = cellKeyRow(it.key());
             const int column = cellKeyColumn(it.key());
             QByteArray xml;
-            CellMarkup::append(xml, s.m_prefix, row, column, it.value());
-            const auto existing = std::find_if(s.m_rows.begin(), s.m_rows.end(),
+            CellMarkup::append(xml, m.prefix, row, column, it.value());
+            const auto existing = std::find_if(m.rows.begin(), m.rows.end(),
                                                [row](const Row& r) { return int(r.row) == row; });
-            if (existing == s.m_rows.end()) {
+            if (existing == m.rows.end()) {
                 newRows[row] += xml;
                 continue;
             }
             if (existing->empty) {
-                intoEmptyRows[size_t(existing - s.m_rows.begin())] += xml;
+                intoEmptyRows[size_t(existing - m.rows.begin())] += xml;
                 continue;
             }
             if (existing->bareCells) {
@@ -307,7 +310,7 @@ void SheetSplicer::write(const Results& results,
                 continue;
             }
             qsizetype at = existing->closeStart;
-            for (const Entry& e : s.m_cells) {
+            for (const Entry& e : m.cells) {
                 if (int(e.row) == row && int(e.column) > column && e.offset > existing->start &&
                     e.offset < at)
                     at = e.offset;
@@ -315,7 +318,7 @@ void SheetSplicer::write(const Results& results,
             edits.push_back(Edit{at, at, it.key(), xml});
         }
         for (auto it = intoEmptyRows.cbegin(); it != intoEmptyRows.cend(); ++it) {
-            const Row& r = s.m_rows[it.key()];
+            const Row& r = m.rows[it.key()];
             edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2, cellKey(int(r.row), 0),
                                  '>' + it.value() + "</" + p + "row>"});
         }
@@ -324,7 +327,7 @@ void SheetSplicer::write(const Results& results,
             const QByteArray rowXml = '<' + p + "row r=\"" + QByteArray::number(it.key()) + "\">" +
                                       it.value() + "</" + p + "row>";
             qsizetype at = -1;
-            for (const Row& r : s.m_rows) {
+            for (const Row& r : m.rows) {
                 if (int(r.row) > it.key() && (at < 0 || qsizetype(r.start) < at))
                     at = r.start;
             }
@@ -334,12 +337,12 @@ void SheetSplicer::write(const Results& results,
                 atEnd += rowXml;
         }
         if (!atEnd.isEmpty()) {
-            if (s.m_sheetDataEmpty)
-                edits.push_back(Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart + 2,
-                                     ~CellKey(0), '>' + atEnd + "</" + p + "sheetData>"});
+            if (m.sheetDataEmpty)
+                edits.push_back(Edit{m.sheetDataCloseStart, m.sheetDataCloseStart + 2, ~CellKey(0),
+                                     '>' + atEnd + "</" + p + "sheetData>"});
             else
                 edits.push_back(
-                    Edit{s.m_sheetDataCloseStart, s.m_sheetDataCloseStart, ~CellKey(0), atEnd});
+                    Edit{m.sheetDataCloseStart, m.sheetDataCloseStart, ~CellKey(0), atEnd});
         }
     }
 
@@ -359,9 +362,9 @@ void SheetSplicer::write(const Results& results,
     auto copy = [&](qsizetype from, qsizetype to) {
         if (to - from >= kPiece) {
             flush();
-            sink(QByteArrayView(s.m_xml).sliced(from, to - from));
+            sink(QByteArrayView(m.xml).sliced(from, to - from));
         } else {
-            out.append(s.m_xml.constData() + from, to - from);
+            out.append(m.xml.constData() + from, to - from);
         }
     };
     // Stored cells whose content was replaced come in file order; their XML is
@@ -373,8 +376,8 @@ void SheetSplicer::write(const Results& results,
     const ChangeStore::Record* replacedData = nullptr;
     auto nextReplaced = [&] {
         replacedData = nullptr;
-        for (; nextCell < s.m_cells.size(); ++nextCell) {
-            const ChangeStore::Record* change = findReplaced(s.m_cells[nextCell]);
+        for (; nextCell < m.cells.size(); ++nextCell) {
+            const ChangeStore::Record* change = findReplaced(m.cells[nextCell]);
             if (change && !change->styleOnly) {
                 replacedData = change;
                 return;
@@ -387,7 +390,7 @@ void SheetSplicer::write(const Results& results,
     while (nextEdit < edits.size() || replacedData) {
         bool takeReplaced = nextEdit == edits.size();
         if (!takeReplaced && replacedData) {
-            const Entry& e = s.m_cells[nextCell];
+            const Entry& e = m.cells[nextCell];
             const Edit& other = edits[nextEdit];
             takeReplaced = qsizetype(e.offset) != other.start
                                ? qsizetype(e.offset) < other.start
@@ -395,7 +398,7 @@ void SheetSplicer::write(const Results& results,
         }
         Edit edit;
         if (takeReplaced) {
-            const Entry& e = s.m_cells[nextCell];
+            const Entry& e = m.cells[nextCell];
             edit = Edit{qsizetype(e.offset),
                         qsizetype(e.offset) + e.length,
                         cellKey(e.row, e.column),
@@ -409,15 +412,15 @@ void SheetSplicer::write(const Results& results,
         if (edit.start > cursor)
             copy(cursor, edit.start);
         if (edit.cell)
-            CellMarkup::append(out, s.m_prefix, cellKeyRow(edit.order), cellKeyColumn(edit.order),
-                               s.m_changed.data(*edit.cell));
+            CellMarkup::append(out, m.prefix, cellKeyRow(edit.order), cellKeyColumn(edit.order),
+                               changes.data(*edit.cell));
         else
             out += edit.bytes;
         cursor = std::max(cursor, edit.end);
         if (out.size() >= kPiece)
             flush();
     }
-    copy(cursor, s.m_xml.size());
+    copy(cursor, m.xml.size());
     flush();
 }
 
