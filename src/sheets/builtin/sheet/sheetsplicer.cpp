@@ -2,8 +2,11 @@
 
 #include "ground/a1reference.h"
 #include "ground/cellkey.h"
+#include "ground/limits.h"
 #include "sheets/builtin/sheet/cellmarkup.h"
+#include "sheets/builtin/sheet/changestore.h"
 #include "sheets/builtin/sheet/sharedformula.h"
+#include "sheets/builtin/sheet/sheetpart.h"
 #include "sheets/builtin/xml/xmlscanner.h"
 #include "sheets/builtin/xml/xmltext.h"
 
@@ -12,6 +15,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace padwell::builtin
@@ -19,6 +24,9 @@ namespace padwell::builtin
 
 namespace
 {
+
+using Entry = SheetPart::Entry;
+using Row = SheetPart::Row;
 
 struct Cut {
     qsizetype start, end;
@@ -92,14 +100,11 @@ void resultCuts(QByteArrayView cellSpan, const CellMarkup::Parts& parts, const Q
         cuts.push_back(Cut{tag.end, tag.end, element});
 }
 
-} // namespace
-
 // Where a cell of `column` goes in the row: the span of the cell element stored
 // there (to be replaced), or an empty span before the first cell to its right.
-std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s,
-                                                         const SheetPart::Row& row, int column)
+std::pair<qsizetype, qsizetype> placeInRow(const QByteArray& xml, const Row& row, int column)
 {
-    XmlScanner scanner(s.markup().xml, row.start);
+    XmlScanner scanner(xml, row.start);
     XmlTag tag;
     scanner.next(tag); // the <row> itself
     int current = 0;
@@ -131,297 +136,469 @@ std::pair<qsizetype, qsizetype> SheetSplicer::placeInRow(const SheetPart& s,
     return {row.closeStart, row.closeStart};
 }
 
-void SheetSplicer::write(const Results& results,
-                         const std::function<void(QByteArrayView)>& sink) const
+// The change of each stored cell, asked in file order: a forward walk through the
+// changes when the file is in key order (as written by every producer seen), a
+// search otherwise.
+class ChangeFinder
 {
-    const SheetPart& s = m_part;
-    const SheetPart::Markup m = s.markup();
-    const ChangeStore& changes = s.changes();
-    using Entry = SheetPart::Entry;
-    using Row = SheetPart::Row;
-    struct Edit {
-        qsizetype start;
-        qsizetype end;
-        CellKey order;
-        QByteArray bytes;
-        const ChangeStore::Record* cell = nullptr;
-    };
-    std::vector<Edit> edits;
-    // The change of each stored cell, asked in file order: a forward walk through
-    // the changes when the file is in key order (as written by every producer seen),
-    // a search otherwise.
-    auto changeFinder = [&] {
-        return [&changes, cellsInKeyOrder = m.cellsInKeyOrder,
-                cursor = ChangeStore::Cursor(changes)](const Entry& e) mutable {
-            const CellKey k = cellKey(e.row, e.column);
-            return cellsInKeyOrder ? cursor.find(k) : changes.find(k);
-        };
-    };
-    const QByteArray& p = m.prefix;
+public:
+    ChangeFinder(const ChangeStore& changes, bool cellsInKeyOrder)
+        : m_changes(changes), m_cursor(changes), m_cellsInKeyOrder(cellsInKeyOrder)
+    {
+    }
 
-    // An overwritten shared-formula master hands its formula to the first remaining
-    // cell of its group, moved to that cell's position, with the group's new span.
-    struct Group {
-        int row = 0, column = 0;
-        QString text;
-        std::optional<size_t> heir;
-        CellArea span{MaxRows + 1, MaxColumns + 1, 0, 0};
-    };
-    QHash<QByteArray, Group> orphaned;
-    for (const Entry& e : m.cells) {
-        if (!(e.flags & SheetPart::SharedMaster))
-            continue;
-        const ChangeStore::Record* change = changes.find(cellKey(e.row, e.column));
-        if (change && !change->styleOnly) {
-            const CellMarkup::Parts parts = CellMarkup::read(s.span(e), true);
-            if (parts.formula && parts.formula->type == "shared") {
-                Group group;
-                group.row = int(e.row);
-                group.column = int(e.column);
-                group.text = parts.formula->text;
-                orphaned.insert(parts.formula->si, group);
+    const ChangeStore::Record* find(const Entry& e)
+    {
+        const CellKey key = cellKey(int(e.row), int(e.column));
+        return m_cellsInKeyOrder ? m_cursor.find(key) : m_changes.find(key);
+    }
+
+private:
+    const ChangeStore& m_changes;
+    ChangeStore::Cursor m_cursor;
+    bool m_cellsInKeyOrder;
+};
+
+// The stored cells whose content was replaced (not just restyled), in file order.
+class ReplacedCells
+{
+public:
+    ReplacedCells(const SheetPart::Markup& markup, const ChangeStore& changes)
+        : m_cells(markup.cells), m_finder(changes, markup.cellsInKeyOrder)
+    {
+        seek();
+    }
+
+    bool atEnd() const { return m_change == nullptr; }
+    const Entry& cell() const { return m_cells[m_next]; }
+    const ChangeStore::Record& change() const { return *m_change; }
+    void next()
+    {
+        ++m_next;
+        seek();
+    }
+
+private:
+    void seek()
+    {
+        m_change = nullptr;
+        for (; m_next < m_cells.size(); ++m_next) {
+            const ChangeStore::Record* change = m_finder.find(m_cells[m_next]);
+            if (change && !change->styleOnly) {
+                m_change = change;
+                return;
             }
         }
     }
-    if (!orphaned.isEmpty()) {
-        for (size_t i = 0; i < m.cells.size(); ++i) {
-            const Entry& e = m.cells[i];
-            const ChangeStore::Record* change = changes.find(cellKey(e.row, e.column));
-            if (!(e.flags & SheetPart::HasFormula) || (e.flags & SheetPart::SharedMaster) ||
-                (change && !change->styleOnly))
-                continue;
-            const CellMarkup::Parts parts = CellMarkup::read(s.span(e), false);
-            if (!parts.formula || parts.formula->type != "shared")
-                continue;
-            auto group = orphaned.find(parts.formula->si);
-            if (group == orphaned.end())
-                continue;
-            if (!group->heir || cellKey(e.row, e.column) < cellKey(m.cells[*group->heir].row,
-                                                                   m.cells[*group->heir].column))
-                group->heir = i;
-            group->span.top = std::min(group->span.top, int(e.row));
-            group->span.bottom = std::max(group->span.bottom, int(e.row));
-            group->span.left = std::min(group->span.left, int(e.column));
-            group->span.right = std::max(group->span.right, int(e.column));
+
+    const std::vector<Entry>& m_cells;
+    ChangeFinder m_finder;
+    size_t m_next = 0;
+    const ChangeStore::Record* m_change = nullptr;
+};
+
+// The original bytes with stretches of them replaced, in order, handed to the sink
+// in pieces of about kPiece bytes, so a saved sheet never exists whole in memory
+// next to the original. A long unchanged stretch goes to the sink as it is.
+class SplicedOutput
+{
+public:
+    SplicedOutput(const QByteArray& original, const SheetSplicer::Sink& sink)
+        : m_original(original), m_sink(sink)
+    {
+        m_out.reserve(kPiece + 4096);
+    }
+
+    // The original bytes from `start` to `end` are replaced by what `write` appends
+    // to the buffer it is given.
+    template <typename Write> void replace(qsizetype start, qsizetype end, Write write)
+    {
+        if (start > m_cursor)
+            copy(m_cursor, start);
+        write(m_out);
+        m_cursor = std::max(m_cursor, end);
+        if (m_out.size() >= kPiece)
+            flush();
+    }
+
+    void finish()
+    {
+        copy(m_cursor, m_original.size());
+        flush();
+    }
+
+private:
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    void flush()
+    {
+        if (!m_out.isEmpty())
+            m_sink(m_out);
+        m_out.resize(0);
+    }
+
+    void copy(qsizetype from, qsizetype to)
+    {
+        if (to - from >= kPiece) {
+            flush();
+            m_sink(QByteArrayView(m_original).sliced(from, to - from));
+        } else {
+            m_out.append(m_original.constData() + from, to - from);
         }
     }
-    QHash<size_t, QByteArray> heirFormulas;
+
+    const QByteArray& m_original;
+    const SheetSplicer::Sink& m_sink;
+    QByteArray m_out;
+    qsizetype m_cursor = 0; // the original bytes before it are written or replaced
+};
+
+// An overwritten shared-formula master hands its formula to the first remaining
+// cell of its group, moved to that cell's position, with the group's new span.
+struct OrphanedGroup {
+    int row = 0, column = 0; // the master's
+    QString text;
+    std::optional<size_t> heir; // index into the part's cells
+    CellArea span{MaxRows + 1, MaxColumns + 1, 0, 0};
+};
+
+// The moved master formula of each heir, by its index into the part's cells.
+using HeirFormulas = QHash<size_t, QByteArray>;
+
+// One write of a part. Every change of the original bytes is gathered as an edit
+// first, except the stored cells whose content was replaced: those are generated
+// straight into the output while the edits are merged in, so a million changed
+// cells need neither a million edits nor a million buffers.
+class Splice
+{
+public:
+    Splice(const SheetPart& part, const SheetSplicer::Results& results)
+        : m_part(part), m_markup(part.markup()), m_changes(part.changes()), m_results(results)
+    {
+    }
+
+    void write(const SheetSplicer::Sink& sink);
+
+private:
+    struct Edit {
+        qsizetype start;
+        qsizetype end;
+        CellKey order; // of edits at one place, the lower goes first
+        QByteArray bytes;
+    };
+
+    HeirFormulas heirFormulas() const;
+    void editKeptCells(const HeirFormulas& heirFormulas);
+    // The changed cells where none was stored, in key order.
+    QMap<CellKey, CellData> addedCells() const;
+    void editDimension();
+    void editAddedCells(const QMap<CellKey, CellData>& added);
+    void stream(const SheetSplicer::Sink& sink);
+
+    QHash<QByteArray, OrphanedGroup> orphanedGroups() const;
+    void findHeirs(QHash<QByteArray, OrphanedGroup>& groups) const;
+    QByteArray rewrittenCell(QByteArrayView cellSpan, const ChangeStore::Record* restyled,
+                             const QByteArray* heirFormula, const FormulaResult& result) const;
+    Edit intoStoredRow(const Row& row, CellKey key, QByteArray xml) const;
+    void editEmptyRows(const QMap<size_t, QByteArray>& cellsOfRow);
+    void editNewRows(const QMap<int, QByteArray>& cellsOfRow);
+
+    const SheetPart& m_part;
+    const SheetPart::Markup m_markup;
+    const ChangeStore& m_changes;
+    const SheetSplicer::Results& m_results;
+    std::vector<Edit> m_edits;
+    qsizetype m_changedStored = 0; // stored cells met with a change by editKeptCells
+};
+
+void Splice::write(const SheetSplicer::Sink& sink)
+{
+    editKeptCells(heirFormulas());
+    const QMap<CellKey, CellData> added = addedCells();
+    if (!added.isEmpty()) {
+        editDimension();
+        editAddedCells(added);
+    }
+    stream(sink);
+}
+
+// <c r="A2"><f t="shared" ref="A2:A9" si="0">B2*2</f><v>4</v></c> overwritten:
+// its group, by si.
+QHash<QByteArray, OrphanedGroup> Splice::orphanedGroups() const
+{
+    QHash<QByteArray, OrphanedGroup> groups;
+    for (const Entry& e : m_markup.cells) {
+        if (!(e.flags & SheetPart::SharedMaster))
+            continue;
+        const ChangeStore::Record* change = m_changes.find(cellKey(int(e.row), int(e.column)));
+        if (change && !change->styleOnly) {
+            const CellMarkup::Parts parts = CellMarkup::read(m_part.span(e), true);
+            if (parts.formula && parts.formula->type == "shared") {
+                OrphanedGroup group;
+                group.row = int(e.row);
+                group.column = int(e.column);
+                group.text = parts.formula->text;
+                groups.insert(parts.formula->si, group);
+            }
+        }
+    }
+    return groups;
+}
+
+// The remaining cells of each group (<c r="A3"><f t="shared" si="0"/>): the first
+// becomes the heir, and all of them make the group's new span.
+void Splice::findHeirs(QHash<QByteArray, OrphanedGroup>& groups) const
+{
+    const std::vector<Entry>& cells = m_markup.cells;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Entry& e = cells[i];
+        const ChangeStore::Record* change = m_changes.find(cellKey(int(e.row), int(e.column)));
+        if (!(e.flags & SheetPart::HasFormula) || (e.flags & SheetPart::SharedMaster) ||
+            (change && !change->styleOnly))
+            continue;
+        const CellMarkup::Parts parts = CellMarkup::read(m_part.span(e), false);
+        if (!parts.formula || parts.formula->type != "shared")
+            continue;
+        auto group = groups.find(parts.formula->si);
+        if (group == groups.end())
+            continue;
+        if (!group->heir ||
+            cellKey(int(e.row), int(e.column)) <
+                cellKey(int(cells[*group->heir].row), int(cells[*group->heir].column)))
+            group->heir = i;
+        group->span.top = std::min(group->span.top, int(e.row));
+        group->span.bottom = std::max(group->span.bottom, int(e.row));
+        group->span.left = std::min(group->span.left, int(e.column));
+        group->span.right = std::max(group->span.right, int(e.column));
+    }
+}
+
+HeirFormulas Splice::heirFormulas() const
+{
+    QHash<QByteArray, OrphanedGroup> orphaned = orphanedGroups();
+    if (!orphaned.isEmpty())
+        findHeirs(orphaned);
+    const QByteArray& p = m_markup.prefix;
+    HeirFormulas formulas;
     for (auto it = orphaned.cbegin(); it != orphaned.cend(); ++it) {
         if (!it->heir)
             continue;
-        const Entry& heir = m.cells[*it->heir];
+        const Entry& heir = m_markup.cells[*it->heir];
         const QString moved = SharedFormula::shifted(it->text, int(heir.row) - it->row,
                                                      int(heir.column) - it->column);
         const QByteArray ref = A1::cellNameLatin1(it->span.top, it->span.left) + ':' +
                                A1::cellNameLatin1(it->span.bottom, it->span.right);
-        heirFormulas.insert(*it->heir, '<' + p + "f t=\"shared\" ref=\"" + ref + "\" si=\"" +
-                                           it.key() + "\">" + XmlText::escapeText(moved) + "</" +
-                                           p + "f>");
+        formulas.insert(*it->heir, '<' + p + "f t=\"shared\" ref=\"" + ref + "\" si=\"" + it.key() +
+                                       "\">" + XmlText::escapeText(moved) + "</" + p + "f>");
     }
+    return formulas;
+}
 
-    const bool hasLockedAreas = s.hasLockedAreas();
-    qsizetype changedStored = 0;
-    auto findChange = changeFinder();
-    for (size_t i = 0; i < m.cells.size(); ++i) {
-        const Entry& e = m.cells[i];
-        const CellKey k = cellKey(e.row, e.column);
-        const ChangeStore::Record* changed = findChange(e);
+// The stored cells that stay but whose bytes change: a new style, an heir's moved
+// master formula, or a formula's cached result cleared or written afresh.
+void Splice::editKeptCells(const HeirFormulas& heirFormulas)
+{
+    const bool hasLockedAreas = m_part.hasLockedAreas();
+    ChangeFinder changes(m_changes, m_markup.cellsInKeyOrder);
+    for (size_t i = 0; i < m_markup.cells.size(); ++i) {
+        const Entry& e = m_markup.cells[i];
+        const ChangeStore::Record* changed = changes.find(e);
         if (changed)
-            ++changedStored;
+            ++m_changedStored;
         if (changed && !changed->styleOnly)
-            continue; // regenerated while writing
-        const bool restyle = changed != nullptr;
+            continue; // regenerated while streaming
         const auto heir = heirFormulas.constFind(i);
         FormulaResult result;
-        if (results && ((e.flags & SheetPart::HasFormula) ||
-                        (hasLockedAreas && s.lockedArea(int(e.row), int(e.column)))))
-            result = results(int(e.row), int(e.column));
+        if (m_results && ((e.flags & SheetPart::HasFormula) ||
+                          (hasLockedAreas && m_part.lockedArea(int(e.row), int(e.column)))))
+            result = m_results(int(e.row), int(e.column));
         if (heir == heirFormulas.constEnd() && result.action == FormulaResult::Action::Keep &&
-            !restyle)
+            !changed)
             continue;
-        // <c r="B3"><f t="shared" si="0"/><v>8</v></c> keeps its element with its
-        // cached <v> cleared or written afresh; an heir's <f> is replaced by the moved
-        // master formula.
-        const QByteArrayView cellSpan = s.span(e);
-        const CellMarkup::Parts parts = CellMarkup::read(cellSpan, false);
-        std::vector<Cut> cuts;
-        if (restyle)
-            cuts.push_back(styleCut(cellSpan, int(changed->style)));
-        if (heir != heirFormulas.constEnd() && parts.formulaStart >= 0)
-            cuts.push_back(Cut{parts.formulaStart, parts.formulaEnd, *heir});
-        if (result.action == FormulaResult::Action::Clear && parts.valueStart >= 0)
-            cuts.push_back(Cut{parts.valueStart, parts.valueEnd, {}});
-        if (result.action == FormulaResult::Action::Write)
-            resultCuts(cellSpan, parts, p, result.value, cuts);
-        std::sort(cuts.begin(), cuts.end(),
-                  [](const Cut& a, const Cut& b) { return a.start < b.start; });
-        QByteArray rewritten;
-        qsizetype cursor = 0;
-        for (const Cut& cut : cuts) {
-            rewritten += cellSpan.sliced(cursor, cut.start - cursor);
-            rewritten += cut.with;
-            cursor = cut.end;
-        }
-        rewritten += cellSpan.sliced(cursor);
-        edits.push_back(Edit{e.offset, qsizetype(e.offset) + e.length, k, rewritten});
+        m_edits.push_back(
+            Edit{e.offset, qsizetype(e.offset) + e.length, cellKey(int(e.row), int(e.column)),
+                 rewrittenCell(m_part.span(e), changed,
+                               heir == heirFormulas.constEnd() ? nullptr : &*heir, result)});
     }
+}
 
-    // Cells written where none was stored: into their row, before the first cell to
-    // their right, or in a new row before the first row below them.
-    // Only when some changed cell was not met among the stored ones: looking each
-    // changed cell up in hash order would cost a cache-missing search per cell.
+// <c r="B3"><f t="shared" si="0"/><v>8</v></c> keeps its element with its cached
+// <v> cleared or written afresh; an heir's <f> is replaced by the moved master
+// formula.
+QByteArray Splice::rewrittenCell(QByteArrayView cellSpan, const ChangeStore::Record* restyled,
+                                 const QByteArray* heirFormula, const FormulaResult& result) const
+{
+    const CellMarkup::Parts parts = CellMarkup::read(cellSpan, false);
+    std::vector<Cut> cuts;
+    if (restyled)
+        cuts.push_back(styleCut(cellSpan, int(restyled->style)));
+    if (heirFormula && parts.formulaStart >= 0)
+        cuts.push_back(Cut{parts.formulaStart, parts.formulaEnd, *heirFormula});
+    if (result.action == FormulaResult::Action::Clear && parts.valueStart >= 0)
+        cuts.push_back(Cut{parts.valueStart, parts.valueEnd, {}});
+    if (result.action == FormulaResult::Action::Write)
+        resultCuts(cellSpan, parts, m_markup.prefix, result.value, cuts);
+    std::sort(cuts.begin(), cuts.end(),
+              [](const Cut& a, const Cut& b) { return a.start < b.start; });
+    QByteArray rewritten;
+    qsizetype cursor = 0;
+    for (const Cut& cut : cuts) {
+        rewritten += cellSpan.sliced(cursor, cut.start - cursor);
+        rewritten += cut.with;
+        cursor = cut.end;
+    }
+    rewritten += cellSpan.sliced(cursor);
+    return rewritten;
+}
+
+// Looked for only when some changed cell was not met among the stored ones: looking
+// each changed cell up in hash order would cost a cache-missing search per cell.
+QMap<CellKey, CellData> Splice::addedCells() const
+{
     QMap<CellKey, CellData> added;
-    if (changedStored < changes.size()) {
-        changes.forEach([&](const ChangeStore::Record& r) {
-            if (!s.isStored(cellKeyRow(r.key), cellKeyColumn(r.key)))
-                added.insert(r.key, changes.data(r));
+    if (m_changedStored < m_changes.size()) {
+        m_changes.forEach([&](const ChangeStore::Record& r) {
+            if (!m_part.isStored(cellKeyRow(r.key), cellKeyColumn(r.key)))
+                added.insert(r.key, m_changes.data(r));
         });
     }
-    if (!added.isEmpty() && m.dimensionStart >= 0) {
-        // Cells added outside the stored span widen the declared one.
-        const CellArea used = s.usedRange();
-        edits.push_back(Edit{m.dimensionStart, m.dimensionEnd, 0,
-                             A1::cellNameLatin1(used.top, used.left) + ':' +
-                                 A1::cellNameLatin1(used.bottom, used.right)});
-    }
-    if (!added.isEmpty() && m.sheetDataOpenEnd >= 0) {
-        QMap<int, QByteArray> newRows;
-        QMap<size_t, QByteArray> intoEmptyRows;
-        for (auto it = added.cbegin(); it != added.cend(); ++it) {
-            const int row = cellKeyRow(it.key());
-            const int column = cellKeyColumn(it.key());
-            QByteArray xml;
-            CellMarkup::append(xml, m.prefix, row, column, it.value());
-            const auto existing = std::find_if(m.rows.begin(), m.rows.end(),
-                                               [row](const Row& r) { return int(r.row) == row; });
-            if (existing == m.rows.end()) {
-                newRows[row] += xml;
-                continue;
-            }
-            if (existing->empty) {
-                intoEmptyRows[size_t(existing - m.rows.begin())] += xml;
-                continue;
-            }
-            if (existing->bareCells) {
-                // The row holds cells the index left out: its markup says where the
-                // new cell goes, and whether it takes the place of one of them.
-                const auto [start, end] = placeInRow(s, *existing, column);
-                edits.push_back(Edit{start, end, it.key(), xml});
-                continue;
-            }
-            qsizetype at = existing->closeStart;
-            for (const Entry& e : m.cells) {
-                if (int(e.row) == row && int(e.column) > column && e.offset > existing->start &&
-                    e.offset < at)
-                    at = e.offset;
-            }
-            edits.push_back(Edit{at, at, it.key(), xml});
-        }
-        for (auto it = intoEmptyRows.cbegin(); it != intoEmptyRows.cend(); ++it) {
-            const Row& r = m.rows[it.key()];
-            edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2, cellKey(int(r.row), 0),
-                                 '>' + it.value() + "</" + p + "row>"});
-        }
-        QByteArray atEnd;
-        for (auto it = newRows.cbegin(); it != newRows.cend(); ++it) {
-            const QByteArray rowXml = '<' + p + "row r=\"" + QByteArray::number(it.key()) + "\">" +
-                                      it.value() + "</" + p + "row>";
-            qsizetype at = -1;
-            for (const Row& r : m.rows) {
-                if (int(r.row) > it.key() && (at < 0 || qsizetype(r.start) < at))
-                    at = r.start;
-            }
-            if (at >= 0)
-                edits.push_back(Edit{at, at, cellKey(it.key(), 0), rowXml});
-            else
-                atEnd += rowXml;
-        }
-        if (!atEnd.isEmpty()) {
-            if (m.sheetDataEmpty)
-                edits.push_back(Edit{m.sheetDataCloseStart, m.sheetDataCloseStart + 2, ~CellKey(0),
-                                     '>' + atEnd + "</" + p + "sheetData>"});
-            else
-                edits.push_back(
-                    Edit{m.sheetDataCloseStart, m.sheetDataCloseStart, ~CellKey(0), atEnd});
-        }
-    }
+    return added;
+}
 
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+// Cells added outside the stored span widen the declared one: <dimension ref="A1:C9"/>.
+void Splice::editDimension()
+{
+    if (m_markup.dimensionStart < 0)
+        return;
+    const CellArea used = m_part.usedRange();
+    m_edits.push_back(Edit{m_markup.dimensionStart, m_markup.dimensionEnd, 0,
+                           A1::cellNameLatin1(used.top, used.left) + ':' +
+                               A1::cellNameLatin1(used.bottom, used.right)});
+}
+
+// Cells written where none was stored: into their row, before the first cell to
+// their right, or in a new row before the first row below them.
+void Splice::editAddedCells(const QMap<CellKey, CellData>& added)
+{
+    if (m_markup.sheetDataOpenEnd < 0)
+        return;
+    const std::vector<Row>& rows = m_markup.rows;
+    QMap<int, QByteArray> newRows;
+    QMap<size_t, QByteArray> intoEmptyRows;
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        const int row = cellKeyRow(it.key());
+        QByteArray xml;
+        CellMarkup::append(xml, m_markup.prefix, row, cellKeyColumn(it.key()), it.value());
+        const auto existing = std::find_if(rows.begin(), rows.end(),
+                                           [row](const Row& r) { return int(r.row) == row; });
+        if (existing == rows.end())
+            newRows[row] += xml;
+        else if (existing->empty)
+            intoEmptyRows[size_t(existing - rows.begin())] += xml;
+        else
+            m_edits.push_back(intoStoredRow(*existing, it.key(), std::move(xml)));
+    }
+    editEmptyRows(intoEmptyRows);
+    editNewRows(newRows);
+}
+
+Splice::Edit Splice::intoStoredRow(const Row& row, CellKey key, QByteArray xml) const
+{
+    const int column = cellKeyColumn(key);
+    if (row.bareCells) {
+        // The row holds cells the index left out: its markup says where the new cell
+        // goes, and whether it takes the place of one of them.
+        const auto [start, end] = placeInRow(m_markup.xml, row, column);
+        return Edit{start, end, key, std::move(xml)};
+    }
+    qsizetype at = row.closeStart;
+    for (const Entry& e : m_markup.cells) {
+        if (int(e.row) == int(row.row) && int(e.column) > column && e.offset > row.start &&
+            e.offset < at)
+            at = e.offset;
+    }
+    return Edit{at, at, key, std::move(xml)};
+}
+
+// <row r="4"/> opened up: <row r="4"><c r="B4">...</c></row>.
+void Splice::editEmptyRows(const QMap<size_t, QByteArray>& cellsOfRow)
+{
+    const QByteArray& p = m_markup.prefix;
+    for (auto it = cellsOfRow.cbegin(); it != cellsOfRow.cend(); ++it) {
+        const Row& r = m_markup.rows[it.key()];
+        m_edits.push_back(Edit{r.closeStart, qsizetype(r.closeStart) + 2, cellKey(int(r.row), 0),
+                               '>' + it.value() + "</" + p + "row>"});
+    }
+}
+
+// A new row goes before the first stored row below it, or at the end of <sheetData>
+// (opening up <sheetData/>).
+void Splice::editNewRows(const QMap<int, QByteArray>& cellsOfRow)
+{
+    const QByteArray& p = m_markup.prefix;
+    QByteArray atEnd;
+    for (auto it = cellsOfRow.cbegin(); it != cellsOfRow.cend(); ++it) {
+        const QByteArray rowXml = '<' + p + "row r=\"" + QByteArray::number(it.key()) + "\">" +
+                                  it.value() + "</" + p + "row>";
+        qsizetype at = -1;
+        for (const Row& r : m_markup.rows) {
+            if (int(r.row) > it.key() && (at < 0 || qsizetype(r.start) < at))
+                at = r.start;
+        }
+        if (at >= 0)
+            m_edits.push_back(Edit{at, at, cellKey(it.key(), 0), rowXml});
+        else
+            atEnd += rowXml;
+    }
+    if (atEnd.isEmpty())
+        return;
+    const qsizetype close = m_markup.sheetDataCloseStart;
+    if (m_markup.sheetDataEmpty)
+        m_edits.push_back(
+            Edit{close, close + 2, ~CellKey(0), '>' + atEnd + "</" + p + "sheetData>"});
+    else
+        m_edits.push_back(Edit{close, close, ~CellKey(0), atEnd});
+}
+
+// The edits and the replaced stored cells, merged in file order; of an edit and a
+// cell at one place, the lower key goes first, as among the edits.
+void Splice::stream(const SheetSplicer::Sink& sink)
+{
+    std::sort(m_edits.begin(), m_edits.end(), [](const Edit& a, const Edit& b) {
         return a.start != b.start ? a.start < b.start : a.order < b.order;
     });
-    // The output goes out in pieces of about kPiece bytes, so a saved sheet never
-    // exists whole in memory next to the original.
-    constexpr qsizetype kPiece = 256 * 1024;
-    QByteArray out;
-    out.reserve(kPiece + 4096);
-    auto flush = [&] {
-        if (!out.isEmpty())
-            sink(out);
-        out.resize(0);
-    };
-    auto copy = [&](qsizetype from, qsizetype to) {
-        if (to - from >= kPiece) {
-            flush();
-            sink(QByteArrayView(m.xml).sliced(from, to - from));
-        } else {
-            out.append(m.xml.constData() + from, to - from);
-        }
-    };
-    // Stored cells whose content was replaced come in file order; their XML is
-    // generated straight into the output while merging with the other edits, so a
-    // million changed cells need neither a million edits nor a million buffers.
-    // Other edits at the same place keep the order of their keys, as sorted above.
-    auto findReplaced = changeFinder();
-    size_t nextCell = 0;
-    const ChangeStore::Record* replacedData = nullptr;
-    auto nextReplaced = [&] {
-        replacedData = nullptr;
-        for (; nextCell < m.cells.size(); ++nextCell) {
-            const ChangeStore::Record* change = findReplaced(m.cells[nextCell]);
-            if (change && !change->styleOnly) {
-                replacedData = change;
-                return;
-            }
-        }
-    };
-    nextReplaced();
-    qsizetype cursor = 0;
+    SplicedOutput output(m_markup.xml, sink);
+    ReplacedCells replaced(m_markup, m_changes);
     size_t nextEdit = 0;
-    while (nextEdit < edits.size() || replacedData) {
-        bool takeReplaced = nextEdit == edits.size();
-        if (!takeReplaced && replacedData) {
-            const Entry& e = m.cells[nextCell];
-            const Edit& other = edits[nextEdit];
+    while (nextEdit < m_edits.size() || !replaced.atEnd()) {
+        bool takeReplaced = nextEdit == m_edits.size();
+        if (!takeReplaced && !replaced.atEnd()) {
+            const Entry& e = replaced.cell();
+            const Edit& other = m_edits[nextEdit];
             takeReplaced = qsizetype(e.offset) != other.start
                                ? qsizetype(e.offset) < other.start
-                               : cellKey(e.row, e.column) < other.order;
+                               : cellKey(int(e.row), int(e.column)) < other.order;
         }
-        Edit edit;
         if (takeReplaced) {
-            const Entry& e = m.cells[nextCell];
-            edit = Edit{qsizetype(e.offset),
-                        qsizetype(e.offset) + e.length,
-                        cellKey(e.row, e.column),
-                        {},
-                        replacedData};
-            ++nextCell;
-            nextReplaced();
+            const Entry& e = replaced.cell();
+            output.replace(e.offset, qsizetype(e.offset) + e.length, [&](QByteArray& out) {
+                CellMarkup::append(out, m_markup.prefix, int(e.row), int(e.column),
+                                   m_changes.data(replaced.change()));
+            });
+            replaced.next();
         } else {
-            edit = std::move(edits[nextEdit++]);
+            const Edit& edit = m_edits[nextEdit++];
+            output.replace(edit.start, edit.end, [&](QByteArray& out) { out += edit.bytes; });
         }
-        if (edit.start > cursor)
-            copy(cursor, edit.start);
-        if (edit.cell)
-            CellMarkup::append(out, m.prefix, cellKeyRow(edit.order), cellKeyColumn(edit.order),
-                               changes.data(*edit.cell));
-        else
-            out += edit.bytes;
-        cursor = std::max(cursor, edit.end);
-        if (out.size() >= kPiece)
-            flush();
     }
-    copy(cursor, m.xml.size());
-    flush();
+    output.finish();
+}
+
+} // namespace
+
+void SheetSplicer::write(const Results& results, const Sink& sink) const
+{
+    Splice(m_part, results).write(sink);
 }
 
 } // namespace padwell::builtin

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "sheets/builtin/sheet/sheetpart.h"
+#include "sheets/builtin/sheet/celldata.h"
 
 #include <QByteArrayView>
 
 #include <functional>
-#include <utility>
 
 namespace padwell::builtin
 {
+
+class SheetPart;
 
 // What a save does with a formula cell's cached result.
 struct FormulaResult {
@@ -27,16 +28,15 @@ public:
     // Asked for every stored formula cell and every cell of an array formula or
     // data table that was not overwritten.
     using Results = std::function<FormulaResult(int row, int column)>;
+    using Sink = std::function<void(QByteArrayView)>;
 
     explicit SheetSplicer(const SheetPart& part) : m_part(part) {}
 
     // Hands the part to `sink` in pieces, in order; the whole never exists at once.
-    void write(const Results& results, const std::function<void(QByteArrayView)>& sink) const;
+    // Without `results`, every cached result is kept.
+    void write(const Results& results, const Sink& sink) const;
 
 private:
-    static std::pair<qsizetype, qsizetype> placeInRow(const SheetPart& part,
-                                                      const SheetPart::Row& row, int column);
-
     const SheetPart& m_part;
 };
 
