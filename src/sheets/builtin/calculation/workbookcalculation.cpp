@@ -90,6 +90,17 @@ WorkbookCalculation::WorkbookCalculation(const std::vector<std::unique_ptr<Sheet
 
 WorkbookCalculation::~WorkbookCalculation() = default;
 
+// A formula as read while building, before it has its id: the formulas are parsed
+// once, for what they read, and the parses are not kept.
+struct WorkbookCalculation::Pending {
+    CellKey key;
+    int sheet;
+    int master; // index into `pending` of the array formula's own cell; -1 for that cell
+    int rowOffset, columnOffset;
+    bool stale, replaced, array, calculable, fixed;
+    std::vector<formula::Reference> references;
+};
+
 void WorkbookCalculation::build()
 {
     if (m_built)
@@ -98,20 +109,27 @@ void WorkbookCalculation::build()
     m_sheets.resize(m_parts.size());
     m_hasArrays.assign(m_parts.size(), 0);
 
-    struct Pending {
-        CellKey key;
-        int sheet;
-        int master; // index into `pending` of the array formula's own cell; -1 for that cell
-        int rowOffset, columnOffset;
-        bool stale, replaced, array, calculable, fixed;
-        std::vector<formula::Reference> references;
-    };
+    std::vector<Pending> pending = readFormulas();
+    storeCells(pending, cellOrder(pending));
+    pending = {};
+    for (SheetIndex& index : m_sheets)
+        sortByColumn(index);
+    m_map.finish(int(m_cells.size()));
+    m_saturated.assign(size_t(m_map.nodeCount()), 0);
+    markReadersOfStale();
+}
+
+// Every formula of every worksheet in file order, each cell of a multi-cell array
+// formula or data table after the cell holding it.
+std::vector<WorkbookCalculation::Pending> WorkbookCalculation::readFormulas()
+{
     std::vector<Pending> pending;
     for (size_t sheet = 0; sheet < m_parts.size(); ++sheet) {
         const SheetPart* part = m_parts[sheet].get();
         if (!part || !part->hasFormulas())
             continue;
         part->forEachFormula([&](const SheetPart::StoredFormula& f) {
+            const bool array = f.kind != SheetPart::StoredFormula::Kind::Single;
             Pending p{cellKey(f.row, f.column),
                       int(sheet),
                       -1,
@@ -119,7 +137,7 @@ void WorkbookCalculation::build()
                       0,
                       m_cachedResultsStale || !f.hasCachedValue,
                       f.replaced,
-                      f.kind != SheetPart::StoredFormula::Kind::Single,
+                      array,
                       false,
                       true,
                       {}};
@@ -135,25 +153,42 @@ void WorkbookCalculation::build()
             }
             const int master = int(pending.size());
             pending.push_back(std::move(p));
-            if (f.kind != SheetPart::StoredFormula::Kind::Single && f.area.cellCount() > 1) {
-                m_sheets[sheet].arrays.append(f.area);
-                m_hasArrays[sheet] = 1;
-                if (f.area.cellCount() <= kMaxArrayCells) {
-                    for (int r = f.area.top; r <= f.area.bottom; ++r)
-                        for (int c = f.area.left; c <= f.area.right; ++c)
-                            if (r != f.row || c != f.column) {
-                                Pending element = pending[size_t(master)];
-                                element.key = cellKey(r, c);
-                                element.master = master;
-                                element.rowOffset = r - f.row;
-                                element.columnOffset = c - f.column;
-                                element.replaced = false;
-                                pending.push_back(std::move(element));
-                            }
-                }
-            }
+            if (array && f.area.cellCount() > 1)
+                addArrayElements(f.area, master, pending);
         });
     }
+    return pending;
+}
+
+// The other cells of a multi-cell array formula or data table, each reading the
+// result at its offset from the cell holding the formula.
+void WorkbookCalculation::addArrayElements(const CellArea& area, int master,
+                                           std::vector<Pending>& pending)
+{
+    const size_t sheet = size_t(pending[size_t(master)].sheet);
+    const int row = cellKeyRow(pending[size_t(master)].key);
+    const int column = cellKeyColumn(pending[size_t(master)].key);
+    m_sheets[sheet].arrays.append(area);
+    m_hasArrays[sheet] = 1;
+    if (area.cellCount() > kMaxArrayCells)
+        return;
+    for (int r = area.top; r <= area.bottom; ++r)
+        for (int c = area.left; c <= area.right; ++c)
+            if (r != row || c != column) {
+                Pending element = pending[size_t(master)];
+                element.key = cellKey(r, c);
+                element.master = master;
+                element.rowOffset = r - row;
+                element.columnOffset = c - column;
+                element.replaced = false;
+                pending.push_back(std::move(element));
+            }
+}
+
+// Indexes into `pending` by sheet, then cell: one formula per cell, the first met
+// winning should a file hold two.
+std::vector<int> WorkbookCalculation::cellOrder(const std::vector<Pending>& pending)
+{
     std::vector<int> order(pending.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -162,13 +197,19 @@ void WorkbookCalculation::build()
         const Pending& y = pending[size_t(b)];
         return x.sheet != y.sheet ? x.sheet < y.sheet : x.key < y.key;
     });
-    // One formula per cell: the first met wins should a file hold two.
     order.erase(std::unique(order.begin(), order.end(),
                             [&](int a, int b) {
                                 return pending[size_t(a)].sheet == pending[size_t(b)].sheet &&
                                        pending[size_t(a)].key == pending[size_t(b)].key;
                             }),
                 order.end());
+    return order;
+}
+
+// The formulas in `order` become the cells with ids 0, 1, ..., their references the
+// dependency map's nodes. Each one's references are let go as it is stored.
+void WorkbookCalculation::storeCells(std::vector<Pending>& pending, const std::vector<int>& order)
+{
     std::vector<int> idOf(pending.size(), -1);
     for (size_t i = 0; i < order.size(); ++i)
         idOf[size_t(order[i])] = int(i);
@@ -197,19 +238,23 @@ void WorkbookCalculation::build()
         index.byColumn.push_back(int(i));
         p.references = {};
     }
-    pending = {};
-    for (SheetIndex& index : m_sheets)
-        std::sort(index.byColumn.begin(), index.byColumn.end(), [this](int a, int b) {
-            const Cell& x = m_cells[size_t(a)];
-            const Cell& y = m_cells[size_t(b)];
-            return cellKeyColumn(x.key) != cellKeyColumn(y.key)
-                       ? cellKeyColumn(x.key) < cellKeyColumn(y.key)
-                       : x.key < y.key;
-        });
-    m_map.finish(int(m_cells.size()));
-    m_saturated.assign(size_t(m_map.nodeCount()), 0);
-    // A formula without a trusted cached result may have fed the cached results of
-    // those that read it.
+}
+
+void WorkbookCalculation::sortByColumn(SheetIndex& index) const
+{
+    std::sort(index.byColumn.begin(), index.byColumn.end(), [this](int a, int b) {
+        const Cell& x = m_cells[size_t(a)];
+        const Cell& y = m_cells[size_t(b)];
+        return cellKeyColumn(x.key) != cellKeyColumn(y.key)
+                   ? cellKeyColumn(x.key) < cellKeyColumn(y.key)
+                   : x.key < y.key;
+    });
+}
+
+// A formula without a trusted cached result may have fed the cached results of
+// those that read it.
+void WorkbookCalculation::markReadersOfStale()
+{
     std::vector<int> stale;
     for (size_t i = 0; i < m_cells.size(); ++i)
         if (m_cells[i].state == State::Dirty)

@@ -119,7 +119,16 @@ private:
         mutable size_t hint = 0;      // the cell found last, or before where it was looked for
     };
 
+    // Reads every formula once and builds the cells, the index and the dependency map.
     void build();
+    struct Pending;
+    std::vector<Pending> readFormulas();
+    void addArrayElements(const CellArea& area, int master, std::vector<Pending>& pending);
+    static std::vector<int> cellOrder(const std::vector<Pending>& pending);
+    void storeCells(std::vector<Pending>& pending, const std::vector<int>& order);
+    void sortByColumn(SheetIndex& index) const;
+    void markReadersOfStale();
+
     int find(int sheet, int row, int column) const;
     void formulasIn(int sheet, const CellArea& area, std::vector<int>& out) const;
     void markDirtyFrom(int sheet, int row, int column);
