@@ -94,9 +94,21 @@ SheetGrid* SheetView::makeOverlay()
     strip->setFrameShape(QFrame::NoFrame);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    strip->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SheetLayout::apply(*strip, m_model->document().sheetPart(m_model->sheetIndex()));
+    // The strips' headers lie over the grid's own, so that is where the user drags a
+    // column's or a row's edge: the grid takes the new size, and every strip follows it.
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        QHeaderView* stripHeader =
+            orientation == Qt::Horizontal ? strip->horizontalHeader() : strip->verticalHeader();
+        QHeaderView* gridHeader =
+            orientation == Qt::Horizontal ? horizontalHeader() : verticalHeader();
+        stripHeader->setSectionResizeMode(QHeaderView::Interactive);
+        connect(stripHeader, &QHeaderView::sectionResized, gridHeader,
+                [gridHeader](int logical, int, int size) {
+                    if (gridHeader->sectionSize(logical) != size)
+                        gridHeader->resizeSection(logical, size);
+                });
+    }
     strip->viewport()->installEventFilter(this);
     strip->show();
     return strip;

@@ -337,6 +337,16 @@ void TestWorkbookWindow::layoutAndFrozenPanes()
         QCOMPARE(cell.row() + 1, row);
         QCOMPARE(cell.column() + 1, column);
     }
+    // A strip's headers lie over the grid's: an edge dragged there sizes the grid's
+    // column or row, and the other strips follow.
+    auto* topStrip = qobject_cast<QTableView*>(view->childAt(inFrozenRows)->parentWidget());
+    auto* leftStrip = qobject_cast<QTableView*>(view->childAt(inFrozenColumn)->parentWidget());
+    topStrip->horizontalHeader()->resizeSection(5, 150);
+    QCOMPARE(view->columnWidth(5), 150);
+    QCOMPARE(leftStrip->columnWidth(5), 150);
+    leftStrip->verticalHeader()->resizeSection(1, 33);
+    QCOMPARE(view->rowHeight(1), 33);
+    QCOMPARE(topStrip->rowHeight(1), 33);
 }
 
 void TestWorkbookWindow::wheelScrollsOverGridStripsAndScrollBars()
