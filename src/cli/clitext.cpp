@@ -56,8 +56,8 @@ by the same rules as the Padwell window, and saves them in their own format:
   --soffice FILE  LibreOffice's start script (default: its usual install folder)
   --help          show this text
   PATH            a workbook, or a folder scanned with every folder below it for
-                  *.xl* files (names starting with "~" and hidden entries are
-                  skipped, symbolic links are not followed)
+                  *.xl* and *.ods files (names starting with "~" and hidden
+                  entries are skipped, symbolic links are not followed)
 
 Each workbook is written to a temporary file beside its target and renamed over
 it, so an interrupted run leaves no half-written workbook. A workbook that fails
@@ -204,7 +204,7 @@ QString NoSuchPath()
 
 QString NoWorkbooksInFolder()
 {
-    return QStringLiteral("The folder holds no *.xl* files.");
+    return QStringLiteral("The folder holds no *.xl* or *.ods files.");
 }
 
 QString NoSuchWorksheet(const QString& sheetName)

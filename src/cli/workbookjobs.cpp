@@ -24,8 +24,8 @@ struct Found {
 QStringList workbooksBelow(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.xl*")}, QDir::Files | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder, {QStringLiteral("*.xl*"), QStringLiteral("*.ods")},
+                    QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (!it.fileName().startsWith(u'~'))

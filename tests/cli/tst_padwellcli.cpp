@@ -97,6 +97,7 @@ private slots:
     void reportThatCannotBeWrittenFailsTheRun();
     void xlsbIsNotChangedInPlace();
     void withoutLibreOfficeOnlyTheOlderFormatsFail();
+    void folderScanListsEveryFormat();
     void usageErrors_data();
     void usageErrors();
     void help();
@@ -524,6 +525,27 @@ void TstPadwellCli::xlsbIsNotChangedInPlace()
     QVERIFY2(result.err.contains(QStringLiteral("--output")), qPrintable(result.err));
     QCOMPARE(bytesOf(input), QByteArray("binary workbook"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsb"});
+}
+
+// A folder's workbooks of every format padwell-cli changes are listed: here the older
+// ones fail for want of LibreOffice, by name, and anything else is left out.
+void TstPadwellCli::folderScanListsEveryFormat()
+{
+    QTemporaryDir dir;
+    makeBook(dir.filePath("in/new.xlsx"), inlineText("A1", "01"));
+    for (const char* name : {"in/old.xls", "in/sheet.ods", "in/notes.txt"})
+        QVERIFY(writeBytes(dir.filePath(name), "not a workbook"));
+    const QString report = dir.filePath("report.jsonl");
+
+    const Result result =
+        runCli({"remove-leading", "1", "--soffice", dir.filePath("no/soffice"), "--output",
+                dir.filePath("out"), "--report", report, dir.filePath("in")});
+    QCOMPARE(result.exitCode, 1);
+    QStringList listed;
+    for (const QJsonObject& line : linesOfKind(reportLines(bytesOf(report)), "workbook"))
+        listed.append(QFileInfo(line.value("path").toString()).fileName());
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"new.xlsx", "old.xls", "sheet.ods"}));
 }
 
 void TstPadwellCli::withoutLibreOfficeOnlyTheOlderFormatsFail()
