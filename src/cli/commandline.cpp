@@ -152,6 +152,16 @@ std::optional<UsageProblem> readOption(const QStringList& arguments, qsizetype& 
     return std::nullopt;
 }
 
+// "-q" or "-o": a word that looks like a short option, which padwell-cli has none of.
+// Taken for a file name, a mistyped option would let the run go on without it. A
+// negative COUNT ("-2") and "-" are words; a file whose name starts with "-" is given
+// after "--" or as "./-name".
+bool looksLikeShortOption(const QString& argument)
+{
+    return argument.size() > 1 && argument.startsWith(u'-') && !argument.startsWith(u"--") &&
+           !argument.at(1).isDigit() && argument.at(1) != u'.';
+}
+
 // The first problem in argument order ends the reading.
 std::variant<SplitLine, UsageProblem> splitLine(const QStringList& arguments)
 {
@@ -159,6 +169,8 @@ std::variant<SplitLine, UsageProblem> splitLine(const QStringList& arguments)
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
+        if (!optionsEnded && looksLikeShortOption(argument))
+            return UsageProblem{CliText::UnknownOption(argument)};
         if (optionsEnded || !argument.startsWith(QLatin1String("--")))
             split.positional.append(argument);
         else if (argument == QLatin1String("--"))

@@ -601,6 +601,11 @@ void TstPadwellCli::usageErrors_data()
                               << "--jobs \"0\"";
     QTest::newRow("unknown option") << QStringList{"add-leading", "2", "--fast", "--in-place", book}
                                     << "unknown option \"--fast\"";
+    // A single-dash word is a mistyped option, not a file to change without it.
+    QTest::newRow("short option") << QStringList{"add-leading", "2", "-q", "--in-place", book}
+                                  << "unknown option \"-q\"";
+    QTest::newRow("short option with a value")
+        << QStringList{"add-leading", "2", "-o", "OUT", book} << "unknown option \"-o\"";
     QTest::newRow("option without value")
         << QStringList{"add-leading", "2", book, "--in-place", "--output"}
         << "--output needs a value";
