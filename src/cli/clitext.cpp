@@ -192,6 +192,13 @@ QString CannotReadList(const QString& listFile, const QString& reason)
     return QStringLiteral("cannot read the list \"%1\": %2").arg(listFile, reason);
 }
 
+QString ReportOverWorkbook(const QString& reportFile)
+{
+    return QStringLiteral("the report \"%1\" would be written over a workbook; give --report "
+                          "a file of its own")
+        .arg(reportFile);
+}
+
 QString CannotWriteReport(const QString& reportFile, const QString& reason)
 {
     return QStringLiteral("cannot write the report \"%1\": %2").arg(reportFile, reason);

@@ -33,6 +33,8 @@ QString OutputNotFolder(const QString& folder);
 QString BadBackend(const QString& backend);
 QString BadShard(const QString& shard);
 QString CannotReadList(const QString& listFile, const QString& reason);
+// --report names one of the run's workbooks, its outputs, or a workbook file.
+QString ReportOverWorkbook(const QString& reportFile);
 QString CannotWriteReport(const QString& reportFile, const QString& reason);
 
 // Failures of one input, printed as "path: reason".

@@ -61,6 +61,9 @@ int main(int argc, char* argv[])
     if (const auto* problem = std::get_if<UsageProblem>(&collected))
         return usageFailure(problem->message);
     WorkbookJobs& found = std::get<WorkbookJobs>(collected);
+    // Before the shard is taken: the other shards' workbooks are as much the run's.
+    if (const std::optional<QString> problem = RefuseReportOverWorkbook(line.reportPath, found))
+        return usageFailure(*problem);
     if (line.shard)
         TakeShard(found, *line.shard);
 

@@ -110,6 +110,24 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
     return result;
 }
 
+std::optional<QString> RefuseReportOverWorkbook(const QString& reportPath,
+                                                const WorkbookJobs& found)
+{
+    if (reportPath.isEmpty() || reportPath == QLatin1String("-"))
+        return std::nullopt;
+    const QString suffix = QFileInfo(reportPath).suffix().toLower();
+    bool overWorkbook = suffix.startsWith(QLatin1String("xl")) || suffix == QLatin1String("ods");
+    const QString report = identity(reportPath);
+    for (const WorkbookJob& job : found.jobs)
+        overWorkbook =
+            overWorkbook || identity(job.source) == report || identity(job.target) == report;
+    for (const InputFailure& failure : found.failures)
+        overWorkbook = overWorkbook || identity(failure.path) == report;
+    if (!overWorkbook)
+        return std::nullopt;
+    return CliText::ReportOverWorkbook(reportPath);
+}
+
 void TakeShard(WorkbookJobs& found, Shard shard)
 {
     struct Item {

@@ -50,4 +50,10 @@ std::variant<WorkbookJobs, UsageProblem> CollectWorkbookJobs(const CommandLine& 
 // shards of one list hold every item exactly once.
 void TakeShard(WorkbookJobs& found, Shard shard);
 
+// A --report path that is one of the run's workbooks or outputs (links followed), or
+// any file named as a workbook (a forgotten report name takes the first of a list of
+// workbooks: "--report *.xlsx"), is refused before anything is written.
+std::optional<QString> RefuseReportOverWorkbook(const QString& reportPath,
+                                                const WorkbookJobs& found);
+
 } // namespace padwell::cli

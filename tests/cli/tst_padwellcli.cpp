@@ -601,6 +601,14 @@ void TstPadwellCli::usageErrors_data()
                               << "--jobs \"0\"";
     QTest::newRow("unknown option") << QStringList{"add-leading", "2", "--fast", "--in-place", book}
                                     << "unknown option \"--fast\"";
+    // The report is never written over a workbook of the run, its output, or any
+    // workbook: "--report *.xlsx" would take the first workbook for the report's name.
+    QTest::newRow("report over an input")
+        << QStringList{"add-leading", "2", "--in-place", "--report", book, book}
+        << "would be written over a workbook";
+    QTest::newRow("report named as a workbook")
+        << QStringList{"add-leading", "2", "--in-place", "--report", "first.xlsx", book}
+        << "would be written over a workbook";
     // A single-dash word is a mistyped option, not a file to change without it.
     QTest::newRow("short option") << QStringList{"add-leading", "2", "-q", "--in-place", book}
                                   << "unknown option \"-q\"";
