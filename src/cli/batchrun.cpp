@@ -1,11 +1,13 @@
 #include "cli/batchrun.h"
 
+#include "cli/clitext.h"
 #include "cli/headlessbackends.h"
 #include "cli/memorybudget.h"
 #include "cli/resolveblock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
@@ -14,6 +16,10 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace padwell::cli
 {
@@ -39,9 +45,25 @@ qint64 ChangeWorkbookFile(AutomationServer& backends, const WorkbookJob& job,
     const std::shared_ptr<Application> instance = OpenInNewInstance(backends, job.source);
     const std::shared_ptr<Workbook> workbook = instance->workbook(instance->workbookCount());
     const qint64 written = ApplyChange(*workbook, request, observer);
-    QDir().mkpath(QFileInfo(job.target).absolutePath());
+    MakeFolderFor(job.target);
     workbook->saveAs(job.target);
     return written;
+}
+
+void MakeFolderFor(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (QDir().mkpath(folder))
+        return;
+    // mkpath says only that it failed; the first folder it could not make says why
+    // (a read-only file system, a file where a folder should be).
+    QString missing = folder;
+    while (!QFileInfo::exists(QFileInfo(missing).absolutePath()))
+        missing = QFileInfo(missing).absolutePath();
+    errno = 0;
+    if (::mkdir(QFile::encodeName(missing).constData(), 0777) == 0 || errno == EEXIST)
+        errno = EACCES; // another process made it meanwhile, and the rest still failed
+    throw Error(ErrorNumber::PathNotFound, CliText::CannotMakeFolder(missing, errno), target);
 }
 
 BatchRun::BatchRun(ChangeRequest request, BackendOptions backend, int workers, bool wantCellLines,

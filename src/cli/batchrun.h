@@ -24,6 +24,10 @@ qint64 ApplyChange(Workbook& workbook, const ChangeRequest& request,
 // of the target's name. Nothing is written when any step fails; the failure
 // propagates as padwell::Error. Returns how many cells the walk wrote; the observer
 // hears of each.
+// Makes the folder `target` goes into, with the folders above it; fails naming the
+// first folder that could not be made and why.
+void MakeFolderFor(const QString& target);
+
 qint64 ChangeWorkbookFile(AutomationServer& backends, const WorkbookJob& job,
                           const ChangeRequest& request, const WrittenCellObserver& observer = {});
 

@@ -1,5 +1,9 @@
 #include "cli/clitext.h"
 
+#include <QDir>
+
+#include <cstring>
+
 namespace padwell::cli::CliText
 {
 
@@ -190,6 +194,20 @@ QString BadShard(const QString& shard)
 QString CannotReadList(const QString& listFile, const QString& reason)
 {
     return QStringLiteral("cannot read the list \"%1\": %2").arg(listFile, reason);
+}
+
+QString SystemCause(int error)
+{
+    QString cause = QString::fromLocal8Bit(std::strerror(error));
+    if (!cause.isEmpty())
+        cause[0] = cause.at(0).toLower();
+    return cause;
+}
+
+QString CannotMakeFolder(const QString& folder, int error)
+{
+    return QStringLiteral("the folder \"%1\" could not be made: %2")
+        .arg(QDir::toNativeSeparators(folder), SystemCause(error));
 }
 
 QString ReportOverWorkbook(const QString& reportFile)

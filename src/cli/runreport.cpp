@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -92,10 +93,13 @@ void RunReport::add(const QByteArray& cellLines, const WorkbookOutcome& outcome)
 {
     const QByteArray own = workbookLine(outcome);
     const std::lock_guard lock(m_lock);
+    errno = 0;
     const bool written = m_file.write(cellLines) == cellLines.size() &&
                          m_file.write(own) == own.size() && m_file.flush();
+    // The system's own cause ("no space left on device"): QFile calls it "Unknown error".
     if (!written && m_writeProblem.isEmpty())
-        m_writeProblem = CliText::CannotWriteReport(m_path, m_file.errorString());
+        m_writeProblem = CliText::CannotWriteReport(m_path, errno ? CliText::SystemCause(errno)
+                                                                  : m_file.errorString());
 }
 
 QString RunReport::writeProblem() const

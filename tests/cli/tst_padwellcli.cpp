@@ -95,6 +95,7 @@ private slots:
     void reportNamesFailedWorkbooks();
     void reportOnStandardOutput();
     void reportThatCannotBeWrittenFailsTheRun();
+    void outputFolderThatCannotBeMadeSaysWhy();
     void xlsbIsNotChangedInPlace();
     void withoutLibreOfficeOnlyTheOlderFormatsFail();
     void folderScanListsEveryFormat();
@@ -510,7 +511,25 @@ void TstPadwellCli::reportThatCannotBeWrittenFailsTheRun()
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(QStringLiteral("cannot write the report \"/dev/full\"")),
              qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("no space left on device")),
+             qPrintable(result.err));
     QCOMPARE(text(input, 0, 1, 1), QStringLiteral("1"));
+}
+
+// An output folder that cannot be made says why, not that it does not exist.
+void TstPadwellCli::outputFolderThatCannotBeMadeSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString input = makeBook(dir.filePath("book.xlsx"), inlineText("A1", "01"));
+    QVERIFY(writeBytes(dir.filePath("afile"), "a file where a folder should be"));
+
+    const Result result =
+        runCli({"remove-leading", "1", "--output", dir.filePath("afile/out"), input});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("the folder \"%1\" could not be made: not a "
+                                                "directory")
+                                     .arg(dir.filePath("afile/out"))),
+             qPrintable(result.err));
 }
 
 void TstPadwellCli::xlsbIsNotChangedInPlace()
