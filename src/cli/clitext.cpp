@@ -14,11 +14,11 @@ const QString Program = QStringLiteral("padwell-cli");
 
 QString Usage()
 {
-    return QStringLiteral(
-        "Usage: padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK]\n"
-        "                   [--output DIR | --in-place] [--jobs N]\n"
-        "                   [--backend auto|builtin|calc] [--files-from FILE]\n"
-        "                   [--report FILE] [--shard K/N] [--soffice FILE] PATH...\n");
+    return QStringLiteral("Usage: padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK]\n"
+                          "                   [--output DIR | --in-place] [--jobs N]\n"
+                          "                   [--backend auto|builtin|calc] [--files-from FILE]\n"
+                          "                   [--report FILE] [--shard K/N [--shard-base 0|1]]\n"
+                          "                   [--soffice FILE] PATH...\n");
 }
 
 QString Help()
@@ -57,6 +57,9 @@ by the same rules as the Padwell window, and saves them in their own format:
                   object per changed cell and one per workbook (see README)
   --shard K/N     change only the K-th of N equal parts of the sorted list of
                   workbooks, so N machines can share one list
+  --shard-base B  K counts from B, 1 (the default) or 0, so a batch system's task
+                  index from 0 (Slurm's array index, a Kubernetes completion
+                  index) can be given as it is
   --soffice FILE  LibreOffice's start script (default: its usual install folder)
   --help          show this text
   PATH            a workbook, or a folder scanned with every folder below it for
@@ -185,10 +188,19 @@ QString BadBackend(const QString& backend)
     return QStringLiteral("--backend \"%1\" is neither auto, builtin nor calc").arg(backend);
 }
 
-QString BadShard(const QString& shard)
+QString BadShard(const QString& shard, int base)
 {
-    return QStringLiteral("--shard \"%1\" is not K/N with whole numbers 1 <= K <= N, such as 2/8")
-        .arg(shard);
+    return base == 0 ? QStringLiteral("--shard \"%1\" is not K/N with whole numbers 0 <= K < N "
+                                      "(--shard-base 0), such as 1/8")
+                           .arg(shard)
+                     : QStringLiteral("--shard \"%1\" is not K/N with whole numbers 1 <= K <= N, "
+                                      "such as 2/8")
+                           .arg(shard);
+}
+
+QString BadShardBase(const QString& base)
+{
+    return QStringLiteral("--shard-base \"%1\" is not 0 or 1").arg(base);
 }
 
 QString CannotReadList(const QString& listFile, const QString& reason)

@@ -31,7 +31,8 @@ QString SameTarget(const QString& target, const QString& first, const QString& s
 QString TargetIsInput(const QString& target);
 QString OutputNotFolder(const QString& folder);
 QString BadBackend(const QString& backend);
-QString BadShard(const QString& shard);
+QString BadShard(const QString& shard, int base);
+QString BadShardBase(const QString& base);
 QString CannotReadList(const QString& listFile, const QString& reason);
 // A system call's errno in plain words, starting lower-case ("no space left on device").
 QString SystemCause(int error);

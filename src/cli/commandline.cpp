@@ -21,6 +21,7 @@ const QString BackendOption = QStringLiteral("--backend");
 const QString FilesFromOption = QStringLiteral("--files-from");
 const QString ReportOption = QStringLiteral("--report");
 const QString ShardOption = QStringLiteral("--shard");
+const QString ShardBaseOption = QStringLiteral("--shard-base");
 const QString SofficeOption = QStringLiteral("--soffice");
 
 std::optional<ZeroOperation> operationNamed(const QString& name)
@@ -58,15 +59,16 @@ std::variant<ZeroCount, UsageProblem> readCount(ZeroOperation operation, const Q
     }
 }
 
-// "K/N" with 1 <= K <= N.
-std::optional<Shard> shardNamed(const QString& text)
+// "K/N" with base <= K < base + N; the shard numbered from 1 whatever the base, so a
+// batch system's task index from 0 can be given as it is.
+std::optional<Shard> shardNamed(const QString& text, int base)
 {
     const QStringList parts = text.split(u'/');
     if (parts.size() != 2)
         return std::nullopt;
     bool indexOk = false;
     bool countOk = false;
-    const Shard shard{parts.at(0).toInt(&indexOk), parts.at(1).toInt(&countOk)};
+    const Shard shard{parts.at(0).toInt(&indexOk) - base + 1, parts.at(1).toInt(&countOk)};
     if (!indexOk || !countOk || shard.count < 1 || shard.index < 1 || shard.index > shard.count)
         return std::nullopt;
     return shard;
@@ -81,6 +83,7 @@ struct Options {
     std::optional<QString> filesFrom;
     std::optional<QString> report;
     std::optional<QString> shard;
+    std::optional<QString> shardBase;
     std::optional<QString> soffice;
     bool inPlace = false;
 };
@@ -113,6 +116,7 @@ std::optional<QString>* valueSlot(Options& options, const QString& name)
            : name == FilesFromOption ? &options.filesFrom
            : name == ReportOption    ? &options.report
            : name == ShardOption     ? &options.shard
+           : name == ShardBaseOption ? &options.shardBase
            : name == SofficeOption   ? &options.soffice
                                      : nullptr;
 }
@@ -249,10 +253,16 @@ std::optional<UsageProblem> readRunOptions(const Options& options, int defaultJo
             return UsageProblem{CliText::BadBackend(*options.backend)};
         line.backend.choice = *backend;
     }
+    int shardBase = 1;
+    if (options.shardBase) {
+        if (*options.shardBase != QLatin1String("0") && *options.shardBase != QLatin1String("1"))
+            return UsageProblem{CliText::BadShardBase(*options.shardBase)};
+        shardBase = options.shardBase->toInt();
+    }
     if (options.shard) {
-        line.shard = shardNamed(*options.shard);
+        line.shard = shardNamed(*options.shard, shardBase);
         if (!line.shard)
-            return UsageProblem{CliText::BadShard(*options.shard)};
+            return UsageProblem{CliText::BadShard(*options.shard, shardBase)};
     }
     line.backend.soffice = options.soffice.value_or(QString());
     line.filesFrom = options.filesFrom.value_or(QString());

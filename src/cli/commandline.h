@@ -35,7 +35,7 @@ struct Shard {
 
 // padwell-cli OPERATION COUNT [--scope workbook|sheet|BLOCK] [--output DIR | --in-place]
 //             [--jobs N] [--backend auto|builtin|calc] [--files-from FILE]
-//             [--report FILE] [--shard K/N] [--soffice FILE] PATH...
+//             [--report FILE] [--shard K/N [--shard-base 0|1]] [--soffice FILE] PATH...
 struct CommandLine {
     ChangeRequest request;
     QString outputFolder; // empty with inPlace

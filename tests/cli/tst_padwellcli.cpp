@@ -348,14 +348,17 @@ void TstPadwellCli::filesFrom()
 void TstPadwellCli::shardsCoverEveryWorkbookOnce_data()
 {
     QTest::addColumn<int>("shards");
-    QTest::newRow("one shard") << 1;
-    QTest::newRow("three shards of eight") << 3;
-    QTest::newRow("more shards than workbooks") << 11;
+    QTest::addColumn<int>("base"); // what K counts from: --shard-base
+    QTest::newRow("one shard") << 1 << 1;
+    QTest::newRow("three shards of eight") << 3 << 1;
+    QTest::newRow("more shards than workbooks") << 11 << 1;
+    QTest::newRow("three shards counted from 0") << 3 << 0;
 }
 
 void TstPadwellCli::shardsCoverEveryWorkbookOnce()
 {
     QFETCH(int, shards);
+    QFETCH(int, base);
 
     QTemporaryDir dir;
     QStringList all;
@@ -370,11 +373,12 @@ void TstPadwellCli::shardsCoverEveryWorkbookOnce()
         list += QFile::encodeName(path) + '\n';
 
     QList<QStringList> seen;
-    for (int k = 1; k <= shards; ++k) {
+    for (int k = base; k < base + shards; ++k) {
         const QString report = dir.filePath(QStringLiteral("report-%1.jsonl").arg(k));
         const Result result =
             runCli({"remove-leading", "1", "--output", dir.filePath("out"), "--files-from", "-",
-                    "--shard", QStringLiteral("%1/%2").arg(k).arg(shards), "--report", report},
+                    "--shard", QStringLiteral("%1/%2").arg(k).arg(shards), "--shard-base",
+                    QString::number(base), "--report", report},
                    {}, list);
         QVERIFY2(result.exitCode == 0 || result.exitCode == 1, qPrintable(result.err));
         QStringList paths;
@@ -648,6 +652,13 @@ void TstPadwellCli::usageErrors_data()
         QTest::newRow(qPrintable(QStringLiteral("bad shard %1").arg(shard)))
             << QStringList{"add-leading", "2", "--shard", shard, "--in-place", book}
             << QStringLiteral("--shard \"%1\"").arg(shard);
+    QTest::newRow("shard counted from 0 beyond its end")
+        << QStringList{"add-leading",  "2", "--shard",    "3/3",
+                       "--shard-base", "0", "--in-place", book}
+        << "0 <= K < N";
+    QTest::newRow("bad shard base") << QStringList{"add-leading",  "2", "--shard",    "1/3",
+                                                   "--shard-base", "2", "--in-place", book}
+                                    << "--shard-base \"2\" is not 0 or 1";
     QTest::newRow("missing list") << QStringList{"add-leading", "2", "--files-from", "NOLIST",
                                                  "--in-place"}
                                   << "cannot read the list";
