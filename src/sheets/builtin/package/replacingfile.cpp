@@ -74,14 +74,24 @@ private:
 
 } // namespace
 
+namespace
+{
+
+FileStamp stampOf(const struct stat& st)
+{
+    return FileStamp{st.st_dev, st.st_ino, qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
 std::optional<FileStamp> FileStamp::of(const QString& path)
 {
     struct stat st {
     };
     if (::stat(encoded(path).constData(), &st) != 0)
         return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return stampOf(st);
 }
 
 std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
@@ -90,8 +100,7 @@ std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
     };
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return stampOf(st);
 }
 
 void ReplacingFile::setTestHooks(TestHooks installed)
