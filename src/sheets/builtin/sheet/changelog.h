@@ -57,6 +57,9 @@ private:
         int column;
         int count;
     };
+    // Takes the cell `offset` places into `run` out of the log.
+    Cell takeFromRun(std::vector<Run>::iterator run, int offset);
+
     std::vector<Run> m_runs;
     qsizetype m_size = 0;
 };
