@@ -21,11 +21,14 @@ struct Found {
     QString relativeTarget; // below the output folder
 };
 
+// The names of every format padwell-cli changes, as a folder is scanned for them.
+const QStringList WorkbookNames = {QStringLiteral("*.xl*"), QStringLiteral("*.ods")};
+
 QStringList workbooksBelow(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.xl*"), QStringLiteral("*.ods")},
-                    QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(folder, WorkbookNames, QDir::Files | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (!it.fileName().startsWith(u'~'))
@@ -115,17 +118,19 @@ std::optional<QString> RefuseReportOverWorkbook(const QString& reportPath,
 {
     if (reportPath.isEmpty() || reportPath == QLatin1String("-"))
         return std::nullopt;
-    const QString suffix = QFileInfo(reportPath).suffix().toLower();
-    bool overWorkbook = suffix.startsWith(QLatin1String("xl")) || suffix == QLatin1String("ods");
+    const QString refused = CliText::ReportOverWorkbook(reportPath);
+    if (QDir::match(WorkbookNames, QFileInfo(reportPath).fileName()))
+        return refused;
     const QString report = identity(reportPath);
-    for (const WorkbookJob& job : found.jobs)
-        overWorkbook =
-            overWorkbook || identity(job.source) == report || identity(job.target) == report;
-    for (const InputFailure& failure : found.failures)
-        overWorkbook = overWorkbook || identity(failure.path) == report;
-    if (!overWorkbook)
-        return std::nullopt;
-    return CliText::ReportOverWorkbook(reportPath);
+    for (const WorkbookJob& job : found.jobs) {
+        if (identity(job.source) == report || identity(job.target) == report)
+            return refused;
+    }
+    for (const InputFailure& failure : found.failures) {
+        if (identity(failure.path) == report)
+            return refused;
+    }
+    return std::nullopt;
 }
 
 void TakeShard(WorkbookJobs& found, Shard shard)
