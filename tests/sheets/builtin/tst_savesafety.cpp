@@ -305,34 +305,36 @@ private slots:
         QCOMPARE(leftovers(dir.path(), {"book.xlsx"}), QStringList());
     }
 
-    // Two processes save the same workbook in place and both reach the moment before
-    // the rename; then both go on. One save wins; the other finds the file changed on
-    // disk and refuses, so no save is silently lost.
+    // Two processes save the same workbook in place: the first has taken its last look
+    // and is about to rename when the second reaches the same point and is let go. The
+    // second must wait for the first and then refuse, so no save is silently lost.
     void twoSavesOfOneFileDoNotLoseEitherUnseen()
     {
         QTemporaryDir dir;
         const QString path = makeBook(dir.filePath(QStringLiteral("shared.xlsx")));
         QProcess children[2];
         const QString values[2] = {QStringLiteral("first"), QStringLiteral("second")};
+        const char* stops[2] = {"checked", "replacing"};
+        const QString modes[2] = {QStringLiteral("hold"), QStringLiteral("meet")};
         for (int k = 0; k < 2; ++k) {
-            children[k].start(QStringLiteral(SAVE_CHILD),
-                              {path, QStringLiteral("meet"), values[k]});
+            children[k].start(QStringLiteral(SAVE_CHILD), {path, modes[k], values[k]});
             QVERIFY(children[k].waitForStarted());
-        }
-        for (QProcess& child : children) {
             QByteArray said;
-            while (!said.contains("replacing") && child.waitForReadyRead(60000))
-                said += child.readAllStandardOutput();
-            QVERIFY2(said.contains("replacing"), said.constData());
+            while (!said.contains(stops[k]) && children[k].waitForReadyRead(60000))
+                said += children[k].readAllStandardOutput();
+            QVERIFY2(said.contains(stops[k]), said.constData());
         }
-        for (QProcess& child : children) {
-            child.write("go\n");
-            child.closeWriteChannel();
-        }
+        // Without the lock the second save would check, rename and end here, and the
+        // first would then rename over it; with it, the second waits at the lock.
+        children[1].write("go\n");
+        children[1].closeWriteChannel();
+        children[1].waitForFinished(3000);
+        children[0].write("go\n");
+        children[0].closeWriteChannel();
         QList<int> codes;
         QString refusal;
         for (QProcess& child : children) {
-            QVERIFY(child.waitForFinished(60000));
+            QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
             codes.append(child.exitCode());
             refusal += QString::fromUtf8(child.readAllStandardError());
         }
