@@ -15,7 +15,9 @@ cases = []
 named = {}
 for m in re.finditer(r'const QStringList (\w+) = \{(.*?)\};', src, re.S):
     named[m.group(1)] = [unc(x) for x in re.findall(lit, m.group(2))]
-for m in re.finditer(r'row\(' + lit + r', ' + lit + r', (\{.*?\}|none|\w+|QStringList\(\w+\) << "[^)]*?")\s*,\s*' + lit + r', ' + lit + r'\);', src, re.S):
+# Rows are laid out by clang-format: any argument may start on a line of its own.
+sep = r'\s*,\s*'
+for m in re.finditer(r'row\(\s*' + lit + sep + lit + sep + r'(\{[^{}]*?\}|none|\w+|QStringList\(\w+\) << "[^)]*?")' + sep + lit + sep + lit + r'\s*\);', src, re.S):
     name, formula, cells, expected, shown = m.groups()
     if cells == 'none': cl = []
     elif cells.startswith('{'): cl = [unc(x) for x in re.findall(lit, cells)]

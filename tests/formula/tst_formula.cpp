@@ -8,7 +8,12 @@
 // VLOOKUP of "2"), 0^0 and dates before 1900 are #NUM!, 29 February 1900 is serial 60,
 // error codes are the file format's (#NUM!, #VALUE!, #REF!, #NULL! where Calc shows Err:502
 // or #REF!), FIND of "" is its start, VLOOKUP of an empty cell is 0, TYPE of a range is 64,
-// texts are at most 32767 characters, a cell holding "" is not blank; and rows whose
+// texts are at most 32767 characters, a cell holding "" is not blank; CHAR and CODE use
+// the Windows Latin-1 code page as Excel on Windows does (Calc uses Unicode); criteria
+// equal number-like text to a number criterion and "=" matches only cells with nothing
+// in them, and exact-match lookups take "~" before * and ? as an escape, all as Excel
+// documents them (Calc does neither in these files); HOUR, MINUTE and SECOND round to the
+// whole second, as Excel shows times (Calc cuts the fraction off); and rows whose
 // formula, written into A2 or K2 of the workbook, reads its own cell in Calc.
 
 #include "formula/formula.h"
